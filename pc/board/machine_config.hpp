@@ -1,0 +1,69 @@
+#pragma once
+// The description of one machine: what the command line of either program can set.
+#include "pc/core/processor.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace pc {
+
+enum class Adapter { mda, cga, ega, vga, mcga, none };
+
+struct CalendarDate {
+    int year = 1994;
+    int month = 3;
+    int day = 15;
+};
+
+struct TimeOfDay {
+    int hours = 9;
+    int minutes = 0;
+    int seconds = 0;
+};
+
+// One drive letter mapped to a host folder. A floppy drive (A: or B:) without a folder has no
+// disk in it.
+struct DriveSpec {
+    char letter = 'C';
+    std::optional<std::filesystem::path> host_folder;
+    std::optional<std::uint64_t> free_bytes; // exactly this much free, else from the host
+    std::optional<std::string> label;
+    bool read_only = false;
+    bool unformatted = false;
+    std::string current_folder = "\\";
+};
+
+struct MachineConfig {
+    Adapter adapter = Adapter::vga;
+    bool monochrome = false;
+    bool snow_free = false;
+    std::uint8_t dos_major = 5;
+    std::uint8_t dos_minor = 0;
+    ProcessorClass processor = ProcessorClass::i80386;
+    std::uint32_t mhz = 33;
+    bool enhanced_keyboard = true;
+    int floppy_drives = 1;
+    int serial_ports = 2;
+    int printer_ports = 1;
+    bool mouse = true;
+    std::uint16_t expanded_memory_pages = 0; // 0: no expanded memory manager
+    std::uint16_t extended_memory_kb = 384;
+    std::uint8_t model_byte = 0xFC; // AT class
+    std::uint16_t conventional_memory_kb = 640;
+    CalendarDate date;
+    TimeOfDay time;
+    std::optional<std::uint64_t> max_ticks;
+
+    // DOS
+    std::vector<DriveSpec> drives;
+    char current_drive = 'C';
+    std::vector<std::pair<std::string, std::string>> environment;
+    std::vector<std::string> unset_environment;
+    std::optional<std::filesystem::path> printer_file;
+};
+
+} // namespace pc

@@ -1,0 +1,59 @@
+#pragma once
+// What the machine tells its drivers (the trace, the terminal, the key script) as it runs.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pc {
+
+struct Tone {
+    std::uint32_t hz;    // 1,193,182 / divisor, rounded to a whole hertz
+    double start_ticks;  // emulated time when the speaker sounded it
+    double length_ticks; // how long it sounded
+};
+
+struct DosCall {
+    std::uint8_t function;    // AH
+    std::uint8_t subfunction; // AL
+    std::string subject;      // the path, handle or drive it names, if any
+    std::uint16_t error;      // 0 when it succeeded
+};
+
+class MachineObserver {
+  public:
+    virtual ~MachineObserver() = default;
+    // A program looks for a key (BIOS or DOS) and the BIOS buffer holds none, or some.
+    virtual void key_look(bool found) { (void)found; }
+    // A key was taken out of the BIOS buffer.
+    virtual void key_taken(std::uint16_t key) { (void)key; }
+    virtual void tone_started(std::uint32_t hz, double start_ticks) {
+        (void)hz;
+        (void)start_ticks;
+    }
+    virtual void tone_ended(const Tone& tone) { (void)tone; }
+    virtual void program_started(std::string_view dos_path, std::string_view tail) {
+        (void)dos_path;
+        (void)tail;
+    }
+    virtual void program_ended(std::uint8_t exit_code) { (void)exit_code; }
+    virtual void dos_call(const DosCall& call) { (void)call; }
+};
+
+class MachineEvents {
+  public:
+    void subscribe(MachineObserver& observer) { observers_.push_back(&observer); }
+    void unsubscribe(MachineObserver& observer) { std::erase(observers_, &observer); }
+    bool has_observers() const { return !observers_.empty(); }
+
+    template <typename Member, typename... Args> void notify(Member member, const Args&... args) {
+        for (MachineObserver* observer : observers_) {
+            (observer->*member)(args...);
+        }
+    }
+
+  private:
+    std::vector<MachineObserver*> observers_;
+};
+
+} // namespace pc

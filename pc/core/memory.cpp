@@ -1,0 +1,42 @@
+#include "pc/core/memory.hpp"
+
+namespace pc {
+
+void Memory::read_block(FarPtr from, std::span<std::uint8_t> into) const {
+    for (std::size_t i = 0; i < into.size(); ++i) {
+        into[i] = read8(from.plus(std::uint16_t(i)));
+    }
+}
+
+void Memory::write_block(FarPtr to, std::span<const std::uint8_t> from) {
+    for (std::size_t i = 0; i < from.size(); ++i) {
+        write8(to.plus(std::uint16_t(i)), from[i]);
+    }
+}
+
+void Memory::fill(FarPtr to, std::uint8_t value, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        write8(to.plus(std::uint16_t(i)), value);
+    }
+}
+
+std::string Memory::read_asciiz(FarPtr from, std::size_t max_length) const {
+    std::string text;
+    for (std::size_t i = 0; i < max_length; ++i) {
+        const auto byte = read8(from.plus(std::uint16_t(i)));
+        if (byte == 0) {
+            break;
+        }
+        text.push_back(char(byte));
+    }
+    return text;
+}
+
+void Memory::write_asciiz(FarPtr to, std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        write8(to.plus(std::uint16_t(i)), std::uint8_t(text[i]));
+    }
+    write8(to.plus(std::uint16_t(text.size())), 0);
+}
+
+} // namespace pc

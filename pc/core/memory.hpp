@@ -1,0 +1,58 @@
+#pragma once
+// The real-mode address space as bytes. Raw access, with no cost: devices and services use it
+// directly; programs go through the Cpu, which charges for each access.
+#include "pc/core/far_pointer.hpp"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pc {
+
+class Memory {
+  public:
+    static constexpr std::uint32_t size = address_mask + 1;
+
+    Memory() : bytes_(size, 0) {}
+
+    std::uint8_t read8(std::uint32_t linear) const { return bytes_[linear & address_mask]; }
+    void write8(std::uint32_t linear, std::uint8_t value) { bytes_[linear & address_mask] = value; }
+    std::uint16_t read16(std::uint32_t linear) const {
+        return std::uint16_t(read8(linear) | (read8(linear + 1) << 8));
+    }
+    void write16(std::uint32_t linear, std::uint16_t value) {
+        write8(linear, std::uint8_t(value));
+        write8(linear + 1, std::uint8_t(value >> 8));
+    }
+    std::uint32_t read32(std::uint32_t linear) const {
+        return read16(linear) | (std::uint32_t(read16(linear + 2)) << 16);
+    }
+    void write32(std::uint32_t linear, std::uint32_t value) {
+        write16(linear, std::uint16_t(value));
+        write16(linear + 2, std::uint16_t(value >> 16));
+    }
+
+    std::uint8_t read8(FarPtr at) const { return read8(at.linear()); }
+    void write8(FarPtr at, std::uint8_t value) { write8(at.linear(), value); }
+    std::uint16_t read16(FarPtr at) const { return read16(at.linear()); }
+    void write16(FarPtr at, std::uint16_t value) { write16(at.linear(), value); }
+    std::uint32_t read32(FarPtr at) const { return read32(at.linear()); }
+    void write32(FarPtr at, std::uint32_t value) { write32(at.linear(), value); }
+    FarPtr read_far(FarPtr at) const { return FarPtr::unpack(read32(at)); }
+    void write_far(FarPtr at, FarPtr value) { write32(at, value.packed()); }
+
+    // Block copies follow the offset within the segment, as string instructions do.
+    void read_block(FarPtr from, std::span<std::uint8_t> into) const;
+    void write_block(FarPtr to, std::span<const std::uint8_t> from);
+    void fill(FarPtr to, std::uint8_t value, std::size_t count);
+    // A zero-terminated string of at most max_length characters.
+    std::string read_asciiz(FarPtr from, std::size_t max_length = 255) const;
+    void write_asciiz(FarPtr to, std::string_view text);
+
+  private:
+    std::vector<std::uint8_t> bytes_;
+};
+
+} // namespace pc

@@ -1,0 +1,43 @@
+#pragma once
+// The I/O port space. The PC's ISA devices decode ten address bits; a port with nothing behind
+// it reads FFh and ignores writes.
+#include <array>
+#include <cstdint>
+
+namespace pc {
+
+class IoDevice {
+  public:
+    virtual ~IoDevice() = default;
+    virtual std::uint8_t read_port(std::uint16_t port) = 0;
+    virtual void write_port(std::uint16_t port, std::uint8_t value) = 0;
+};
+
+class PortBus {
+  public:
+    static constexpr std::uint16_t decoded_ports = 0x400;
+    static constexpr std::uint8_t open_bus = 0xFF;
+
+    void attach(std::uint16_t port, IoDevice& device) { devices_[port % decoded_ports] = &device; }
+    void attach_range(std::uint16_t first, std::uint16_t last, IoDevice& device) {
+        for (std::uint32_t port = first; port <= last; ++port) {
+            attach(std::uint16_t(port), device);
+        }
+    }
+    void detach(std::uint16_t port) { devices_[port % decoded_ports] = nullptr; }
+
+    std::uint8_t read(std::uint16_t port) {
+        IoDevice* device = devices_[port % decoded_ports];
+        return device != nullptr ? device->read_port(port) : open_bus;
+    }
+    void write(std::uint16_t port, std::uint8_t value) {
+        if (IoDevice* device = devices_[port % decoded_ports]) {
+            device->write_port(port, value);
+        }
+    }
+
+  private:
+    std::array<IoDevice*, decoded_ports> devices_{};
+};
+
+} // namespace pc

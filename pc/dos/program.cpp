@@ -1,0 +1,48 @@
+#include "pc/dos/program.hpp"
+
+#include "pc/core/control_flow.hpp"
+
+#include <stdexcept>
+
+namespace pc {
+
+namespace {
+constexpr std::uint16_t command_tail_offset = 0x80;
+constexpr std::uint8_t dos_interrupt = 0x21;
+constexpr std::uint8_t terminate_function = 0x4C;
+constexpr std::uint8_t carriage_return = 0x0D;
+constexpr std::uint16_t stub_spacing = 8;
+} // namespace
+
+std::string ProgramContext::command_tail() {
+    const std::uint8_t length = cpu_.peek8(psp_segment_, command_tail_offset);
+    std::string tail;
+    for (std::uint16_t i = 0; i < length && i < 127; ++i) {
+        const auto byte = cpu_.peek8(psp_segment_, std::uint16_t(command_tail_offset + 1 + i));
+        if (byte == carriage_return) {
+            break;
+        }
+        tail.push_back(char(byte));
+    }
+    return tail;
+}
+
+FarPtr ProgramContext::install_handler(Handler handler) {
+    if (code_used_ + stub_spacing > code_size_) {
+        throw std::length_error("program code area full of interrupt routines");
+    }
+    const FarPtr at = code_area_.plus(code_used_);
+    code_used_ = std::uint16_t(code_used_ + stub_spacing);
+    return cpu_.install_handler(at, std::move(handler));
+}
+
+void ProgramContext::exit(std::uint8_t code) {
+    Registers registers;
+    registers.set_ah(terminate_function);
+    registers.set_al(code);
+    cpu_.interrupt(dos_interrupt, registers);
+    // DOS never returns from function 4Ch; if no DOS answers, end the program here.
+    throw ProgramTerminated{code, TerminationType::normal};
+}
+
+} // namespace pc
