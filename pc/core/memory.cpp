@@ -1,14 +1,32 @@
 #include "pc/core/memory.hpp"
 
+#include <cstring>
+
 namespace pc {
 
+namespace {
+// A block that neither wraps within its segment nor at the top of memory is one run of bytes.
+bool contiguous(FarPtr at, std::size_t count) {
+    return std::size_t(at.offset) + count <= 0x10000 &&
+           std::size_t(at.linear()) + count <= Memory::size;
+}
+} // namespace
+
 void Memory::read_block(FarPtr from, std::span<std::uint8_t> into) const {
+    if (contiguous(from, into.size())) {
+        std::memcpy(into.data(), bytes_.data() + from.linear(), into.size());
+        return;
+    }
     for (std::size_t i = 0; i < into.size(); ++i) {
         into[i] = read8(from.plus(std::uint16_t(i)));
     }
 }
 
 void Memory::write_block(FarPtr to, std::span<const std::uint8_t> from) {
+    if (contiguous(to, from.size())) {
+        std::memcpy(bytes_.data() + to.linear(), from.data(), from.size());
+        return;
+    }
     for (std::size_t i = 0; i < from.size(); ++i) {
         write8(to.plus(std::uint16_t(i)), from[i]);
     }
