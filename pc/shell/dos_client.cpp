@@ -1,0 +1,415 @@
+#include "pc/shell/dos_client.hpp"
+
+#include <algorithm>
+
+namespace pc {
+
+namespace {
+constexpr std::uint8_t dos_interrupt = 0x21;
+
+namespace function {
+constexpr std::uint8_t console_output = 0x02;
+constexpr std::uint8_t input_without_echo = 0x08;
+constexpr std::uint8_t select_disk = 0x0E;
+constexpr std::uint8_t get_version = 0x30;
+constexpr std::uint8_t find_first_fcb = 0x11;
+constexpr std::uint8_t current_disk = 0x19;
+constexpr std::uint8_t set_transfer_area = 0x1A;
+constexpr std::uint8_t free_space = 0x36;
+constexpr std::uint8_t make_directory = 0x39;
+constexpr std::uint8_t remove_directory = 0x3A;
+constexpr std::uint8_t change_directory = 0x3B;
+constexpr std::uint8_t create_file = 0x3C;
+constexpr std::uint8_t open_file = 0x3D;
+constexpr std::uint8_t close_file = 0x3E;
+constexpr std::uint8_t read_file = 0x3F;
+constexpr std::uint8_t write_file = 0x40;
+constexpr std::uint8_t delete_file = 0x41;
+constexpr std::uint8_t file_attributes = 0x43;
+constexpr std::uint8_t current_directory = 0x47;
+constexpr std::uint8_t allocate = 0x48;
+constexpr std::uint8_t free_block = 0x49;
+constexpr std::uint8_t resize_block = 0x4A;
+constexpr std::uint8_t execute = 0x4B;
+constexpr std::uint8_t find_first = 0x4E;
+constexpr std::uint8_t find_next = 0x4F;
+constexpr std::uint8_t file_time = 0x57;
+} // namespace function
+
+constexpr std::uint16_t standard_output = 1;
+constexpr std::uint16_t psp_environment_segment = 0x2C;
+// The program keeps its prefix and its code area; everything else comes from the work area.
+constexpr std::uint16_t resident_paragraphs = 0x0100;
+constexpr std::uint16_t work_area_paragraphs = 0x1000;
+
+// Layout of the work area.
+constexpr std::uint16_t first_path = 0x0000;
+constexpr std::uint16_t second_path = 0x0100;
+constexpr std::uint16_t transfer_area = 0x0200;
+constexpr std::uint16_t fcb_area = 0x0280;
+constexpr std::uint16_t parameter_block = 0x0300;
+constexpr std::uint16_t command_tail = 0x0320;
+constexpr std::uint16_t folder_buffer = 0x0400;
+constexpr std::uint16_t transfer_buffer = 0x1000;
+
+constexpr std::uint16_t max_path = 0xFF;
+constexpr std::uint8_t extended_fcb_flag = 0xFF;
+constexpr std::uint8_t carriage_return = 0x0D;
+} // namespace
+
+DosClient::DosClient(ProgramContext& context) : context_(context), cpu_(context.cpu()) {
+    Registers shrink;
+    shrink.set_ah(function::resize_block);
+    shrink.es = context_.psp_segment();
+    shrink.bx = resident_paragraphs;
+    call(shrink);
+    Registers allocate;
+    allocate.set_ah(function::allocate);
+    allocate.bx = work_area_paragraphs;
+    if (call(allocate).ok()) {
+        work_segment_ = allocate.ax;
+    }
+}
+
+DosClient::~DosClient() {
+    if (work_segment_ != 0) {
+        Registers release;
+        release.set_ah(function::free_block);
+        release.es = work_segment_;
+        call(release);
+    }
+}
+
+DosResult DosClient::call(Registers& registers) {
+    cpu_.interrupt(dos_interrupt, registers);
+    if (registers.carry()) {
+        return {0, registers.ax == 0 ? std::uint16_t(1) : registers.ax};
+    }
+    return {registers.ax, 0};
+}
+
+FarPtr DosClient::put_string(std::uint16_t offset, std::string_view text) {
+    const FarPtr at{work_segment_, offset};
+    const auto clipped = text.substr(0, max_path - 1);
+    cpu_.write_block(
+        at, std::span(reinterpret_cast<const std::uint8_t*>(clipped.data()), clipped.size()));
+    cpu_.poke8(work_segment_, std::uint16_t(offset + clipped.size()), 0);
+    return at;
+}
+
+void DosClient::write(std::string_view text) {
+    if (work_segment_ == 0) {
+        for (const char c : text) {
+            Registers registers;
+            registers.set_ah(function::console_output);
+            registers.set_dl(std::uint8_t(c));
+            call(registers);
+        }
+        return;
+    }
+    while (!text.empty()) {
+        const auto piece = text.substr(0, transfer_size);
+        write(standard_output,
+              std::span(reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size()));
+        text.remove_prefix(piece.size());
+    }
+}
+
+void DosClient::write_line(std::string_view text) {
+    write(text);
+    write("\r\n");
+}
+
+std::uint8_t DosClient::read_key() {
+    Registers registers;
+    registers.set_ah(function::input_without_echo);
+    call(registers);
+    return registers.al();
+}
+
+std::pair<std::uint8_t, std::uint8_t> DosClient::version() {
+    Registers registers;
+    registers.set_ah(function::get_version);
+    call(registers);
+    return {registers.al(), registers.ah()};
+}
+
+std::uint8_t DosClient::current_drive() {
+    Registers registers;
+    registers.set_ah(function::current_disk);
+    call(registers);
+    return registers.al();
+}
+
+bool DosClient::select_drive(std::uint8_t drive) {
+    Registers registers;
+    registers.set_ah(function::select_disk);
+    registers.set_dl(drive);
+    call(registers);
+    return current_drive() == drive;
+}
+
+DosResult DosClient::change_folder(std::string_view path) {
+    Registers registers;
+    registers.set_ah(function::change_directory);
+    const FarPtr at = put_string(first_path, path);
+    registers.ds = at.segment;
+    registers.dx = at.offset;
+    return call(registers);
+}
+
+DosResult DosClient::make_folder(std::string_view path) {
+    Registers registers;
+    registers.set_ah(function::make_directory);
+    const FarPtr at = put_string(first_path, path);
+    registers.ds = at.segment;
+    registers.dx = at.offset;
+    return call(registers);
+}
+
+DosResult DosClient::remove_folder(std::string_view path) {
+    Registers registers;
+    registers.set_ah(function::remove_directory);
+    const FarPtr at = put_string(first_path, path);
+    registers.ds = at.segment;
+    registers.dx = at.offset;
+    return call(registers);
+}
+
+std::optional<std::string> DosClient::current_folder(std::uint8_t drive_number) {
+    Registers registers;
+    registers.set_ah(function::current_directory);
+    registers.set_dl(drive_number);
+    registers.ds = work_segment_;
+    registers.si = folder_buffer;
+    if (!call(registers).ok()) {
+        return std::nullopt;
+    }
+    return cpu_.memory().read_asciiz(FarPtr{work_segment_, folder_buffer}, 64);
+}
+
+std::optional<DiskSpace> DosClient::disk_space(std::uint8_t drive_number) {
+    Registers registers;
+    registers.set_ah(function::free_space);
+    registers.set_dl(drive_number);
+    call(registers);
+    if (registers.ax == 0xFFFF) {
+        return std::nullopt;
+    }
+    return DiskSpace{registers.ax, registers.bx, registers.cx, registers.dx};
+}
+
+std::optional<std::string> DosClient::volume_label(std::uint8_t drive_number) {
+    // Extended FCB: FFh, 5 reserved bytes, attribute, then drive and "???????????".
+    Memory& memory = cpu_.memory();
+    const FarPtr fcb{work_segment_, fcb_area};
+    memory.fill(fcb, 0, 44);
+    memory.write8(fcb, extended_fcb_flag);
+    memory.write8(fcb.plus(6), file_attribute::volume_label);
+    memory.write8(fcb.plus(7), drive_number);
+    memory.fill(fcb.plus(8), '?', 11);
+
+    Registers set_area;
+    set_area.set_ah(function::set_transfer_area);
+    set_area.ds = work_segment_;
+    set_area.dx = transfer_area;
+    call(set_area);
+    Registers search;
+    search.set_ah(function::find_first_fcb);
+    search.ds = work_segment_;
+    search.dx = fcb_area;
+    call(search);
+    if (search.al() != 0) {
+        return std::nullopt;
+    }
+    // The found entry is an extended FCB too: the name starts at offset 8.
+    std::string label;
+    for (std::uint16_t i = 0; i < 11; ++i) {
+        label.push_back(
+            char(memory.read8(FarPtr{work_segment_, std::uint16_t(transfer_area + 8 + i)})));
+    }
+    while (!label.empty() && label.back() == ' ') {
+        label.pop_back();
+    }
+    return label;
+}
+
+DosResult DosClient::open(std::string_view path, OpenMode mode) {
+    Registers registers;
+    registers.set_ah(function::open_file);
+    registers.set_al(std::uint8_t(mode));
+    const FarPtr at = put_string(first_path, path);
+    registers.ds = at.segment;
+    registers.dx = at.offset;
+    return call(registers);
+}
+
+DosResult DosClient::create(std::string_view path, std::uint8_t attributes) {
+    Registers registers;
+    registers.set_ah(function::create_file);
+    registers.cx = attributes;
+    const FarPtr at = put_string(first_path, path);
+    registers.ds = at.segment;
+    registers.dx = at.offset;
+    return call(registers);
+}
+
+DosResult DosClient::close(std::uint16_t handle) {
+    Registers registers;
+    registers.set_ah(function::close_file);
+    registers.bx = handle;
+    return call(registers);
+}
+
+DosResult DosClient::read(std::uint16_t handle, std::span<std::uint8_t> into) {
+    const auto count = std::min(into.size(), transfer_size);
+    Registers registers;
+    registers.set_ah(function::read_file);
+    registers.bx = handle;
+    registers.cx = std::uint16_t(count);
+    registers.ds = work_segment_;
+    registers.dx = transfer_buffer;
+    const DosResult result = call(registers);
+    if (result.ok()) {
+        cpu_.read_block(FarPtr{work_segment_, transfer_buffer}, into.first(result.value));
+    }
+    return result;
+}
+
+DosResult DosClient::write(std::uint16_t handle, std::span<const std::uint8_t> from) {
+    const auto count = std::min(from.size(), transfer_size);
+    cpu_.write_block(FarPtr{work_segment_, transfer_buffer}, from.first(count));
+    Registers registers;
+    registers.set_ah(function::write_file);
+    registers.bx = handle;
+    registers.cx = std::uint16_t(count);
+    registers.ds = work_segment_;
+    registers.dx = transfer_buffer;
+    return call(registers);
+}
+
+DosResult DosClient::remove(std::string_view path) {
+    Registers registers;
+    registers.set_ah(function::delete_file);
+    const FarPtr at = put_string(first_path, path);
+    registers.ds = at.segment;
+    registers.dx = at.offset;
+    return call(registers);
+}
+
+DosResult DosClient::attributes(std::string_view path) {
+    Registers registers;
+    registers.set_ah(function::file_attributes);
+    registers.set_al(0);
+    const FarPtr at = put_string(first_path, path);
+    registers.ds = at.segment;
+    registers.dx = at.offset;
+    const DosResult result = call(registers);
+    return result.ok() ? DosResult{registers.cx, 0} : result;
+}
+
+DosResult DosClient::get_file_time(std::uint16_t handle, std::uint16_t& time, std::uint16_t& date) {
+    Registers registers;
+    registers.set_ah(function::file_time);
+    registers.set_al(0);
+    registers.bx = handle;
+    const DosResult result = call(registers);
+    time = registers.cx;
+    date = registers.dx;
+    return result;
+}
+
+DosResult DosClient::set_file_time(std::uint16_t handle, std::uint16_t time, std::uint16_t date) {
+    Registers registers;
+    registers.set_ah(function::file_time);
+    registers.set_al(1);
+    registers.bx = handle;
+    registers.cx = time;
+    registers.dx = date;
+    return call(registers);
+}
+
+FoundFile DosClient::read_found_file() {
+    Memory& memory = cpu_.memory();
+    const FarPtr area{work_segment_, transfer_area};
+    FoundFile found;
+    found.attributes = memory.read8(area.plus(0x15));
+    found.time = memory.read16(area.plus(0x16));
+    found.date = memory.read16(area.plus(0x18));
+    found.size = memory.read32(area.plus(0x1A));
+    found.name = memory.read_asciiz(area.plus(0x1E), 13);
+    return found;
+}
+
+std::vector<FoundFile> DosClient::find(std::string_view pattern, std::uint8_t search_attributes) {
+    std::vector<FoundFile> found;
+    Registers set_area;
+    set_area.set_ah(function::set_transfer_area);
+    set_area.ds = work_segment_;
+    set_area.dx = transfer_area;
+    call(set_area);
+
+    Registers first;
+    first.set_ah(function::find_first);
+    first.cx = search_attributes;
+    const FarPtr at = put_string(second_path, pattern);
+    first.ds = at.segment;
+    first.dx = at.offset;
+    for (DosResult result = call(first); result.ok();) {
+        found.push_back(read_found_file());
+        Registers next;
+        next.set_ah(function::find_next);
+        result = call(next);
+    }
+    return found;
+}
+
+DosResult DosClient::execute(std::string_view program_path, std::string_view command_tail_text) {
+    Memory& memory = cpu_.memory();
+    const auto tail = command_tail_text.substr(0, 126);
+    const FarPtr tail_at{work_segment_, command_tail};
+    memory.write8(tail_at, std::uint8_t(tail.size()));
+    for (std::size_t i = 0; i < tail.size(); ++i) {
+        memory.write8(tail_at.plus(std::uint16_t(1 + i)), std::uint8_t(tail[i]));
+    }
+    memory.write8(tail_at.plus(std::uint16_t(1 + tail.size())), carriage_return);
+
+    const FarPtr block{work_segment_, parameter_block};
+    memory.write16(block, 0); // inherit the environment
+    memory.write_far(block.plus(2), tail_at);
+    memory.write_far(block.plus(6), FarPtr{work_segment_, fcb_area});
+    memory.write_far(block.plus(10), FarPtr{work_segment_, fcb_area});
+
+    Registers registers;
+    registers.set_ah(function::execute);
+    registers.set_al(0);
+    const FarPtr path_at = put_string(second_path, program_path);
+    registers.ds = path_at.segment;
+    registers.dx = path_at.offset;
+    registers.es = block.segment;
+    registers.bx = block.offset;
+    return call(registers);
+}
+
+std::optional<std::string> DosClient::environment(std::string_view name) {
+    const std::uint16_t segment = cpu_.peek16(context_.psp_segment(), psp_environment_segment);
+    if (segment == 0) {
+        return std::nullopt;
+    }
+    const Memory& memory = cpu_.memory();
+    std::uint16_t offset = 0;
+    while (offset < 0x8000) {
+        const std::string entry = memory.read_asciiz(FarPtr{segment, offset}, 1024);
+        if (entry.empty()) {
+            break;
+        }
+        offset = std::uint16_t(offset + entry.size() + 1);
+        const auto equals = entry.find('=');
+        if (equals != std::string::npos && std::string_view(entry).substr(0, equals) == name) {
+            return entry.substr(equals + 1);
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace pc

@@ -1,0 +1,125 @@
+#pragma once
+// The DOS calls of our own stand-in programs (the command interpreter, the module archives),
+// made as a real program makes them: registers, INT 21h, buffers in the program's own memory.
+#include "pc/dos/program.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace pc {
+
+namespace dos_error {
+inline constexpr std::uint16_t file_not_found = 0x02;
+inline constexpr std::uint16_t path_not_found = 0x03;
+inline constexpr std::uint16_t access_denied = 0x05;
+inline constexpr std::uint16_t insufficient_memory = 0x08;
+inline constexpr std::uint16_t invalid_drive = 0x0F;
+inline constexpr std::uint16_t no_more_files = 0x12;
+} // namespace dos_error
+
+namespace file_attribute {
+inline constexpr std::uint8_t read_only = 0x01;
+inline constexpr std::uint8_t hidden = 0x02;
+inline constexpr std::uint8_t system = 0x04;
+inline constexpr std::uint8_t volume_label = 0x08;
+inline constexpr std::uint8_t directory = 0x10;
+inline constexpr std::uint8_t archive = 0x20;
+} // namespace file_attribute
+
+// What a DOS call gave: a value, or the error code that came back with carry.
+struct DosResult {
+    std::uint16_t value = 0;
+    std::uint16_t error = 0;
+    bool ok() const { return error == 0; }
+};
+
+struct FoundFile {
+    std::string name; // as DOS shows it, e.g. "WENKME.EXE"
+    std::uint8_t attributes = 0;
+    std::uint16_t time = 0;
+    std::uint16_t date = 0;
+    std::uint32_t size = 0;
+    bool is_directory() const { return (attributes & file_attribute::directory) != 0; }
+};
+
+struct DiskSpace {
+    std::uint16_t sectors_per_cluster = 0;
+    std::uint16_t free_clusters = 0;
+    std::uint16_t bytes_per_sector = 0;
+    std::uint16_t total_clusters = 0;
+    std::uint64_t free_bytes() const {
+        return std::uint64_t(sectors_per_cluster) * bytes_per_sector * free_clusters;
+    }
+};
+
+enum class OpenMode : std::uint8_t { read = 0x00, write = 0x01, read_write = 0x02 };
+enum class SeekFrom : std::uint8_t { start = 0, current = 1, end = 2 };
+
+class DosClient {
+  public:
+    // Shrinks the program's own memory block to what it needs and takes a work area for
+    // buffers from DOS. Without one the client still works for calls that need no buffer.
+    explicit DosClient(ProgramContext& context);
+    ~DosClient();
+    DosClient(const DosClient&) = delete;
+    DosClient& operator=(const DosClient&) = delete;
+
+    bool has_work_area() const { return work_segment_ != 0; }
+
+    // Console.
+    void write(std::string_view text);
+    void write_line(std::string_view text);
+    std::uint8_t read_key(); // function 08h: no echo, Ctrl-C checked
+
+    // Function 30h: major and minor version.
+    std::pair<std::uint8_t, std::uint8_t> version();
+
+    // Drives and folders. Drive numbers: 0 = A.
+    std::uint8_t current_drive();
+    // Function 0Eh then 19h: false when DOS did not take the drive.
+    bool select_drive(std::uint8_t drive);
+    DosResult change_folder(std::string_view path);
+    DosResult make_folder(std::string_view path);
+    DosResult remove_folder(std::string_view path);
+    // "WENK\\SUB" for drive (1 = A, 0 = the current one), without a leading backslash.
+    std::optional<std::string> current_folder(std::uint8_t drive_number);
+    std::optional<DiskSpace> disk_space(std::uint8_t drive_number);
+    // The volume label of drive (1 = A, 0 = current), through an extended FCB search.
+    std::optional<std::string> volume_label(std::uint8_t drive_number);
+
+    // Files.
+    DosResult open(std::string_view path, OpenMode mode);
+    DosResult create(std::string_view path, std::uint8_t attributes = 0);
+    DosResult close(std::uint16_t handle);
+    // Reads up to into.size() bytes; value is the count read.
+    DosResult read(std::uint16_t handle, std::span<std::uint8_t> into);
+    DosResult write(std::uint16_t handle, std::span<const std::uint8_t> from);
+    DosResult remove(std::string_view path);
+    DosResult attributes(std::string_view path);
+    DosResult get_file_time(std::uint16_t handle, std::uint16_t& time, std::uint16_t& date);
+    DosResult set_file_time(std::uint16_t handle, std::uint16_t time, std::uint16_t date);
+    // Every entry matching the pattern with the given search attributes, in DOS's order.
+    std::vector<FoundFile> find(std::string_view pattern, std::uint8_t search_attributes);
+
+    // Programs.
+    DosResult execute(std::string_view program_path, std::string_view command_tail);
+    std::optional<std::string> environment(std::string_view name);
+
+    static constexpr std::size_t transfer_size = 0xF000;
+
+  private:
+    DosResult call(Registers& registers);
+    FarPtr put_string(std::uint16_t offset, std::string_view text);
+    FoundFile read_found_file();
+
+    ProgramContext& context_;
+    Cpu& cpu_;
+    std::uint16_t work_segment_ = 0;
+};
+
+} // namespace pc
