@@ -1,0 +1,20 @@
+#pragma once
+// What runs in place of a DOS program that this machine cannot run: it says so and ends.
+#include "pc/dos/program.hpp"
+
+#include <string>
+
+namespace pc {
+
+class UnrunnableProgram : public Program {
+  public:
+    explicit UnrunnableProgram(std::string dos_path) : dos_path_(std::move(dos_path)) {}
+    std::uint8_t run(ProgramContext& context) override;
+
+    static constexpr std::uint8_t exit_code = 1;
+
+  private:
+    std::string dos_path_;
+};
+
+} // namespace pc
