@@ -1,0 +1,27 @@
+#pragma once
+// Hot-key procedures: the language's SET KEY. A procedure bound to a key code runs when a key
+// wait of the run time or the library takes that key, instead of the key being delivered.
+#include <cstdint>
+#include <functional>
+#include <map>
+
+namespace runtime {
+
+class HotKeys {
+  public:
+    using Procedure = std::function<void()>;
+
+    void bind(std::int16_t key_code, Procedure procedure);
+    void unbind(std::int16_t key_code);
+    // Is a procedure bound to this key code? Not while that procedure runs, so that its own key
+    // does not call it again from inside.
+    bool bound(std::int16_t key_code) const;
+    // Runs the procedure bound to the key code, if any.
+    void run(std::int16_t key_code);
+
+  private:
+    std::map<std::int16_t, Procedure> procedures_;
+    std::map<std::int16_t, bool> running_;
+};
+
+} // namespace runtime

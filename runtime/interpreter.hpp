@@ -1,0 +1,54 @@
+#pragma once
+// The expression interpreter: the language's expressions as macro evaluation (&) and the lines
+// of a script need them. Memory variables are created by assignment and live for the whole run.
+//
+// A script line is one of
+//   ? [expr, ...]     a new line, then the values separated by a blank
+//   ?? [expr, ...]    the values without a new line
+//   name = expr       assignment, as the language reads `=` at the start of a statement
+//   expr              any expression, := assignments and function calls included
+// with // starting a comment outside strings.
+#include "runtime/value.hpp"
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace runtime {
+
+class Runtime;
+
+// A text that cannot be parsed or evaluated: what went wrong, the text, and the place in it
+// (counted from 1).
+struct RuntimeError {
+    std::string message;
+    std::string text;
+    std::size_t position = 0;
+
+    // "Error: <message> at position <n> in: <text>".
+    std::string describe() const;
+};
+
+class Interpreter {
+  public:
+    explicit Interpreter(Runtime& runtime) : runtime_(runtime) {}
+
+    // Macro evaluation: the value of an expression. Throws RuntimeError.
+    Value evaluate(std::string_view expression);
+    // One line of a script. Throws RuntimeError.
+    void execute(std::string_view line);
+
+    // Memory variables; names as the symbol table keeps them (upper case, 10 significant).
+    std::shared_ptr<Value> find_variable(std::string_view name) const;
+    std::shared_ptr<Value> variable(std::string_view name); // created as NIL when new
+
+    Runtime& runtime() { return runtime_; }
+
+  private:
+    Runtime& runtime_;
+    std::map<std::string, std::shared_ptr<Value>> variables_;
+};
+
+} // namespace runtime

@@ -1,0 +1,224 @@
+#include "runtime/runtime.hpp"
+
+#include "runtime/extend.hpp"
+
+#include <algorithm>
+
+namespace runtime {
+
+namespace {
+
+// Interrupt 21h (Ralf Brown's interrupt list).
+constexpr std::uint8_t dos_interrupt = 0x21;
+constexpr std::uint8_t get_dos_version = 0x30;
+constexpr std::uint8_t allocate_memory = 0x48;
+constexpr std::uint8_t resize_memory_block = 0x4A;
+constexpr std::uint16_t insufficient_memory = 8;
+
+// Program segment prefix: the handle table DOS uses for the program.
+constexpr std::uint16_t psp_handle_count = 0x32;
+constexpr std::uint16_t psp_handle_table_pointer = 0x34;
+constexpr std::uint8_t unused_handle = 0xFF;
+// Handles 0 to 4 are the standard devices, which stay open.
+constexpr std::uint16_t first_file_handle = 5;
+
+constexpr std::uint16_t output_area_bytes = 256;
+constexpr std::uint32_t longest_text = 0xFFFF;
+constexpr std::uint16_t bytes_per_key = 2;
+
+// The language's colours before any SETCOLOR.
+constexpr std::string_view initial_colour_string = "W/N,N/W,N,N,N/W";
+
+constexpr std::string_view new_line = "\r\n";
+
+} // namespace
+
+Runtime::Runtime(pc::ProgramContext& program, Terminal& terminal, RuntimeOptions options)
+    : program_(program), terminal_(terminal), options_(options), interpreter_(*this),
+      files_(program.cpu()), colour_string_(initial_colour_string) {
+    bind_builtins();
+}
+
+void Runtime::run_program(Library& library, std::string_view script) {
+    try {
+        start_up(library);
+    } catch (const InternalError& error) {
+        show_error("Internal error: " + error.message);
+        exit(error_exit_code);
+    }
+    const std::uint8_t code = run_script(script);
+    shut_down();
+    exit(code);
+}
+
+void Runtime::start_up(Library& library) {
+    read_dos_version();
+    take_heap();
+    library.bind(symbols_);
+    library_ = &library;
+    terminal_.start_up_notice();
+    terminal_.initialise();
+    terminal_.install_ctrl_c_handler();
+    terminal_.open_standard_printer();
+    library.start_up();
+    hand_over_type_ahead();
+}
+
+std::uint8_t Runtime::run_script(std::string_view script) {
+    std::size_t line_number = 0;
+    std::size_t start = 0;
+    while (start <= script.size()) {
+        const std::size_t end = std::min(script.find('\n', start), script.size());
+        std::string_view line = script.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        ++line_number;
+        start = end + 1;
+        try {
+            interpreter_.execute(line);
+        } catch (const RuntimeError& error) {
+            show_error(error.describe() + " (line " + std::to_string(line_number) + ")");
+            return error_exit_code;
+        } catch (const InternalError& error) {
+            show_error("Internal error: " + error.message);
+            return error_exit_code;
+        }
+    }
+    return 0;
+}
+
+void Runtime::shut_down() {
+    close_files();
+    terminal_.exit_notice();
+    if (library_ != nullptr) {
+        library_->shut_down();
+    }
+    terminal_.final_notice();
+}
+
+void Runtime::exit(std::uint8_t code) {
+    program_.exit(code);
+}
+
+void Runtime::read_dos_version() {
+    pc::Registers registers;
+    registers.set_ah(get_dos_version);
+    cpu().interrupt(dos_interrupt, registers);
+    dos_version_ = {registers.al(), registers.ah()};
+}
+
+void Runtime::take_heap() {
+    // A program starts owning the largest free block; keep only the image.
+    pc::Registers resize;
+    resize.set_ah(resize_memory_block);
+    resize.es = program_.psp_segment();
+    resize.bx = options_.image_paragraphs;
+    cpu().interrupt(dos_interrupt, resize);
+
+    pc::Registers allocate;
+    allocate.set_ah(allocate_memory);
+    allocate.bx = options_.heap_paragraphs;
+    cpu().interrupt(dos_interrupt, allocate);
+    if (allocate.carry() && allocate.ax == insufficient_memory && allocate.bx != 0) {
+        const std::uint16_t largest = allocate.bx;
+        allocate = {};
+        allocate.set_ah(allocate_memory);
+        allocate.bx = largest;
+        cpu().interrupt(dos_interrupt, allocate);
+    }
+    if (allocate.carry()) {
+        throw InternalError{"not enough memory to start"};
+    }
+    const std::uint16_t paragraphs = allocate.bx;
+    allocator_.assign(allocate.ax, paragraphs);
+    output_area_ = allocator_.allocate(output_area_bytes);
+}
+
+void Runtime::hand_over_type_ahead() {
+    const auto size = std::uint16_t((options_.type_ahead_keys + 1) * bytes_per_key);
+    ring_ = {allocator_.allocate(size), size};
+    terminal_.set_type_ahead(ring_.buffer, ring_.size);
+}
+
+void Runtime::close_files() {
+    const std::uint16_t psp = program_.psp_segment();
+    const std::uint16_t table_size = cpu().peek16(psp, psp_handle_count);
+    const pc::FarPtr table{cpu().peek16(psp, psp_handle_table_pointer + 2),
+                           cpu().peek16(psp, psp_handle_table_pointer)};
+    const std::uint16_t last = std::min(table_size, file_handle_limit_);
+    for (std::uint16_t handle = first_file_handle; handle < last; ++handle) {
+        if (cpu().peek8(table.segment, std::uint16_t(table.offset + handle)) != unused_handle) {
+            files_.close(handle);
+        }
+    }
+}
+
+void Runtime::stuff_keys(std::string_view text) {
+    terminal_.clear_type_ahead();
+    if (!stuffed_text_.is_null()) {
+        allocator_.release(stuffed_text_);
+        stuffed_text_ = {};
+    }
+    const std::string_view kept = text.substr(0, longest_text);
+    stuffed_text_ = copy_to_block(kept);
+    terminal_.set_stuffed_text(stuffed_text_, std::uint16_t(kept.size()));
+}
+
+void Runtime::set_colour_string(std::string_view text) {
+    colour_string_ = std::string(text);
+    terminal_.set_colours(parse_colour_string(text));
+}
+
+void Runtime::write_text(std::string_view bytes) {
+    write_through(bytes, &Terminal::write_text);
+}
+
+void Runtime::write_raw(std::string_view bytes) {
+    write_through(bytes, &Terminal::write_raw);
+}
+
+void Runtime::write_through(std::string_view bytes,
+                            void (Terminal::*entry)(pc::FarPtr, std::uint16_t)) {
+    if (output_area_.is_null()) {
+        throw InternalError{"screen output before start-up"};
+    }
+    for (std::size_t done = 0; done < bytes.size(); done += output_area_bytes) {
+        const std::string_view chunk = bytes.substr(done, output_area_bytes);
+        cpu().write_block(output_area_,
+                          {reinterpret_cast<const std::uint8_t*>(chunk.data()), chunk.size()});
+        (terminal_.*entry)(output_area_, std::uint16_t(chunk.size()));
+    }
+}
+
+void Runtime::show_error(std::string_view message) {
+    write_text(std::string(new_line) + std::string(message) + std::string(new_line));
+}
+
+pc::FarPtr Runtime::copy_to_block(std::string_view bytes) {
+    const std::string_view kept = bytes.substr(0, longest_text);
+    const pc::FarPtr block = allocator_.allocate(std::uint32_t(kept.size()) + 1);
+    cpu().write_block(block, {reinterpret_cast<const std::uint8_t*>(kept.data()), kept.size()});
+    cpu().poke8(block.segment, std::uint16_t(block.offset + kept.size()), 0);
+    return block;
+}
+
+std::string Runtime::read_block(pc::FarPtr block, std::uint16_t length) {
+    std::string bytes(length, '\0');
+    cpu().read_block(block, {reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size()});
+    return bytes;
+}
+
+std::string Runtime::read_asciiz(pc::FarPtr text) {
+    std::string bytes;
+    for (std::uint32_t at = 0; at < longest_text; ++at) {
+        const std::uint8_t byte = cpu().peek8(text.segment, std::uint16_t(text.offset + at));
+        if (byte == 0) {
+            break;
+        }
+        bytes.push_back(char(byte));
+    }
+    return bytes;
+}
+
+} // namespace runtime

@@ -1,0 +1,135 @@
+#pragma once
+// The run time: it starts the program, owns the symbol table, the interpreter, the allocator,
+// the hot keys and the file routines, does all of its screen output and keyboard input through
+// the terminal driver, and ends the program through DOS.
+//
+// Start-up: the DOS version, the program's memory block cut to its image and the heap taken
+// from DOS, the library's functions bound, terminal initialised, Ctrl-C handler installed,
+// standard printer opened, library start-up, the type-ahead ring handed to the terminal.
+// Then the program's code (a script). Exit: files closed, library shutdown, exit through DOS.
+#include "pc/dos/program.hpp"
+#include "runtime/allocator.hpp"
+#include "runtime/file_routines.hpp"
+#include "runtime/hot_keys.hpp"
+#include "runtime/interpreter.hpp"
+#include "runtime/symbol_table.hpp"
+#include "runtime/terminal_interface.hpp"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace runtime {
+
+// What the menu program's native library gives the run time.
+class Library {
+  public:
+    virtual ~Library() = default;
+    // Its functions, bound before start-up (as the linker binds them).
+    virtual void bind(SymbolTable& symbols) = 0;
+    virtual void start_up() = 0;
+    virtual void shut_down() = 0;
+};
+
+struct DosVersion {
+    std::uint8_t major = 0;
+    std::uint8_t minor = 0;
+};
+
+struct TypeAheadRing {
+    pc::FarPtr buffer;
+    std::uint16_t size = 0; // bytes; 0: no ring
+};
+
+struct RuntimeOptions {
+    // The ring holds size / 2 - 1 keys: 15 keys take 32 bytes.
+    std::uint16_t type_ahead_keys = 15;
+    // The program's memory block is cut to this (PSP included) so that DOS has memory for the
+    // heap and for the programs the menu starts.
+    std::uint16_t image_paragraphs = 0x1000;
+    // At most this much heap, less when DOS has less.
+    std::uint16_t heap_paragraphs = 0x2000;
+};
+
+class Runtime {
+  public:
+    static constexpr int default_decimals = 2;
+    static constexpr std::uint16_t default_file_handle_limit = 20;
+    static constexpr std::uint8_t error_exit_code = 1;
+
+    Runtime(pc::ProgramContext& program, Terminal& terminal, RuntimeOptions options = {});
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    // The whole life of the program: start-up, the script, exit through DOS with 0, or 1 after
+    // an error.
+    [[noreturn]] void run_program(Library& library, std::string_view script);
+
+    // The steps of run_program.
+    void start_up(Library& library);
+    // 0, or 1 when an error ended the script (shown through the terminal).
+    std::uint8_t run_script(std::string_view script);
+    void shut_down();
+    [[noreturn]] void exit(std::uint8_t code);
+
+    // Services for the library and the built-ins.
+    pc::ProgramContext& program() { return program_; }
+    pc::Cpu& cpu() { return program_.cpu(); }
+    Terminal& terminal() { return terminal_; }
+    SymbolTable& symbols() { return symbols_; }
+    Interpreter& interpreter() { return interpreter_; }
+    Allocator& allocator() { return allocator_; }
+    HotKeys& hot_keys() { return hot_keys_; }
+    FileRoutines& files() { return files_; }
+    // Macro evaluation of a text, as the & operator does. Throws RuntimeError.
+    Value evaluate_macro(std::string_view text) { return interpreter_.evaluate(text); }
+    int decimals() const { return decimals_; }
+    void set_decimals(int decimals) { decimals_ = decimals; }
+    // As DOS reported it at start-up.
+    DosVersion dos_version() const { return dos_version_; }
+    std::uint16_t file_handle_limit() const { return file_handle_limit_; }
+    void set_file_handle_limit(std::uint16_t limit) { file_handle_limit_ = limit; }
+    TypeAheadRing type_ahead() const { return ring_; }
+    // The language's KEYBOARD: empties the type-ahead and has the text delivered as if typed.
+    void stuff_keys(std::string_view text);
+    // The colour string SETCOLOR reports; setting it passes the colours to the terminal.
+    const std::string& colour_string() const { return colour_string_; }
+    void set_colour_string(std::string_view text);
+
+    // Console output through the terminal, the bytes going through emulated memory.
+    void write_text(std::string_view bytes);
+    void write_raw(std::string_view bytes);
+    // Copies bytes into a new block of the allocator (with a NUL after them).
+    pc::FarPtr copy_to_block(std::string_view bytes);
+    std::string read_block(pc::FarPtr block, std::uint16_t length);
+    // A NUL-terminated text of at most 65,535 bytes.
+    std::string read_asciiz(pc::FarPtr text);
+
+  private:
+    void bind_builtins();
+    void read_dos_version();
+    void take_heap();
+    void hand_over_type_ahead();
+    void close_files();
+    void show_error(std::string_view message);
+    void write_through(std::string_view bytes, void (Terminal::*entry)(pc::FarPtr, std::uint16_t));
+
+    pc::ProgramContext& program_;
+    Terminal& terminal_;
+    RuntimeOptions options_;
+    SymbolTable symbols_;
+    Interpreter interpreter_;
+    Allocator allocator_;
+    HotKeys hot_keys_;
+    FileRoutines files_;
+    Library* library_ = nullptr;
+    int decimals_ = default_decimals;
+    DosVersion dos_version_;
+    std::uint16_t file_handle_limit_ = default_file_handle_limit;
+    TypeAheadRing ring_;
+    pc::FarPtr stuffed_text_;
+    pc::FarPtr output_area_;
+    std::string colour_string_;
+};
+
+} // namespace runtime

@@ -1,0 +1,30 @@
+#include "runtime/symbol_table.hpp"
+
+#include <cctype>
+
+namespace runtime {
+
+std::string SymbolTable::symbol_name(std::string_view name) {
+    std::string symbol(name.substr(0, significant_characters));
+    for (char& letter : symbol) {
+        letter = char(std::toupper(static_cast<unsigned char>(letter)));
+    }
+    return symbol;
+}
+
+void SymbolTable::bind(std::string_view name, Function function, Binding binding) {
+    const std::string symbol = symbol_name(name);
+    const auto found = entries_.find(symbol);
+    if (found != entries_.end() && found->second.binding == Binding::library &&
+        binding == Binding::builtin) {
+        return;
+    }
+    entries_.insert_or_assign(symbol, Entry{std::move(function), binding});
+}
+
+const Function* SymbolTable::lookup(std::string_view name) const {
+    const auto found = entries_.find(symbol_name(name));
+    return found == entries_.end() ? nullptr : &found->second.function;
+}
+
+} // namespace runtime

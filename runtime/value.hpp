@@ -1,0 +1,99 @@
+#pragma once
+// The values of the language: what variables hold, expressions yield and library functions
+// receive and return.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace runtime {
+
+class Value;
+
+struct Nil {
+    friend bool operator==(Nil, Nil) = default;
+};
+
+// A number keeps how it is shown: its display width and decimals. `integer` marks a value of the
+// language's integer kinds (results of _retni/_retnl, whole literals, arithmetic on them).
+struct Numeric {
+    // The width the run time gives a number that nobody sized: STR shows it in 10 places (plus
+    // the point and its decimals).
+    static constexpr int unsized = 255;
+
+    double value = 0;
+    bool integer = true;
+    int width = unsized;
+    int decimals = 0;
+};
+
+// A day number: the Julian day, 0 for the empty date.
+struct Date {
+    std::int32_t day_number = 0;
+    friend bool operator==(Date, Date) = default;
+};
+
+// Arrays are shared by reference, as the language passes and assigns them.
+using ArrayElements = std::vector<Value>;
+using Array = std::shared_ptr<ArrayElements>;
+
+// A variable passed with @: the callee reads and writes the caller's slot.
+struct Reference {
+    std::shared_ptr<Value> slot;
+};
+
+enum class Type { nil, character, numeric, logical, date, array };
+
+class Value {
+  public:
+    using Storage = std::variant<Nil, std::string, Numeric, bool, Date, Array, Reference>;
+
+    Value() = default;
+    static Value character(std::string bytes) { return Value(Storage(std::move(bytes))); }
+    static Value integer(std::int64_t number, int width = Numeric::unsized);
+    static Value number(double number, int decimals, int width = Numeric::unsized);
+    static Value logical(bool truth) { return Value(Storage(truth)); }
+    static Value date(std::int32_t day_number) { return Value(Storage(Date{day_number})); }
+    static Value array(ArrayElements elements);
+    static Value reference(std::shared_ptr<Value> slot) { return Value(Storage(Reference{slot})); }
+
+    // The value itself, or the value of the variable it refers to.
+    const Value& target() const;
+    Value& target();
+    bool is_reference() const { return std::holds_alternative<Reference>(storage_); }
+
+    // Of the target.
+    Type type() const;
+    bool is_nil() const { return type() == Type::nil; }
+    bool is_character() const { return type() == Type::character; }
+    bool is_numeric() const { return type() == Type::numeric; }
+    bool is_logical() const { return type() == Type::logical; }
+    bool is_date() const { return type() == Type::date; }
+    bool is_array() const { return type() == Type::array; }
+
+    // Accessors of the target; each requires that type.
+    const std::string& as_character() const { return std::get<std::string>(target().storage_); }
+    std::string& as_character() { return std::get<std::string>(target().storage_); }
+    const Numeric& as_numeric() const { return std::get<Numeric>(target().storage_); }
+    bool as_logical() const { return std::get<bool>(target().storage_); }
+    Date as_date() const { return std::get<Date>(target().storage_); }
+    const Array& as_array() const { return std::get<Array>(target().storage_); }
+    const Reference& as_reference() const { return std::get<Reference>(storage_); }
+
+    const Storage& storage() const { return storage_; }
+
+  private:
+    explicit Value(Storage storage) : storage_(std::move(storage)) {}
+
+    Storage storage_;
+};
+
+// The letter VALTYPE gives: C, N, L, D, A, U.
+char type_letter(Type type);
+
+// The first word of a value as the item layout holds it: the low 16 bits of a number's whole
+// part, 0 or 1 for a logical, 0 for anything else.
+std::uint16_t first_value_word(const Value& value);
+
+} // namespace runtime
