@@ -1,0 +1,78 @@
+#include "menulib/terminal/machine_services.hpp"
+
+namespace menulib {
+
+pc::Registers VideoBiosCalls::call(pc::Registers registers) {
+    cpu_.interrupt(interrupt_number::video, registers);
+    return registers;
+}
+
+void VideoBiosCalls::set_mode(std::uint8_t mode) {
+    pc::Registers registers;
+    registers.set_ah(video_function::set_mode);
+    registers.set_al(mode);
+    call(registers);
+}
+
+void VideoBiosCalls::set_cursor_shape(std::uint16_t shape) {
+    pc::Registers registers;
+    registers.set_ah(video_function::set_cursor_shape);
+    registers.cx = shape;
+    call(registers);
+}
+
+void VideoBiosCalls::set_cursor_position(std::uint8_t page, std::uint8_t row, std::uint8_t column) {
+    pc::Registers registers;
+    registers.set_ah(video_function::set_cursor_position);
+    registers.set_bh(page);
+    registers.set_dh(row);
+    registers.set_dl(column);
+    call(registers);
+}
+
+CursorInfo VideoBiosCalls::read_cursor(std::uint8_t page) {
+    pc::Registers registers;
+    registers.set_ah(video_function::read_cursor);
+    registers.set_bh(page);
+    const pc::Registers answer = call(registers);
+    return {answer.dh(), answer.dl(), answer.cx};
+}
+
+void VideoBiosCalls::ring_bell() {
+    constexpr std::uint8_t bell = 0x07;
+    pc::Registers registers;
+    registers.set_ah(video_function::teletype);
+    registers.set_al(bell);
+    call(registers);
+}
+
+ModeInfo VideoBiosCalls::get_mode() {
+    pc::Registers registers;
+    registers.set_ah(video_function::get_mode);
+    const pc::Registers answer = call(registers);
+    return {answer.al(), answer.ah(), answer.bh()};
+}
+
+pc::Registers DosCalls::call(pc::Registers registers) {
+    cpu_.interrupt(interrupt_number::dos, registers);
+    return registers;
+}
+
+pc::FarPtr DosCalls::get_vector(std::uint8_t number) {
+    pc::Registers registers;
+    registers.set_ah(dos_function::get_vector);
+    registers.set_al(number);
+    const pc::Registers answer = call(registers);
+    return {answer.es, answer.bx};
+}
+
+void DosCalls::set_vector(std::uint8_t number, pc::FarPtr address) {
+    pc::Registers registers;
+    registers.set_ah(dos_function::set_vector);
+    registers.set_al(number);
+    registers.ds = address.segment;
+    registers.dx = address.offset;
+    call(registers);
+}
+
+} // namespace menulib
