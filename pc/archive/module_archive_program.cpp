@@ -1,0 +1,119 @@
+#include "pc/archive/module_archive_program.hpp"
+
+#include "pc/archive/extract.hpp"
+#include "pc/shell/command_line.hpp"
+#include "pc/shell/dos_client.hpp"
+
+#include <algorithm>
+
+namespace pc::archive {
+
+namespace {
+
+constexpr std::uint8_t escape_key = 0x1B;
+
+class DosOutputFile : public OutputFile {
+  public:
+    DosOutputFile(DosClient& dos, std::string path, std::uint16_t handle, DosTimestamp time)
+        : dos_(dos), path_(std::move(path)), handle_(handle), time_(time) {}
+    ~DosOutputFile() override {
+        if (open_) {
+            dos_.close(handle_);
+        }
+    }
+
+    bool write(std::span<const std::uint8_t> bytes) override {
+        while (!bytes.empty()) {
+            const auto piece = bytes.first(std::min(bytes.size(), DosClient::transfer_size));
+            const DosResult written = dos_.write(handle_, piece);
+            // A full disk gives a short count without an error.
+            if (!written.ok() || written.value < piece.size()) {
+                return false;
+            }
+            bytes = bytes.subspan(piece.size());
+        }
+        return true;
+    }
+
+    bool close() override {
+        if (time_.date != 0 || time_.time != 0) {
+            dos_.set_file_time(handle_, time_.time, time_.date);
+        }
+        open_ = false;
+        return dos_.close(handle_).ok();
+    }
+
+    void discard() override {
+        if (open_) {
+            dos_.close(handle_);
+            open_ = false;
+        }
+        dos_.remove(path_);
+    }
+
+  private:
+    DosClient& dos_;
+    std::string path_;
+    std::uint16_t handle_;
+    DosTimestamp time_;
+    bool open_ = true;
+};
+
+class DosSink : public ExtractionSink {
+  public:
+    explicit DosSink(DosClient& dos) : dos_(dos) {}
+
+    void say(std::string_view line) override { dos_.write_line(line); }
+
+    bool exists(std::string_view dos_path) override { return dos_.attributes(dos_path).ok(); }
+
+    bool make_folder(std::string_view dos_path) override { return dos_.make_folder(dos_path).ok(); }
+
+    char ask_overwrite(std::string_view prompt) override {
+        dos_.write(prompt);
+        const std::uint8_t key = dos_.read_key();
+        const bool printable = key >= ' ' && key < 0x7F;
+        dos_.write_line(printable ? std::string(1, char(key)) : std::string());
+        return key == escape_key ? char(escape_key) : char(key);
+    }
+
+    std::unique_ptr<OutputFile> create(std::string_view dos_path, DosTimestamp time) override {
+        const DosResult created = dos_.create(dos_path);
+        if (!created.ok()) {
+            dos_.write_line("      Failed: " + std::string(dos_path) +
+                            " (cannot create, DOS error " + std::to_string(created.error) + ")");
+            return nullptr;
+        }
+        return std::make_unique<DosOutputFile>(dos_, std::string(dos_path), created.value, time);
+    }
+
+  private:
+    DosClient& dos_;
+};
+
+bool overwrite_option(std::string_view tail) {
+    const std::string upper = shell::to_upper(tail);
+    for (std::size_t at = upper.find_first_of("-/"); at != std::string::npos;
+         at = upper.find_first_of("-/", at + 1)) {
+        if (at + 1 < upper.size() && upper[at + 1] == 'O') {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+std::uint8_t ModuleArchiveProgram::run(ProgramContext& context) {
+    DosClient dos(context);
+    DosSink sink(dos);
+    const Overwrite overwrite =
+        overwrite_option(context.command_tail()) ? Overwrite::Always : Overwrite::Ask;
+    const ExtractResult result = extract(host_file_, sink, overwrite);
+    if (!result.opened) {
+        return not_an_archive;
+    }
+    return result.complete && result.failed == 0 ? unpacked : some_entries_failed;
+}
+
+} // namespace pc::archive

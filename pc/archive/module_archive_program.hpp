@@ -1,0 +1,27 @@
+#pragma once
+// A module archive run as a DOS program: it unpacks itself into the current folder of the
+// current drive, writing every file through DOS, so that 8.3 names, write protection, a full
+// disk and the drive's folder all apply. "-O" in its command tail overwrites existing files;
+// without it, it asks for each one.
+#include "pc/dos/program.hpp"
+
+#include <filesystem>
+
+namespace pc::archive {
+
+class ModuleArchiveProgram : public Program {
+  public:
+    explicit ModuleArchiveProgram(std::filesystem::path host_file)
+        : host_file_(std::move(host_file)) {}
+    std::uint8_t run(ProgramContext& context) override;
+
+    // Exit codes, as self-extractors of the time gave them.
+    static constexpr std::uint8_t unpacked = 0;
+    static constexpr std::uint8_t some_entries_failed = 1;
+    static constexpr std::uint8_t not_an_archive = 2;
+
+  private:
+    std::filesystem::path host_file_;
+};
+
+} // namespace pc::archive
