@@ -1,0 +1,37 @@
+#pragma once
+// The menu program's native library as the run time sees it: the terminal driver it writes and
+// reads through, the function families it binds by name, and the library start-up and shutdown.
+// Each family keeps its state in its own object here.
+#include "menulib/screen/family_steps.hpp"
+#include "menulib/screen/library_lifecycle.hpp"
+#include "menulib/screen/video_functions.hpp"
+#include "menulib/terminal/terminal_driver.hpp"
+#include "pc/dos/program.hpp"
+#include "runtime/runtime.hpp"
+
+namespace menu {
+
+class MenuLibrary final : public runtime::Library {
+  public:
+    MenuLibrary(pc::ProgramContext& program, menulib::SnowFreeOutput snow_free);
+    MenuLibrary(const MenuLibrary&) = delete;
+    MenuLibrary& operator=(const MenuLibrary&) = delete;
+
+    menulib::TerminalDriver& terminal() { return terminal_; }
+    menulib::VideoFunctions& video() { return video_; }
+
+    void bind(runtime::SymbolTable& symbols) override;
+    void start_up() override { lifecycle_.start_up(); }
+    void shut_down() override { lifecycle_.shut_down(); }
+
+  private:
+    menulib::TerminalDriver terminal_;
+    // The mouse services, the settings store and the field editor plug in their own steps.
+    menulib::MouseSteps mouse_steps_;
+    menulib::SettingsSteps settings_steps_;
+    menulib::FieldInputSteps field_input_steps_;
+    menulib::VideoFunctions video_;
+    menulib::LibraryLifecycle lifecycle_;
+};
+
+} // namespace menu

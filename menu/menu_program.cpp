@@ -1,0 +1,14 @@
+#include "menu/menu_program.hpp"
+
+#include "menu/menu_library.hpp"
+#include "runtime/runtime.hpp"
+
+namespace menu {
+
+std::uint8_t MenuProgram::run(pc::ProgramContext& context) {
+    MenuLibrary library(context, options_.snow_free);
+    runtime::Runtime runtime(context, library.terminal());
+    runtime.run_program(library, options_.script);
+}
+
+} // namespace menu
