@@ -1,7 +1,336 @@
+// The run time's own functions. A library function of the same name takes their place.
+#include "pc/core/bios_data_area.hpp"
+#include "pc/core/memory_map.hpp"
+#include "runtime/extend.hpp"
+#include "runtime/format.hpp"
+#include "runtime/operators.hpp"
 #include "runtime/runtime.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
 
 namespace runtime {
 
-void Runtime::bind_builtins() {}
+namespace {
+
+// Timer ticks in a second (1,193,182 Hz / 65,536).
+constexpr double ticks_per_second = 18.2065;
+// The key mode of the run time's own key waits: the plain class table.
+constexpr std::uint8_t plain_key_mode = 0;
+constexpr std::uint8_t byte_mask = 0xFF;
+constexpr int cursor_row_shift = 8;
+
+[[noreturn]] void argument_error(std::string_view function) {
+    throw RuntimeError{"argument error: " + std::string(function)};
+}
+
+const std::string& text(CallContext& call, int n, std::string_view function) {
+    if (!call.argument(n).is_character()) {
+        argument_error(function);
+    }
+    return call.argument(n).as_character();
+}
+
+double number(CallContext& call, int n, std::string_view function) {
+    if (!call.argument(n).is_numeric()) {
+        argument_error(function);
+    }
+    return call.argument(n).as_numeric().value;
+}
+
+// A count of characters: the fraction cut, negatives as 0, large ones held at the longest text
+// plus one so that building the text reports the overflow.
+std::size_t count(CallContext& call, int n, std::string_view function) {
+    const double value = std::trunc(number(call, n, function));
+    return value <= 0 ? 0 : std::size_t(std::min(value, double(longest_string + 1)));
+}
+
+Value character(std::string text) {
+    if (text.size() > longest_string) {
+        throw RuntimeError{"string too long"};
+    }
+    return Value::character(std::move(text));
+}
+
+std::string upper(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](char c) {
+        return c >= 'a' && c <= 'z' ? char(std::toupper(static_cast<unsigned char>(c))) : c;
+    });
+    return text;
+}
+
+std::string lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](char c) {
+        return c >= 'A' && c <= 'Z' ? char(std::tolower(static_cast<unsigned char>(c))) : c;
+    });
+    return text;
+}
+
+std::string trim_right(const std::string& text) {
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+std::string trim_left(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : text.substr(first);
+}
+
+bool is_empty(const Value& value) {
+    switch (value.type()) {
+    case Type::character:
+        return value.as_character().find_first_not_of(" \t\r\n") == std::string::npos;
+    case Type::numeric: return value.as_numeric().value == 0;
+    case Type::logical: return !value.as_logical();
+    case Type::date: return value.as_date().day_number == 0;
+    case Type::array: return value.as_array()->empty();
+    case Type::nil: break;
+    }
+    return true;
+}
+
+void length(CallContext& call) {
+    const Value& value = call.argument(1);
+    if (value.is_character()) {
+        call.set_result(Value::integer(std::int64_t(value.as_character().size())));
+    } else if (value.is_array()) {
+        call.set_result(Value::integer(std::int64_t(value.as_array()->size())));
+    } else {
+        argument_error("LEN");
+    }
+}
+
+// SUBSTR(c, start [, count]): start from 1, or from the end when negative; 0 counts as 1.
+void substring(CallContext& call) {
+    const std::string& whole = text(call, 1, "SUBSTR");
+    const double start = std::trunc(number(call, 2, "SUBSTR"));
+    const double size = double(whole.size());
+    double from = start > 0 ? start - 1 : (start < 0 ? std::max(0.0, size + start) : 0);
+    from = std::min(from, size);
+    double wanted = size - from;
+    if (call.argument_count() >= 3 && !call.argument(3).is_nil()) {
+        wanted = std::clamp(std::trunc(number(call, 3, "SUBSTR")), 0.0, wanted);
+    }
+    call.set_result(Value::character(whole.substr(std::size_t(from), std::size_t(wanted))));
+}
+
+void left(CallContext& call) {
+    const std::string& whole = text(call, 1, "LEFT");
+    call.set_result(Value::character(whole.substr(0, count(call, 2, "LEFT"))));
+}
+
+void right(CallContext& call) {
+    const std::string& whole = text(call, 1, "RIGHT");
+    const std::size_t kept = std::min(count(call, 2, "RIGHT"), whole.size());
+    call.set_result(Value::character(whole.substr(whole.size() - kept)));
+}
+
+template <std::string (*transform)(std::string)> Function text_function(std::string name) {
+    return [name](CallContext& call) {
+        call.set_result(Value::character(transform(text(call, 1, name))));
+    };
+}
+
+void trim(CallContext& call) {
+    call.set_result(Value::character(trim_right(text(call, 1, "TRIM"))));
+}
+
+void trim_leading(CallContext& call) {
+    call.set_result(Value::character(trim_left(text(call, 1, "LTRIM"))));
+}
+
+void trim_both(CallContext& call) {
+    call.set_result(Value::character(trim_left(trim_right(text(call, 1, "ALLTRIM")))));
+}
+
+// STR(n [, width [, decimals]]): with a width and no decimals, none.
+void str(CallContext& call) {
+    const Value& value = call.argument(1);
+    if (!value.is_numeric()) {
+        argument_error("STR");
+    }
+    if (call.argument_count() < 2 || call.argument(2).is_nil()) {
+        call.set_result(Value::character(format_number(value.as_numeric())));
+        return;
+    }
+    const int width = int(std::clamp(number(call, 2, "STR"), 0.0, double(longest_string)));
+    const int decimals = call.argument_count() >= 3 && !call.argument(3).is_nil()
+                             ? int(std::clamp(number(call, 3, "STR"), 0.0, 100.0))
+                             : 0;
+    call.set_result(Value::character(format_number(value.as_numeric().value, width, decimals)));
+}
+
+void val(CallContext& call) {
+    call.set_result(read_number(text(call, 1, "VAL")));
+}
+
+void chr(CallContext& call) {
+    const double code = std::trunc(number(call, 1, "CHR"));
+    const double byte = std::fmod(std::fabs(code), double(byte_mask + 1));
+    call.set_result(Value::character(std::string(1, char(std::uint8_t(byte)))));
+}
+
+void asc(CallContext& call) {
+    const std::string& whole = text(call, 1, "ASC");
+    call.set_result(Value::integer(whole.empty() ? 0 : static_cast<unsigned char>(whole[0])));
+}
+
+void space(CallContext& call) {
+    call.set_result(character(std::string(count(call, 1, "SPACE"), ' ')));
+}
+
+void replicate(CallContext& call) {
+    const std::string& unit = text(call, 1, "REPLICATE");
+    const std::size_t times = count(call, 2, "REPLICATE");
+    if (!unit.empty() && times > longest_string / unit.size()) {
+        throw RuntimeError{"string too long"};
+    }
+    std::string result;
+    for (std::size_t i = 0; i < times; ++i) {
+        result += unit;
+    }
+    call.set_result(Value::character(std::move(result)));
+}
+
+void empty(CallContext& call) {
+    call.set_result(Value::logical(is_empty(call.argument(1))));
+}
+
+void integer_part(CallContext& call) {
+    constexpr double largest_exact = 9007199254740992.0;
+    const double whole = std::trunc(number(call, 1, "INT"));
+    call.set_result(std::fabs(whole) <= largest_exact ? Value::integer(std::int64_t(whole))
+                                                      : Value::number(whole, 0));
+}
+
+void value_type(CallContext& call) {
+    call.set_result(Value::character(std::string(1, type_letter(call.argument(1).type()))));
+}
+
+std::uint16_t tick_word(Runtime& runtime) {
+    return runtime.cpu().peek16(pc::memory_map::bios_data_segment, pc::bda::timer_ticks);
+}
+
+// INKEY([nSeconds]): no argument, take a waiting key or 0; 0, wait for a key; more, wait that
+// long at most.
+void inkey(CallContext& call) {
+    Runtime& runtime = call.runtime();
+    Terminal& terminal = runtime.terminal();
+    terminal.set_key_mode(plain_key_mode);
+    const bool has_limit = call.argument_count() >= 1 && call.argument(1).is_numeric();
+    const double seconds = has_limit ? call.argument(1).as_numeric().value : -1;
+    std::int16_t key = 0;
+    if (has_limit && seconds == 0) {
+        terminal.get_key();
+        key = terminal.last_key_code();
+    } else {
+        const auto ticks = std::uint32_t(std::ceil(std::max(seconds, 0.0) * ticks_per_second));
+        const std::uint16_t start = tick_word(runtime);
+        while (true) {
+            if (terminal.peek_key() != 0) {
+                terminal.get_key();
+                key = terminal.last_key_code();
+                break;
+            }
+            if (std::uint16_t(tick_word(runtime) - start) >= ticks) {
+                break;
+            }
+        }
+    }
+    call.set_result(Value::integer(key));
+}
+
+void last_key(CallContext& call) {
+    call.set_result(Value::integer(call.runtime().terminal().last_key_code()));
+}
+
+void row(CallContext& call) {
+    call.set_result(Value::integer(call.runtime().terminal().get_cursor() >> cursor_row_shift));
+}
+
+void column(CallContext& call) {
+    call.set_result(Value::integer(call.runtime().terminal().get_cursor() & byte_mask));
+}
+
+void set_colour(CallContext& call) {
+    call.set_result(Value::character(call.runtime().colour_string()));
+    if (call.argument_count() >= 1 && !call.argument(1).is_nil()) {
+        call.runtime().set_colour_string(text(call, 1, "SETCOLOR"));
+    }
+}
+
+void set_position(CallContext& call) {
+    call.runtime().terminal().set_cursor(std::uint16_t(call._parni(1)),
+                                         std::uint16_t(call._parni(2)));
+}
+
+// DEVOUT(x [, cColour]): at the cursor, in the colour given for this output only.
+void device_out(CallContext& call) {
+    Runtime& runtime = call.runtime();
+    const bool coloured = call.argument_count() >= 2 && call.argument(2).is_character();
+    if (coloured) {
+        ColourSetting colours;
+        colours.standard = parse_colour_pair(call.argument(2).as_character());
+        runtime.terminal().set_colours(colours);
+    }
+    runtime.write_raw(display_text(call.argument(1)));
+    if (coloured) {
+        runtime.set_colour_string(std::string(runtime.colour_string()));
+    }
+}
+
+// SETKEY(nKey, cExpression): the expression runs as the key's hot-key procedure; an empty one
+// or none unbinds the key.
+void set_key(CallContext& call) {
+    Runtime& runtime = call.runtime();
+    const auto key = std::int16_t(call._parni(1));
+    const std::string procedure = call.text_argument(2);
+    if (procedure.empty()) {
+        runtime.hot_keys().unbind(key);
+        return;
+    }
+    runtime.hot_keys().bind(key, [&runtime, procedure] { runtime.evaluate_macro(procedure); });
+}
+
+void keyboard(CallContext& call) {
+    call.runtime().stuff_keys(text(call, 1, "__KEYBOARD"));
+}
+
+} // namespace
+
+void Runtime::bind_builtins() {
+    const std::pair<std::string_view, Function> builtins[] = {
+        {"LEN", length},
+        {"SUBSTR", substring},
+        {"LEFT", left},
+        {"RIGHT", right},
+        {"UPPER", text_function<upper>("UPPER")},
+        {"LOWER", text_function<lower>("LOWER")},
+        {"TRIM", trim},
+        {"LTRIM", trim_leading},
+        {"ALLTRIM", trim_both},
+        {"STR", str},
+        {"VAL", val},
+        {"CHR", chr},
+        {"ASC", asc},
+        {"SPACE", space},
+        {"REPLICATE", replicate},
+        {"EMPTY", empty},
+        {"INT", integer_part},
+        {"VALTYPE", value_type},
+        {"INKEY", inkey},
+        {"LASTKEY", last_key},
+        {"ROW", row},
+        {"COL", column},
+        {"SETCOLOR", set_colour},
+        {"SETPOS", set_position},
+        {"DEVOUT", device_out},
+        {"SETKEY", set_key},
+        {"__KEYBOARD", keyboard},
+    };
+    for (const auto& [name, function] : builtins) {
+        symbols_.bind(name, function, Binding::builtin);
+    }
+}
 
 } // namespace runtime

@@ -21,8 +21,11 @@ namespace runtime {
 class Runtime;
 
 // A text that cannot be parsed or evaluated: what went wrong, the text, and the place in it
-// (counted from 1).
+// (counted from 1). Operators and built-ins leave the place 0 and the evaluator fills it in.
 struct RuntimeError {
+    explicit RuntimeError(std::string what, std::string in_text = {}, std::size_t at = 0)
+        : message(std::move(what)), text(std::move(in_text)), position(at) {}
+
     std::string message;
     std::string text;
     std::size_t position = 0;
@@ -47,8 +50,15 @@ class Interpreter {
     Runtime& runtime() { return runtime_; }
 
   private:
+    class Evaluator;
+    enum class NewLine { no, yes };
+
+    void print(std::string_view line, std::size_t command_end, NewLine new_line_first);
+    void statement(std::string_view line);
+
     Runtime& runtime_;
     std::map<std::string, std::shared_ptr<Value>> variables_;
+    int macro_depth_ = 0;
 };
 
 } // namespace runtime

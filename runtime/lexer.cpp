@@ -1,0 +1,204 @@
+#include "runtime/lexer.hpp"
+
+#include "runtime/interpreter.hpp"
+
+#include <array>
+#include <cctype>
+#include <cstdlib>
+
+namespace runtime {
+
+namespace {
+
+struct Spelling {
+    std::string_view text;
+    TokenKind kind;
+};
+
+// Longest first, so that "==" is not read as two "=".
+constexpr std::array symbols{
+    Spelling{"**", TokenKind::power},         Spelling{":=", TokenKind::assign},
+    Spelling{"==", TokenKind::exactly_equal}, Spelling{"!=", TokenKind::not_equal},
+    Spelling{"<>", TokenKind::not_equal},     Spelling{"<=", TokenKind::less_equal},
+    Spelling{">=", TokenKind::greater_equal}, Spelling{"+", TokenKind::plus},
+    Spelling{"-", TokenKind::minus},          Spelling{"*", TokenKind::times},
+    Spelling{"/", TokenKind::divide},         Spelling{"%", TokenKind::modulo},
+    Spelling{"^", TokenKind::power},          Spelling{"=", TokenKind::equal},
+    Spelling{"#", TokenKind::not_equal},      Spelling{"<", TokenKind::less},
+    Spelling{">", TokenKind::greater},        Spelling{"$", TokenKind::contained_in},
+    Spelling{"!", TokenKind::logical_not},    Spelling{"(", TokenKind::open_paren},
+    Spelling{")", TokenKind::close_paren},    Spelling{"{", TokenKind::open_brace},
+    Spelling{"}", TokenKind::close_brace},    Spelling{"[", TokenKind::open_bracket},
+    Spelling{"]", TokenKind::close_bracket},  Spelling{",", TokenKind::comma},
+    Spelling{"@", TokenKind::by_reference},   Spelling{"&", TokenKind::macro},
+};
+
+// Words between full stops: .T. .F. .Y. .N. .AND. .OR. .NOT.
+struct DottedWord {
+    std::string_view word;
+    TokenKind kind;
+    bool truth;
+};
+constexpr std::array dotted_words{
+    DottedWord{"T", TokenKind::logical, true},
+    DottedWord{"Y", TokenKind::logical, true},
+    DottedWord{"F", TokenKind::logical, false},
+    DottedWord{"N", TokenKind::logical, false},
+    DottedWord{"AND", TokenKind::logical_and, false},
+    DottedWord{"OR", TokenKind::logical_or, false},
+    DottedWord{"NOT", TokenKind::logical_not, false},
+};
+
+// Whole literals above this are kept as reals.
+constexpr double largest_exact_integer = 9007199254740992.0;
+
+bool is_digit(char c) {
+    return std::isdigit(static_cast<unsigned char>(c)) != 0;
+}
+bool starts_name(char c) {
+    return std::isalpha(static_cast<unsigned char>(c)) != 0 || c == '_';
+}
+bool continues_name(char c) {
+    return starts_name(c) || is_digit(c);
+}
+char upper(char c) {
+    return char(std::toupper(static_cast<unsigned char>(c)));
+}
+
+class Lexer {
+  public:
+    explicit Lexer(std::string_view text) : text_(text) {}
+
+    std::vector<Token> run() {
+        std::vector<Token> tokens;
+        while (true) {
+            skip_blanks();
+            if (at_ >= text_.size() || text_.substr(at_, 2) == "//") {
+                tokens.push_back({TokenKind::end, at_ + 1, {}, {}});
+                return tokens;
+            }
+            tokens.push_back(next());
+        }
+    }
+
+  private:
+    [[noreturn]] void fail(std::string message, std::size_t at) const {
+        throw RuntimeError{std::move(message), std::string(text_), at + 1};
+    }
+
+    void skip_blanks() {
+        while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\t')) {
+            ++at_;
+        }
+    }
+
+    Token next() {
+        const char c = text_[at_];
+        if (is_digit(c) || (c == '.' && at_ + 1 < text_.size() && is_digit(text_[at_ + 1]))) {
+            return number();
+        }
+        if (c == '"' || c == '\'') {
+            return string();
+        }
+        if (c == '.') {
+            return dotted();
+        }
+        if (starts_name(c)) {
+            return name();
+        }
+        for (const Spelling& symbol : symbols) {
+            if (text_.substr(at_, symbol.text.size()) == symbol.text) {
+                const std::size_t start = at_;
+                at_ += symbol.text.size();
+                return {symbol.kind, start + 1, {}, {}};
+            }
+        }
+        fail(std::string("unexpected character '") + c + "'", at_);
+    }
+
+    Token number() {
+        const std::size_t start = at_;
+        while (at_ < text_.size() && is_digit(text_[at_])) {
+            ++at_;
+        }
+        int decimals = 0;
+        bool has_point = false;
+        if (at_ < text_.size() && text_[at_] == '.' && at_ + 1 < text_.size() &&
+            is_digit(text_[at_ + 1])) {
+            has_point = true;
+            ++at_;
+            for (; at_ < text_.size() && is_digit(text_[at_]); ++at_) {
+                ++decimals;
+            }
+        }
+        const std::string digits(text_.substr(start, at_ - start));
+        const double number = std::strtod(digits.c_str(), nullptr);
+        Token token{TokenKind::number, start + 1, {}, {}};
+        token.value = has_point || number > largest_exact_integer
+                          ? Value::number(number, decimals)
+                          : Value::integer(std::int64_t(number));
+        return token;
+    }
+
+    Token string() {
+        const char quote = text_[at_];
+        const std::size_t start = at_;
+        const std::size_t close = text_.find(quote, at_ + 1);
+        if (close == std::string_view::npos) {
+            fail("unterminated string", start);
+        }
+        at_ = close + 1;
+        return {TokenKind::string,
+                start + 1,
+                std::string(text_.substr(start + 1, close - start - 1)),
+                {}};
+    }
+
+    Token dotted() {
+        const std::size_t start = at_;
+        std::size_t end = start + 1;
+        while (end < text_.size() && std::isalpha(static_cast<unsigned char>(text_[end]))) {
+            ++end;
+        }
+        if (end < text_.size() && text_[end] == '.') {
+            std::string word;
+            for (std::size_t i = start + 1; i < end; ++i) {
+                word.push_back(upper(text_[i]));
+            }
+            for (const DottedWord& dotted : dotted_words) {
+                if (dotted.word == word) {
+                    at_ = end + 1;
+                    Token token{dotted.kind, start + 1, {}, {}};
+                    if (dotted.kind == TokenKind::logical) {
+                        token.value = Value::logical(dotted.truth);
+                    }
+                    return token;
+                }
+            }
+        }
+        fail("unexpected character '.'", start);
+    }
+
+    Token name() {
+        const std::size_t start = at_;
+        std::string word;
+        for (; at_ < text_.size() && continues_name(text_[at_]); ++at_) {
+            word.push_back(upper(text_[at_]));
+        }
+        if (word == "NIL") {
+            return {TokenKind::nil, start + 1, {}, {}};
+        }
+        return {TokenKind::identifier, start + 1, std::move(word), {}};
+    }
+
+    std::string_view text_;
+    std::size_t at_ = 0;
+};
+
+} // namespace
+
+std::vector<Token> tokenise(std::string_view text) {
+    return Lexer(text).run();
+}
+
+} // namespace runtime

@@ -1,0 +1,289 @@
+#include "runtime/parser.hpp"
+
+#include "runtime/interpreter.hpp"
+
+#include <algorithm>
+
+namespace runtime {
+
+namespace {
+
+// Nesting deeper than this is refused before it can exhaust the stack.
+constexpr int deepest_nesting = 200;
+
+constexpr TokenKind relations[] = {TokenKind::equal,         TokenKind::exactly_equal,
+                                   TokenKind::not_equal,     TokenKind::less,
+                                   TokenKind::less_equal,    TokenKind::greater,
+                                   TokenKind::greater_equal, TokenKind::contained_in};
+constexpr TokenKind additions[] = {TokenKind::plus, TokenKind::minus};
+constexpr TokenKind multiplications[] = {TokenKind::times, TokenKind::divide, TokenKind::modulo};
+constexpr TokenKind powers[] = {TokenKind::power};
+constexpr TokenKind disjunctions[] = {TokenKind::logical_or};
+constexpr TokenKind conjunctions[] = {TokenKind::logical_and};
+
+template <std::size_t N> bool is_one_of(TokenKind kind, const TokenKind (&kinds)[N]) {
+    return std::find(std::begin(kinds), std::end(kinds), kind) != std::end(kinds);
+}
+
+NodePointer make_node(NodeKind kind, std::size_t position) {
+    auto node = std::make_unique<Node>();
+    node->kind = kind;
+    node->position = position;
+    return node;
+}
+
+bool is_assignable(const Node& node) {
+    return node.kind == NodeKind::variable || node.kind == NodeKind::index ||
+           node.kind == NodeKind::macro;
+}
+
+class Parser {
+  public:
+    explicit Parser(std::string_view text) : text_(text), tokens_(tokenise(text)) {}
+
+    NodePointer whole_expression() {
+        NodePointer node = expression();
+        expect_end();
+        return node;
+    }
+
+    std::vector<NodePointer> expression_list() {
+        std::vector<NodePointer> list;
+        if (peek().kind == TokenKind::end) {
+            return list;
+        }
+        list.push_back(expression());
+        while (accept(TokenKind::comma)) {
+            list.push_back(expression());
+        }
+        expect_end();
+        return list;
+    }
+
+  private:
+    // Guards one level of nesting.
+    class Depth {
+      public:
+        explicit Depth(Parser& parser) : parser_(parser) {
+            if (++parser_.depth_ > deepest_nesting) {
+                parser_.fail("expression too complex");
+            }
+        }
+        ~Depth() { --parser_.depth_; }
+        Depth(const Depth&) = delete;
+        Depth& operator=(const Depth&) = delete;
+
+      private:
+        Parser& parser_;
+    };
+
+    const Token& peek() const { return tokens_[next_]; }
+    const Token& take() { return tokens_[next_ < tokens_.size() - 1 ? next_++ : next_]; }
+    bool accept(TokenKind kind) {
+        if (peek().kind != kind) {
+            return false;
+        }
+        take();
+        return true;
+    }
+    void expect(TokenKind kind, std::string_view spelling) {
+        if (!accept(kind)) {
+            fail("'" + std::string(spelling) + "' expected");
+        }
+    }
+    void expect_end() {
+        if (peek().kind != TokenKind::end) {
+            fail("syntax error");
+        }
+    }
+    [[noreturn]] void fail(std::string message) const {
+        throw RuntimeError{std::move(message), std::string(text_), peek().position};
+    }
+
+    NodePointer expression() {
+        const Depth depth(*this);
+        NodePointer target = binary_level(0);
+        if (peek().kind != TokenKind::assign) {
+            return target;
+        }
+        const std::size_t position = take().position;
+        if (!is_assignable(*target)) {
+            throw RuntimeError{"cannot assign to this", std::string(text_), position};
+        }
+        auto node = make_node(NodeKind::assign, position);
+        node->children.push_back(std::move(target));
+        node->children.push_back(expression());
+        return node;
+    }
+
+    // Levels from the loosest: .OR., .AND., (.NOT. is a prefix between them and the relations),
+    // relations, + -, * / %, **.
+    NodePointer binary_level(int level) {
+        switch (level) {
+        case 0: return left_to_right(level, disjunctions);
+        case 1: return left_to_right(level, conjunctions);
+        case 2: return negation();
+        case 3: return left_to_right(level, relations);
+        case 4: return left_to_right(level, additions);
+        case 5: return left_to_right(level, multiplications);
+        case 6: return left_to_right(level, powers);
+        default: return unary();
+        }
+    }
+
+    template <std::size_t N> NodePointer left_to_right(int level, const TokenKind (&kinds)[N]) {
+        NodePointer left = binary_level(level + 1);
+        while (is_one_of(peek().kind, kinds)) {
+            const Token& operation = take();
+            auto node = make_node(NodeKind::binary, operation.position);
+            node->operation = operation.kind;
+            node->children.push_back(std::move(left));
+            node->children.push_back(binary_level(level + 1));
+            left = std::move(node);
+        }
+        return left;
+    }
+
+    NodePointer prefix(TokenKind operation, NodePointer (Parser::*operand)()) {
+        const Depth depth(*this);
+        auto node = make_node(NodeKind::unary, take().position);
+        node->operation = operation;
+        node->children.push_back((this->*operand)());
+        return node;
+    }
+
+    NodePointer negation() {
+        if (peek().kind == TokenKind::logical_not) {
+            return prefix(TokenKind::logical_not, &Parser::negation);
+        }
+        return binary_level(3);
+    }
+
+    NodePointer unary() {
+        if (peek().kind == TokenKind::minus || peek().kind == TokenKind::plus) {
+            return prefix(peek().kind, &Parser::unary);
+        }
+        return postfix(primary());
+    }
+
+    NodePointer postfix(NodePointer node) {
+        while (peek().kind == TokenKind::open_bracket) {
+            take();
+            do {
+                auto index = make_node(NodeKind::index, peek().position);
+                index->children.push_back(std::move(node));
+                index->children.push_back(expression());
+                node = std::move(index);
+            } while (accept(TokenKind::comma));
+            expect(TokenKind::close_bracket, "]");
+        }
+        return node;
+    }
+
+    NodePointer primary() {
+        const Token& token = peek();
+        switch (token.kind) {
+        case TokenKind::number:
+        case TokenKind::logical: return literal(token.value);
+        case TokenKind::string: return literal(Value::character(token.text));
+        case TokenKind::nil: return literal(Value());
+        case TokenKind::open_paren: return parenthesised();
+        case TokenKind::open_brace: return array_literal();
+        case TokenKind::identifier: return name();
+        case TokenKind::macro: return macro();
+        case TokenKind::by_reference: fail("@ is only for arguments");
+        case TokenKind::end: fail("expression expected");
+        default: fail("syntax error");
+        }
+    }
+
+    NodePointer literal(Value value) {
+        auto node = make_node(NodeKind::literal, take().position);
+        node->value = std::move(value);
+        return node;
+    }
+
+    NodePointer parenthesised() {
+        take();
+        NodePointer inner = expression();
+        expect(TokenKind::close_paren, ")");
+        return inner;
+    }
+
+    NodePointer array_literal() {
+        auto node = make_node(NodeKind::array_literal, take().position);
+        if (!accept(TokenKind::close_brace)) {
+            do {
+                node->children.push_back(expression());
+            } while (accept(TokenKind::comma));
+            expect(TokenKind::close_brace, "}");
+        }
+        return node;
+    }
+
+    NodePointer name() {
+        const Token& token = take();
+        if (peek().kind != TokenKind::open_paren) {
+            auto node = make_node(NodeKind::variable, token.position);
+            node->name = token.text;
+            return node;
+        }
+        auto node = make_node(NodeKind::call, token.position);
+        node->name = token.text;
+        take();
+        if (!accept(TokenKind::close_paren)) {
+            do {
+                node->children.push_back(argument());
+            } while (accept(TokenKind::comma));
+            expect(TokenKind::close_paren, ")");
+        }
+        return node;
+    }
+
+    NodePointer argument() {
+        if (peek().kind == TokenKind::comma || peek().kind == TokenKind::close_paren) {
+            return make_node(NodeKind::missing_argument, peek().position);
+        }
+        if (peek().kind != TokenKind::by_reference) {
+            return expression();
+        }
+        const std::size_t position = take().position;
+        if (peek().kind != TokenKind::identifier) {
+            fail("variable name expected after @");
+        }
+        auto node = make_node(NodeKind::reference, position);
+        node->name = take().text;
+        return node;
+    }
+
+    NodePointer macro() {
+        auto node = make_node(NodeKind::macro, take().position);
+        if (peek().kind == TokenKind::open_paren) {
+            node->children.push_back(parenthesised());
+        } else if (peek().kind == TokenKind::identifier) {
+            auto variable = make_node(NodeKind::variable, peek().position);
+            variable->name = take().text;
+            node->children.push_back(std::move(variable));
+        } else {
+            fail("variable name or '(' expected after &");
+        }
+        return node;
+    }
+
+    std::string_view text_;
+    std::vector<Token> tokens_;
+    std::size_t next_ = 0;
+    int depth_ = 0;
+};
+
+} // namespace
+
+NodePointer parse_expression(std::string_view text) {
+    return Parser(text).whole_expression();
+}
+
+std::vector<NodePointer> parse_expression_list(std::string_view text) {
+    return Parser(text).expression_list();
+}
+
+} // namespace runtime

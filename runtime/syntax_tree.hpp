@@ -1,0 +1,38 @@
+#pragma once
+// Parsed expressions.
+#include "runtime/lexer.hpp"
+#include "runtime/value.hpp"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace runtime {
+
+enum class NodeKind {
+    literal,          // value
+    variable,         // name
+    array_literal,    // children: the elements
+    index,            // children: array, index
+    call,             // name; children: the arguments
+    missing_argument, // an argument left out between commas
+    reference,        // @name, only as an argument
+    unary,            // operation; children: operand
+    binary,           // operation; children: left, right
+    assign,           // children: target (variable, index or macro), value
+    macro             // children: what gives the text (&name or &(expression))
+};
+
+struct Node {
+    NodeKind kind = NodeKind::literal;
+    std::size_t position = 0;
+    TokenKind operation = TokenKind::end;
+    std::string name;
+    Value value;
+    std::vector<std::unique_ptr<Node>> children;
+};
+
+using NodePointer = std::unique_ptr<Node>;
+
+} // namespace runtime
