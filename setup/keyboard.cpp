@@ -1,0 +1,77 @@
+#include "setup/keyboard.hpp"
+
+#include "setup/platform.hpp"
+
+#include <algorithm>
+
+namespace setup {
+
+Keyboard::Keyboard(pc::Cpu& cpu) : cpu_(cpu) {}
+
+bool is_escape(const std::string& key) {
+    return key.size() == 1 && key.front() == key_code::escape;
+}
+
+std::string Keyboard::poll() {
+    pc::Registers status;
+    status.set_ah(keyboard_function::key_status);
+    cpu_.interrupt(interrupt_number::keyboard, status);
+    if (status.zero()) {
+        return {};
+    }
+    pc::Registers read;
+    read.set_ah(keyboard_function::read_key);
+    cpu_.interrupt(interrupt_number::keyboard, read);
+    if (char(read.al()) == key_code::extended) {
+        return std::string{key_code::extended, char(read.ah())};
+    }
+    return std::string(1, char(read.al()));
+}
+
+std::string Keyboard::wait_for_key() {
+    for (;;) {
+        std::string key = poll();
+        if (!key.empty()) {
+            return key;
+        }
+    }
+}
+
+void Keyboard::timed_key_wait() {
+    for (int polls = 0; polls < timed_wait_polls; ++polls) {
+        if (!poll().empty()) {
+            return;
+        }
+    }
+}
+
+std::string Keyboard::read_line(Console& console) {
+    std::string line;
+    for (;;) {
+        const std::string key = wait_for_key();
+        if (key.size() != 1) {
+            continue;
+        }
+        const char character = key.front();
+        if (character == key_code::enter) {
+            console.write("", LineEnd::yes);
+            break;
+        }
+        if (character == key_code::backspace) {
+            if (!line.empty()) {
+                line.pop_back();
+                console.erase_previous();
+            }
+            continue;
+        }
+        const auto code = std::uint8_t(character);
+        if (code >= key_code::first_printable && code != key_code::del &&
+            line.size() < line_prompt_limit) {
+            line.push_back(character);
+            console.write(key, LineEnd::no);
+        }
+    }
+    return line.substr(std::min(line.find_first_not_of(' '), line.size()));
+}
+
+} // namespace setup

@@ -1,0 +1,45 @@
+#pragma once
+// PC-speaker tones timed in tenths of a BIOS tick.
+//
+// A tenth of a tick is finer than the tick count at 0040:006C, so the time base is timer channel
+// 0 itself, read through its latch: the count runs down once (mode 2) or twice (mode 3, as the
+// BIOS sets it) per tick, so the first tone measures how far it runs down in one tick of the tick
+// count, and every tone then waits for a tenth of that.
+#include "pc/core/cpu.hpp"
+
+#include <cstdint>
+#include <optional>
+
+namespace setup {
+
+class TimerChannelClock {
+  public:
+    explicit TimerChannelClock(pc::Cpu& cpu);
+    void wait_tenths_of_tick(std::uint32_t tenths);
+
+  private:
+    std::uint16_t read_count();
+    std::uint16_t tick_count();
+    // Reads of the count as it runs down until the tick count changes; nullopt if it never does.
+    std::optional<std::uint32_t> count_down_until_next_tick();
+    std::uint32_t counts_per_tick();
+
+    pc::Cpu& cpu_;
+    std::optional<std::uint32_t> counts_per_tick_;
+    std::uint16_t last_count_ = 0;
+};
+
+class TonePlayer {
+  public:
+    explicit TonePlayer(pc::Cpu& cpu);
+    void play(std::uint32_t hz, std::uint32_t tenths_of_tick);
+
+  private:
+    void speaker_on(std::uint16_t divisor);
+    void speaker_off();
+
+    pc::Cpu& cpu_;
+    TimerChannelClock clock_;
+};
+
+} // namespace setup
