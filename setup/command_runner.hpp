@@ -1,0 +1,39 @@
+#pragma once
+// Runs one command line through the DOS command interpreter (function 4Bh) and waits for it:
+// the program named by COMSPEC, or \COMMAND.COM, with the tail "/C " and the line. The hardware
+// cursor hands the output position over to the child and back. Exit codes are not looked at.
+#include "setup/console.hpp"
+#include "setup/data_area.hpp"
+#include "setup/failure_rule.hpp"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace setup {
+
+inline constexpr std::string_view default_command_interpreter = "\\COMMAND.COM";
+inline constexpr std::size_t longest_command_line = 124;
+
+// The value of a variable in a DOS environment block (NAME=value strings, an empty one last).
+std::optional<std::string> environment_value(pc::Cpu& cpu, std::uint16_t environment_segment,
+                                             std::string_view name);
+
+class CommandRunner {
+  public:
+    CommandRunner(pc::Cpu& cpu, const DataArea& data, Console& console, FailureRule& failure);
+
+    // A command interpreter that cannot be started is a failure of the installer.
+    void run(std::string_view command_line);
+
+  private:
+    std::string command_interpreter();
+    void write_parameter_block();
+
+    pc::Cpu& cpu_;
+    const DataArea& data_;
+    Console& console_;
+    FailureRule& failure_;
+};
+
+} // namespace setup
