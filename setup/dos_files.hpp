@@ -1,0 +1,40 @@
+#pragma once
+// DOS handle file calls for the configuration step. Each reports failure (carry set) through its
+// result; the data moves through the installer's transfer buffer.
+#include "setup/data_area.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace setup {
+
+using FileHandle = std::uint16_t;
+
+class DosFiles {
+  public:
+    DosFiles(pc::Cpu& cpu, const DataArea& data);
+
+    std::optional<FileHandle> open_for_reading(std::string_view path);
+    // Creates the file, or empties one that exists.
+    std::optional<FileHandle> create(std::string_view path);
+    // Up to one transfer buffer of bytes; empty at the end of the file.
+    std::optional<std::vector<std::uint8_t>> read(FileHandle handle);
+    // True only when every byte was written (fewer means the disk is full).
+    bool write(FileHandle handle, std::span<const std::uint8_t> bytes);
+    bool close(FileHandle handle);
+    bool remove(std::string_view path);
+    bool rename(std::string_view from, std::string_view to);
+
+    static constexpr std::size_t transfer_size = DataArea::transfer_size;
+
+  private:
+    pc::Registers call_with_path(std::uint8_t function, std::uint8_t al, std::string_view path);
+
+    pc::Cpu& cpu_;
+    const DataArea& data_;
+};
+
+} // namespace setup
