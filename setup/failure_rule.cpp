@@ -1,0 +1,42 @@
+#include "setup/failure_rule.hpp"
+
+#include "setup/platform.hpp"
+
+namespace setup {
+
+namespace {
+constexpr std::uint8_t exit_code = 0;
+}
+
+FailureRule::FailureRule(pc::ProgramContext& context)
+    : context_(context), answer_(dos_value::critical_error_abort) {}
+
+void FailureRule::put_in_force() {
+    const pc::FarPtr handler = context_.install_handler(
+        [this](pc::Registers& registers) { answer_critical_error(registers); });
+    pc::Registers registers;
+    registers.set_ah(dos_function::set_vector);
+    registers.set_al(interrupt_number::critical_error);
+    registers.ds = handler.segment;
+    registers.dx = handler.offset;
+    context_.cpu().interrupt(interrupt_number::dos, registers);
+}
+
+void FailureRule::answer_critical_error(pc::Registers& registers) const {
+    // Abort: DOS ends the program with exit code 0. Fail: the call returns with carry set.
+    registers.set_al(answer_);
+}
+
+void FailureRule::end_program() {
+    context_.exit(exit_code);
+}
+
+FailureRule::StepScope::StepScope(FailureRule& rule) : rule_(rule) {
+    rule_.answer_ = dos_value::critical_error_fail;
+}
+
+FailureRule::StepScope::~StepScope() {
+    rule_.answer_ = dos_value::critical_error_abort;
+}
+
+} // namespace setup

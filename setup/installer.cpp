@@ -1,0 +1,20 @@
+#include "setup/installer.hpp"
+
+#include "setup/main_flow.hpp"
+
+namespace setup {
+
+namespace {
+constexpr std::uint8_t exit_code = 0; // on every path
+}
+
+std::uint8_t Installer::run(pc::ProgramContext& context) {
+    MainFlow(context).run();
+    return exit_code;
+}
+
+std::unique_ptr<pc::Program> make_installer() {
+    return std::make_unique<Installer>();
+}
+
+} // namespace setup
