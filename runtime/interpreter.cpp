@@ -97,21 +97,27 @@ class Interpreter::Evaluator {
         return Value::array(std::move(elements));
     }
 
-    Value& element_slot(const Node& node) {
+    // An element of an array; the array is held so that the element outlives a temporary one.
+    struct ElementSlot {
+        Array array;
+        std::size_t index;
+        Value& value() const { return (*array)[index]; }
+    };
+
+    ElementSlot element_slot(const Node& node) {
         const Value array = evaluate(*node.children[0]);
         const Value index = evaluate(*node.children[1]);
         if (!array.is_array() || !index.is_numeric()) {
             fail("bound error: array access");
         }
         const double at = std::trunc(index.as_numeric().value);
-        ArrayElements& elements = *array.as_array();
-        if (!(at >= 1 && at <= double(elements.size()))) {
+        if (!(at >= 1 && at <= double(array.as_array()->size()))) {
             fail("bound error: array access");
         }
-        return elements[std::size_t(at) - 1];
+        return {array.as_array(), std::size_t(at) - 1};
     }
 
-    Value element(const Node& node) { return element_slot(node); }
+    Value element(const Node& node) { return element_slot(node).value(); }
 
     Value call(const Node& node) {
         if (is_conditional(node.name)) {
@@ -188,7 +194,7 @@ class Interpreter::Evaluator {
         Value value = evaluate(*node.children[1]);
         const Node& target = *node.children[0];
         if (target.kind == NodeKind::index) {
-            element_slot(target) = value;
+            element_slot(target).value() = value;
         } else {
             const std::string name =
                 target.kind == NodeKind::macro ? macro_name(target) : target.name;

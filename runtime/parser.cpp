@@ -25,6 +25,22 @@ template <std::size_t N> bool is_one_of(TokenKind kind, const TokenKind (&kinds)
     return std::find(std::begin(kinds), std::end(kinds), kind) != std::end(kinds);
 }
 
+// Binary precedence levels, from the loosest.
+enum class Level {
+    disjunction,
+    conjunction,
+    negation,
+    relation,
+    addition,
+    multiplication,
+    power,
+    unary
+};
+
+constexpr Level tighter(Level level) {
+    return Level(int(level) + 1);
+}
+
 NodePointer make_node(NodeKind kind, std::size_t position) {
     auto node = std::make_unique<Node>();
     node->kind = kind;
@@ -102,7 +118,7 @@ class Parser {
 
     NodePointer expression() {
         const Depth depth(*this);
-        NodePointer target = binary_level(0);
+        NodePointer target = binary_level(Level::disjunction);
         if (peek().kind != TokenKind::assign) {
             return target;
         }
@@ -116,29 +132,28 @@ class Parser {
         return node;
     }
 
-    // Levels from the loosest: .OR., .AND., (.NOT. is a prefix between them and the relations),
-    // relations, + -, * / %, **.
-    NodePointer binary_level(int level) {
+    NodePointer binary_level(Level level) {
         switch (level) {
-        case 0: return left_to_right(level, disjunctions);
-        case 1: return left_to_right(level, conjunctions);
-        case 2: return negation();
-        case 3: return left_to_right(level, relations);
-        case 4: return left_to_right(level, additions);
-        case 5: return left_to_right(level, multiplications);
-        case 6: return left_to_right(level, powers);
-        default: return unary();
+        case Level::disjunction: return left_to_right(level, disjunctions);
+        case Level::conjunction: return left_to_right(level, conjunctions);
+        case Level::negation: return negation();
+        case Level::relation: return left_to_right(level, relations);
+        case Level::addition: return left_to_right(level, additions);
+        case Level::multiplication: return left_to_right(level, multiplications);
+        case Level::power: return left_to_right(level, powers);
+        case Level::unary: break;
         }
+        return unary();
     }
 
-    template <std::size_t N> NodePointer left_to_right(int level, const TokenKind (&kinds)[N]) {
-        NodePointer left = binary_level(level + 1);
+    template <std::size_t N> NodePointer left_to_right(Level level, const TokenKind (&kinds)[N]) {
+        NodePointer left = binary_level(tighter(level));
         while (is_one_of(peek().kind, kinds)) {
             const Token& operation = take();
             auto node = make_node(NodeKind::binary, operation.position);
             node->operation = operation.kind;
             node->children.push_back(std::move(left));
-            node->children.push_back(binary_level(level + 1));
+            node->children.push_back(binary_level(tighter(level)));
             left = std::move(node);
         }
         return left;
@@ -156,7 +171,7 @@ class Parser {
         if (peek().kind == TokenKind::logical_not) {
             return prefix(TokenKind::logical_not, &Parser::negation);
         }
-        return binary_level(3);
+        return binary_level(Level::relation);
     }
 
     NodePointer unary() {
@@ -168,13 +183,17 @@ class Parser {
 
     NodePointer postfix(NodePointer node) {
         while (peek().kind == TokenKind::open_bracket) {
-            take();
-            do {
-                auto index = make_node(NodeKind::index, peek().position);
+            std::size_t position = take().position;
+            while (true) {
+                auto index = make_node(NodeKind::index, position);
                 index->children.push_back(std::move(node));
                 index->children.push_back(expression());
                 node = std::move(index);
-            } while (accept(TokenKind::comma));
+                if (peek().kind != TokenKind::comma) {
+                    break;
+                }
+                position = take().position;
+            }
             expect(TokenKind::close_bracket, "]");
         }
         return node;

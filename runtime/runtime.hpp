@@ -9,6 +9,7 @@
 // Then the program's code (a script). Exit: files closed, library shutdown, exit through DOS.
 #include "pc/dos/program.hpp"
 #include "runtime/allocator.hpp"
+#include "runtime/extend.hpp"
 #include "runtime/file_routines.hpp"
 #include "runtime/hot_keys.hpp"
 #include "runtime/interpreter.hpp"
