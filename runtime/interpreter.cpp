@@ -75,6 +75,7 @@ class Interpreter::Evaluator {
         case NodeKind::binary: return binary(node);
         case NodeKind::assign: return assign(node);
         case NodeKind::macro: return macro(node);
+        case NodeKind::sequence: return sequence(node);
         case NodeKind::missing_argument: return Value();
         case NodeKind::reference: fail("@ is only for arguments");
         }
@@ -220,6 +221,14 @@ class Interpreter::Evaluator {
             fail("not a variable name: " + name);
         }
         return name;
+    }
+
+    Value sequence(const Node& node) {
+        Value last;
+        for (const auto& child : node.children) {
+            last = evaluate(*child);
+        }
+        return last;
     }
 
     Value macro(const Node& node) { return interpreter_.evaluate(macro_text(node)); }

@@ -223,8 +223,16 @@ class Parser {
     }
 
     NodePointer parenthesised() {
-        take();
+        const std::size_t position = take().position;
         NodePointer inner = expression();
+        if (peek().kind == TokenKind::comma) {
+            auto sequence = make_node(NodeKind::sequence, position);
+            sequence->children.push_back(std::move(inner));
+            while (accept(TokenKind::comma)) {
+                sequence->children.push_back(expression());
+            }
+            inner = std::move(sequence);
+        }
         expect(TokenKind::close_paren, ")");
         return inner;
     }

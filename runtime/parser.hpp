@@ -3,7 +3,8 @@
 //   :=  (right to left)   .OR.   .AND.   .NOT. !   = == != <> # < <= > >= $   + -   * / %
 //   ** ^   unary - +   a[i] calls
 // Binary operators of one level group from left to right, so 2 ** 3 ** 2 is 64, and unary
-// minus binds tighter than **, so -2 ** 2 is 4.
+// minus binds tighter than **, so -2 ** 2 is 4. A list in parentheses, (a, b), evaluates each
+// in turn and gives the last.
 #include "runtime/syntax_tree.hpp"
 
 #include <string_view>

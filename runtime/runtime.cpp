@@ -22,6 +22,9 @@ constexpr std::uint8_t unused_handle = 0xFF;
 // Handles 0 to 4 are the standard devices, which stay open.
 constexpr std::uint16_t first_file_handle = 5;
 
+// The run time's data area inside its own image, there from the start: console output passes
+// through it, so that even an error at start-up can be shown.
+constexpr std::uint16_t data_area_paragraph = 0x0800;
 constexpr std::uint16_t output_area_bytes = 256;
 constexpr std::uint32_t longest_text = 0xFFFF;
 constexpr std::uint16_t bytes_per_key = 2;
@@ -35,7 +38,9 @@ constexpr std::string_view new_line = "\r\n";
 
 Runtime::Runtime(pc::ProgramContext& program, Terminal& terminal, RuntimeOptions options)
     : program_(program), terminal_(terminal), options_(options), interpreter_(*this),
-      files_(program.cpu()), colour_string_(initial_colour_string) {
+      files_(program.cpu()),
+      output_area_{std::uint16_t(program.psp_segment() + data_area_paragraph), 0},
+      colour_string_(initial_colour_string) {
     bind_builtins();
 }
 
@@ -130,9 +135,7 @@ void Runtime::take_heap() {
     if (allocate.carry()) {
         throw InternalError{"not enough memory to start"};
     }
-    const std::uint16_t paragraphs = allocate.bx;
-    allocator_.assign(allocate.ax, paragraphs);
-    output_area_ = allocator_.allocate(output_area_bytes);
+    allocator_.assign(allocate.ax, allocate.bx);
 }
 
 void Runtime::hand_over_type_ahead() {
@@ -180,9 +183,6 @@ void Runtime::write_raw(std::string_view bytes) {
 
 void Runtime::write_through(std::string_view bytes,
                             void (Terminal::*entry)(pc::FarPtr, std::uint16_t)) {
-    if (output_area_.is_null()) {
-        throw InternalError{"screen output before start-up"};
-    }
     for (std::size_t done = 0; done < bytes.size(); done += output_area_bytes) {
         const std::string_view chunk = bytes.substr(done, output_area_bytes);
         cpu().write_block(output_area_,

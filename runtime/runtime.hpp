@@ -46,7 +46,8 @@ struct RuntimeOptions {
     // The ring holds size / 2 - 1 keys: 15 keys take 32 bytes.
     std::uint16_t type_ahead_keys = 15;
     // The program's memory block is cut to this (PSP included) so that DOS has memory for the
-    // heap and for the programs the menu starts.
+    // heap and for the programs the menu starts. The run time's data area lies at 800h
+    // paragraphs into it.
     std::uint16_t image_paragraphs = 0x1000;
     // At most this much heap, less when DOS has less.
     std::uint16_t heap_paragraphs = 0x2000;

@@ -21,7 +21,8 @@ enum class NodeKind {
     unary,            // operation; children: operand
     binary,           // operation; children: left, right
     assign,           // children: target (variable, index or macro), value
-    macro             // children: what gives the text (&name or &(expression))
+    macro,            // children: what gives the text (&name or &(expression))
+    sequence          // (a, b, c): each in turn, the value of the last
 };
 
 struct Node {
