@@ -1,0 +1,381 @@
+#include "frontend/key_script.hpp"
+
+#include "frontend/code_page_437.hpp"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <optional>
+
+namespace frontend {
+
+namespace {
+
+constexpr char32_t line_feed = U'\n';
+constexpr char32_t carriage_return = U'\r';
+constexpr char32_t opening = U'<';
+constexpr char32_t closing = U'>';
+constexpr int largest_pixel = 32767;
+
+struct Character {
+    char32_t code;
+    int line;
+    int column;
+};
+
+std::string utf8_of(char32_t c) {
+    std::string text;
+    if (c < 0x80) {
+        text.push_back(char(c));
+    } else if (c < 0x800) {
+        text.push_back(char(0xC0 | (c >> 6)));
+        text.push_back(char(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        text.push_back(char(0xE0 | (c >> 12)));
+        text.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+        text.push_back(char(0x80 | (c & 0x3F)));
+    } else {
+        text.push_back(char(0xF0 | (c >> 18)));
+        text.push_back(char(0x80 | ((c >> 12) & 0x3F)));
+        text.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+        text.push_back(char(0x80 | (c & 0x3F)));
+    }
+    return text;
+}
+
+// UTF-8 into characters that know where they stand.
+class Decoder {
+  public:
+    explicit Decoder(std::string_view text) : text_(text) {}
+
+    std::vector<Character> characters() {
+        std::vector<Character> result;
+        while (at_ < text_.size()) {
+            const char32_t code = next();
+            result.push_back({code, line_, column_});
+            if (code == line_feed) {
+                ++line_;
+                column_ = 1;
+            } else {
+                ++column_;
+            }
+        }
+        return result;
+    }
+
+  private:
+    char32_t next() {
+        const auto lead = static_cast<unsigned char>(text_[at_]);
+        const int continuation = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
+        const bool bad_lead = (lead >= 0x80 && lead < 0xC2) || lead > 0xF4;
+        if (bad_lead || text_.size() - at_ <= std::size_t(continuation)) {
+            throw KeyScriptError(line_, column_, "not UTF-8 text");
+        }
+        char32_t code = continuation == 0 ? lead : lead & (0x3F >> continuation);
+        for (int i = 1; i <= continuation; ++i) {
+            const auto byte = static_cast<unsigned char>(text_[at_ + std::size_t(i)]);
+            if ((byte & 0xC0) != 0x80) {
+                throw KeyScriptError(line_, column_, "not UTF-8 text");
+            }
+            code = (code << 6) | (byte & 0x3F);
+        }
+        at_ += std::size_t(continuation) + 1;
+        return code;
+    }
+
+    std::string_view text_;
+    std::size_t at_ = 0;
+    int line_ = 1;
+    int column_ = 1;
+};
+
+std::string lower_ascii(std::u32string_view text) {
+    std::string result;
+    for (char32_t c : text) {
+        result += c < 0x80 ? char(c >= U'A' && c <= U'Z' ? c - U'A' + U'a' : c) : '\x7F';
+    }
+    return result;
+}
+
+std::string utf8_of(std::u32string_view text) {
+    std::string result;
+    for (char32_t c : text) {
+        result += utf8_of(c);
+    }
+    return result;
+}
+
+// The keys that are not characters, as the key table names them.
+constexpr std::array named_keys = {"enter", "esc",   "tab",  "bs",  "space", "up",   "down",
+                                   "left",  "right", "home", "end", "pgup",  "pgdn", "ins",
+                                   "del",   "f1",    "f2",   "f3",  "f4",    "f5",   "f6",
+                                   "f7",    "f8",    "f9",   "f10", "f11",   "f12"};
+
+bool named_key(std::u32string_view text) {
+    return std::find(named_keys.begin(), named_keys.end(), lower_ascii(text)) != named_keys.end();
+}
+
+// Characters of the US layout come with their key; the other characters of code page 437 are
+// typed as with Alt and the keypad, which gives no scan code.
+std::optional<pc::KeyStroke> character_stroke(char32_t character) {
+    if (character < 0x80) {
+        return pc::key_for_character(char(character));
+    }
+    const auto code = code_of(character);
+    constexpr std::uint8_t first_upper_code = 0x80;
+    if (!code || *code < first_upper_code) {
+        return std::nullopt;
+    }
+    return pc::KeyStroke{.scan = 0, .character = *code};
+}
+
+class Parser {
+  public:
+    explicit Parser(std::vector<Character> characters) : characters_(std::move(characters)) {}
+
+    std::vector<ScriptItem> items() {
+        while (at_ < characters_.size()) {
+            const Character& here = characters_[at_];
+            if (here.code == line_feed || here.code == carriage_return) {
+                ++at_;
+            } else if (here.code == opening && peek(1) == opening) {
+                items_.push_back(character_key(here, "<<"));
+                at_ += 2;
+            } else if (here.code == opening) {
+                bracket();
+            } else {
+                items_.push_back(character_key(here, utf8_of(here.code)));
+                ++at_;
+            }
+        }
+        return std::move(items_);
+    }
+
+  private:
+    std::optional<char32_t> peek(std::size_t ahead) const {
+        return at_ + ahead < characters_.size() ? std::optional(characters_[at_ + ahead].code)
+                                                : std::nullopt;
+    }
+
+    [[noreturn]] void fail(const Character& where, const std::string& message) const {
+        throw KeyScriptError(where.line, where.column, message);
+    }
+
+    ScriptKey character_key(const Character& where, std::string token) const {
+        const auto stroke = character_stroke(where.code);
+        if (!stroke) {
+            fail(where, "the PC keyboard has no key for '" + utf8_of(where.code) + "'");
+        }
+        return {std::move(token), *stroke};
+    }
+
+    // The text between `<` and the `>` that ends it; with `doubled`, `>>` stands for `>`.
+    std::u32string bracket_text(const Character& start, bool doubled) {
+        std::u32string text;
+        for (++at_; at_ < characters_.size(); ++at_) {
+            const char32_t c = characters_[at_].code;
+            if (c == closing && !(doubled && peek(1) == closing)) {
+                ++at_;
+                return text;
+            }
+            if (c == closing) {
+                ++at_;
+            }
+            text.push_back(c);
+        }
+        fail(start, "'<' without its '>'");
+    }
+
+    void bracket() {
+        const Character start = characters_[at_];
+        const std::string opening_word = lower_ascii(peek_text(5));
+        const bool type_ahead = opening_word == "type:";
+        const std::size_t first = at_;
+        const std::u32string text = bracket_text(start, type_ahead);
+        std::u32string token_text;
+        for (std::size_t i = first; i < at_; ++i) {
+            token_text.push_back(characters_[i].code);
+        }
+        const std::size_t colon = text.find(U':');
+        const std::string command =
+            colon == std::u32string::npos ? lower_ascii(text) : lower_ascii(text.substr(0, colon));
+        const std::u32string argument =
+            colon == std::u32string::npos ? std::u32string() : text.substr(colon + 1);
+        if (type_ahead) {
+            items_.push_back(typed(start, argument));
+        } else if (command == "eject" && colon == std::u32string::npos) {
+            items_.push_back(EjectDisk{});
+        } else if (colon != std::u32string::npos && is_command(command)) {
+            items_.push_back(command_item(start, command, argument));
+        } else {
+            items_.push_back(ScriptKey{utf8_of(token_text), chord_stroke(start, text)});
+        }
+    }
+
+    std::u32string peek_text(std::size_t length) const {
+        std::u32string text;
+        for (std::size_t i = 1; i <= length && at_ + i < characters_.size(); ++i) {
+            text.push_back(characters_[at_ + i].code);
+        }
+        return text;
+    }
+
+    static bool is_command(const std::string& word) {
+        constexpr std::array commands = {"nokey", "idle",  "disk",   "mouse",
+                                         "move",  "press", "release"};
+        return std::find(commands.begin(), commands.end(), word) != commands.end();
+    }
+
+    TypeAhead typed(const Character& start, std::u32string_view text) const {
+        TypeAhead item;
+        for (char32_t c : text) {
+            if (c != line_feed && c != carriage_return) {
+                item.keys.push_back(character_key({c, start.line, start.column}, utf8_of(c)));
+            }
+        }
+        return item;
+    }
+
+    ScriptItem command_item(const Character& start, const std::string& command,
+                            const std::u32string& argument) const {
+        if (command == "nokey") {
+            return NoKeyLooks{number<std::uint32_t>(start, argument, "<nokey:N>")};
+        }
+        if (command == "idle") {
+            return IdleTicks{number<std::uint32_t>(start, argument, "<idle:N>")};
+        }
+        if (command == "disk") {
+            return disk(start, argument);
+        }
+        if (command == "mouse") {
+            const auto values = numbers(start, argument, 2, "<mouse:X,Y>");
+            if (values[0] < 0 || values[1] < 0 || values[0] > largest_pixel ||
+                values[1] > largest_pixel) {
+                fail(start, "<mouse:X,Y> takes pixel coordinates from 0");
+            }
+            return MouseToPixel{values[0], values[1]};
+        }
+        if (command == "move") {
+            const auto values = numbers(start, argument, 3, "<move:DX,DY,N>");
+            if (values[2] < 1) {
+                fail(start, "<move:DX,DY,N> takes at least one event");
+            }
+            return MouseMotion{values[0], values[1], std::uint32_t(values[2])};
+        }
+        return MouseButtonChange{button(start, argument), command == "press"};
+    }
+
+    InsertDisk disk(const Character& start, const std::u32string& argument) const {
+        const std::filesystem::path folder{utf8_of(argument)};
+        std::error_code error;
+        if (argument.empty() || !std::filesystem::is_directory(folder, error)) {
+            fail(start, "<disk:PATH>: there is no folder '" + utf8_of(argument) + "'");
+        }
+        return InsertDisk{folder};
+    }
+
+    pc::MouseDriver::Button button(const Character& start, const std::u32string& argument) const {
+        using Button = pc::MouseDriver::Button;
+        const std::string name = lower_ascii(argument);
+        if (name == "left") {
+            return Button::left;
+        }
+        if (name == "right") {
+            return Button::right;
+        }
+        if (name == "middle") {
+            return Button::middle;
+        }
+        fail(start, "a mouse button is left, right or middle");
+    }
+
+    template <typename Number>
+    Number number(const Character& start, std::u32string_view text, const char* form) const {
+        const std::string digits = lower_ascii(text);
+        Number value{};
+        const auto [end, error] =
+            std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
+            fail(start, std::string(form) + " takes whole numbers");
+        }
+        return value;
+    }
+
+    std::vector<int> numbers(const Character& start, std::u32string_view text, std::size_t count,
+                             const char* form) const {
+        std::vector<int> values;
+        std::size_t from = 0;
+        while (true) {
+            const std::size_t comma = text.find(U',', from);
+            values.push_back(number<int>(start, text.substr(from, comma - from), form));
+            if (comma == std::u32string_view::npos) {
+                break;
+            }
+            from = comma + 1;
+        }
+        if (values.size() != count) {
+            fail(start, std::string(form) + " takes " + std::to_string(count) + " numbers");
+        }
+        return values;
+    }
+
+    pc::KeyStroke chord_stroke(const Character& start, std::u32string_view text) const {
+        pc::KeyModifiers modifiers;
+        const std::string bracketed = "<" + utf8_of(text) + ">";
+        while (strip_prefix(start, text, modifiers)) {
+        }
+        const bool plain = !modifiers.shift && !modifiers.ctrl && !modifiers.alt;
+        std::optional<pc::KeyStroke> stroke;
+        if (text.size() == 1 && plain) {
+            stroke = character_stroke(text[0]);
+        } else if (text.size() == 1 || named_key(text)) {
+            stroke = pc::key_for(utf8_of(text), modifiers);
+        } else {
+            fail(start, "unknown key " + bracketed);
+        }
+        if (!stroke) {
+            fail(start, "the PC keyboard gives no code for " + bracketed);
+        }
+        return *stroke;
+    }
+
+    // Takes one `Shift-`, `Ctrl-` or `Alt-` off the front of `text` when a key name follows it.
+    bool strip_prefix(const Character& start, std::u32string_view& text,
+                      pc::KeyModifiers& modifiers) const {
+        const struct {
+            const char* prefix;
+            bool pc::KeyModifiers::*flag;
+        } prefixes[] = {{"shift-", &pc::KeyModifiers::shift},
+                        {"ctrl-", &pc::KeyModifiers::ctrl},
+                        {"alt-", &pc::KeyModifiers::alt}};
+        for (const auto& [prefix, flag] : prefixes) {
+            const std::size_t length = std::char_traits<char>::length(prefix);
+            if (text.size() > length && lower_ascii(text.substr(0, length)) == prefix) {
+                if (modifiers.*flag) {
+                    fail(start, "a key with the same prefix twice");
+                }
+                modifiers.*flag = true;
+                text.remove_prefix(length);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    std::vector<Character> characters_;
+    std::size_t at_ = 0;
+    std::vector<ScriptItem> items_;
+};
+
+} // namespace
+
+KeyScriptError::KeyScriptError(int line, int column, const std::string& message)
+    : std::runtime_error("key script, line " + std::to_string(line) + ", column " +
+                         std::to_string(column) + ": " + message),
+      line_(line), column_(column) {}
+
+std::vector<ScriptItem> parse_key_script(std::string_view text) {
+    return Parser(Decoder(text).characters()).items();
+}
+
+} // namespace frontend
