@@ -1,0 +1,160 @@
+#include "frontend/trace_writer.hpp"
+
+#include "frontend/code_page_437.hpp"
+#include "frontend/screen_json.hpp"
+#include "pc/video/video_adapter.hpp"
+
+#include <cmath>
+#include <cstdio>
+
+namespace frontend {
+
+namespace {
+
+constexpr double time_resolution = 10'000.0;
+
+std::string hex(unsigned value, int digits) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%0*X", digits, value);
+    return text;
+}
+
+std::string dumped(const nlohmann::ordered_json& line) {
+    return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+} // namespace
+
+double trace_time(double ticks) {
+    return std::round(ticks * time_resolution) / time_resolution;
+}
+
+TraceWriter::TraceWriter(std::ostream& out, pc::Machine& machine, KeyLabels& labels,
+                         TraceDosCalls dos_calls)
+    : out_(out), machine_(machine), labels_(labels), dos_calls_(dos_calls) {
+    machine_.events().subscribe(*this);
+}
+
+TraceWriter::~TraceWriter() {
+    machine_.events().unsubscribe(*this);
+}
+
+nlohmann::ordered_json TraceWriter::event(std::string_view type) const {
+    nlohmann::ordered_json line;
+    line["t"] = trace_time(machine_.clock().ticks());
+    line["type"] = type;
+    return line;
+}
+
+void TraceWriter::write(const nlohmann::ordered_json& line) {
+    held_.push_back({dumped(line), true});
+    flush_ready_lines();
+}
+
+void TraceWriter::flush_ready_lines() {
+    while (!held_.empty() && held_.front().ready) {
+        out_ << held_.front().text << '\n';
+        held_.pop_front();
+        ++first_held_line_;
+    }
+}
+
+void TraceWriter::write_screen_if_changed() {
+    machine_.video().snapshot(current_screen_);
+    if (last_screen_ && *last_screen_ == current_screen_) {
+        return;
+    }
+    auto line = event("screen");
+    add_screen_fields(line, current_screen_);
+    write(line);
+    last_screen_ = current_screen_;
+}
+
+void TraceWriter::key_look(bool) {
+    write_screen_if_changed();
+}
+
+void TraceWriter::key_taken(std::uint16_t key) {
+    auto line = event("key");
+    if (auto label = labels_.taken(key)) {
+        line["key"] = std::move(*label);
+    }
+    line["code"] = hex(key, 4);
+    write(line);
+}
+
+void TraceWriter::tone_started(std::uint32_t hz, double start_ticks) {
+    write_screen_if_changed();
+    sounding_.push_back({first_held_line_ + held_.size(), hz, start_ticks});
+    held_.push_back({{}, false});
+}
+
+void TraceWriter::tone_ended(const pc::Tone& tone) {
+    if (sounding_.empty()) {
+        return;
+    }
+    fill_tone(sounding_.front(), tone.length_ticks);
+    sounding_.pop_front();
+    flush_ready_lines();
+}
+
+void TraceWriter::fill_tone(const SoundingTone& tone, double length_ticks) {
+    nlohmann::ordered_json line;
+    line["t"] = trace_time(tone.start_ticks);
+    line["type"] = "tone";
+    line["hz"] = tone.hz;
+    line["ticks"] = trace_time(length_ticks);
+    HeldLine& held = held_[tone.line - first_held_line_];
+    held.text = dumped(line);
+    held.ready = true;
+}
+
+void TraceWriter::program_started(std::string_view dos_path, std::string_view tail) {
+    write_screen_if_changed();
+    auto line = event("exec");
+    line["program"] = utf8_from_dos(dos_path);
+    line["tail"] = utf8_from_dos(tail);
+    write(line);
+}
+
+void TraceWriter::program_ended(std::uint8_t exit_code) {
+    write_screen_if_changed();
+    auto line = event("exit");
+    line["code"] = exit_code;
+    write(line);
+}
+
+void TraceWriter::dos_call(const pc::DosCall& call) {
+    if (dos_calls_ == TraceDosCalls::no) {
+        return;
+    }
+    auto line = event("dos");
+    line["function"] = hex(call.function, 2);
+    line["al"] = hex(call.subfunction, 2);
+    if (!call.subject.empty()) {
+        line["subject"] = utf8_from_dos(call.subject);
+    }
+    if (call.error != 0) {
+        line["error"] = call.error;
+    }
+    write(line);
+}
+
+void TraceWriter::halt(std::string_view reason) {
+    write_screen_if_changed();
+    auto line = event("halt");
+    line["reason"] = reason;
+    write(line);
+}
+
+void TraceWriter::finish() {
+    const double now = machine_.clock().ticks();
+    for (const SoundingTone& tone : sounding_) {
+        fill_tone(tone, now - tone.start_ticks);
+    }
+    sounding_.clear();
+    flush_ready_lines();
+    out_.flush();
+}
+
+} // namespace frontend
