@@ -1,0 +1,75 @@
+#include "frontend/entry.hpp"
+
+#include "frontend/exit_status.hpp"
+#include "frontend/headless_driver.hpp"
+#include "frontend/options.hpp"
+#include "frontend/terminal_driver.hpp"
+
+#include <CLI/CLI.hpp>
+#include <iostream>
+
+namespace frontend {
+
+namespace {
+
+// The command tail at PSP:80h: a count byte, then the tail and its carriage return in 127 bytes.
+constexpr std::size_t longest_command_tail = 126;
+
+constexpr const char* exit_status_help =
+    "Exit status: the DOS program's exit code when it ends; 64 for bad options; 75 when the run "
+    "was stopped (key script used up, --max-ticks, quit); 70 for an internal error.";
+
+RunOutcome run(const RunOptions& options, const ProgramDescription& program) {
+    std::vector<ScriptItem> script;
+    if (options.driver.headless) {
+        script = load_key_script(options);
+    }
+    const std::string tail = program.command_tail ? program.command_tail() : std::string();
+    if (tail.size() > longest_command_tail) {
+        throw BadOption("the command tail is longer than the 126 characters DOS can pass");
+    }
+    auto dos_program = program.make_program();
+    if (options.driver.headless) {
+        return run_headless(options, std::move(script), std::move(dos_program), program.dos_path,
+                            tail);
+    }
+    return run_in_terminal(options, std::move(dos_program), program.dos_path, tail);
+}
+
+} // namespace
+
+int main(int argc, char** argv, const ProgramDescription& program) {
+    CLI::App app(program.name + " on an emulated IBM PC/AT", program.name);
+    app.footer(exit_status_help);
+    CommonOptions common(app);
+    if (program.add_options) {
+        program.add_options(app);
+    }
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        if (error.get_exit_code() == 0) {
+            return app.exit(error);
+        }
+        std::cerr << program.name << ": " << error.what() << "\nRun with --help for the options.\n";
+        return exit_status::bad_options;
+    }
+    try {
+        const RunOutcome outcome = run(common.finish(), program);
+        if (outcome.notice) {
+            std::cerr << program.name << ": " << *outcome.notice << '\n';
+        }
+        if (!outcome.message.empty()) {
+            std::cerr << program.name << ": " << outcome.message << '\n';
+        }
+        return outcome.exit_status;
+    } catch (const BadOption& error) {
+        std::cerr << program.name << ": " << error.what() << '\n';
+        return exit_status::bad_options;
+    } catch (const std::exception& error) {
+        std::cerr << program.name << ": internal error: " << error.what() << '\n';
+        return exit_status::internal_error;
+    }
+}
+
+} // namespace frontend

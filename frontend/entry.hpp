@@ -1,0 +1,28 @@
+#pragma once
+// The entry both programs' main() use: the shared command line, the program's own options, and
+// the run, headless or in the terminal.
+#include "pc/dos/program.hpp"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace CLI {
+class App;
+}
+
+namespace frontend {
+
+struct ProgramDescription {
+    std::string name;                           // "setup" / "WENKMENU" (for --help)
+    std::string dos_path;                       // e.g. "A:\\SETUP.EXE"
+    std::function<void(CLI::App&)> add_options; // the program's own options and positionals
+    // After parsing: the DOS command tail, with its leading blank as DOS gives it, no CR.
+    std::function<std::string()> command_tail;
+    std::function<std::unique_ptr<pc::Program>()> make_program; // after parsing
+};
+
+// The process exit status: the DOS program's exit code, or one of frontend/exit_status.hpp.
+int main(int argc, char** argv, const ProgramDescription& program);
+
+} // namespace frontend

@@ -1,0 +1,104 @@
+#include "frontend/run_session.hpp"
+
+#include "frontend/exit_status.hpp"
+#include "frontend/screen_json.hpp"
+#include "frontend/stop_reasons.hpp"
+#include "pc/core/control_flow.hpp"
+#include "pc/video/video_adapter.hpp"
+
+namespace frontend {
+
+namespace {
+
+void open_for_writing(std::ofstream& file, const std::filesystem::path& path,
+                      std::string_view option) {
+    file.open(path, std::ios::binary | std::ios::trunc);
+    if (!file) {
+        throw BadOption(std::string(option) + " " + path.string() + ": cannot write this file");
+    }
+}
+
+} // namespace
+
+RunSession::RunSession(const pc::MachineConfig& machine, const DriverOptions& options)
+    : options_(options) {
+    if (options_.trace_file) {
+        open_for_writing(trace_file_, *options_.trace_file, "--trace");
+    }
+    if (options_.screen_file) {
+        open_for_writing(screen_file_, *options_.screen_file, "--screen");
+    }
+    machine_ = std::make_unique<pc::Machine>(machine);
+    if (options_.trace_file) {
+        trace_ = std::make_unique<TraceWriter>(trace_file_, *machine_, key_labels_,
+                                               options_.trace_dos_calls ? TraceDosCalls::yes
+                                                                        : TraceDosCalls::no);
+    }
+    arm_watchdog();
+}
+
+RunSession::~RunSession() = default;
+
+void RunSession::arm_watchdog() {
+    const auto& max_ticks = machine_->config().max_ticks;
+    if (!max_ticks) {
+        return;
+    }
+    const pc::Clock& clock = machine_->clock();
+    machine_->scheduler().schedule(
+        clock.cycle_of_timer_clock(*max_ticks * pc::timer_clocks_per_tick),
+        [] { throw pc::RunStopped{std::string(stop_reason::max_ticks)}; });
+}
+
+RunOutcome RunSession::run(std::unique_ptr<pc::Program> program, std::string_view dos_path,
+                           std::string_view command_tail) {
+    RunOutcome outcome;
+    try {
+        outcome.exit_code = machine_->run(std::move(program), dos_path, command_tail);
+        outcome.exit_status = *outcome.exit_code;
+    } catch (const pc::RunStopped& stop) {
+        outcome =
+            stopped(stop.reason, stop_reason::explanation(stop.reason), exit_status::run_stopped);
+    } catch (const pc::MachineReset& reset) {
+        const auto reason = reset.cold ? stop_reason::cold_reset : stop_reason::warm_reset;
+        outcome = stopped(reason, stop_reason::explanation(reason), exit_status::machine_reset);
+    } catch (const pc::ProgramTerminated& end) {
+        outcome.exit_code = end.exit_code;
+        outcome.exit_status = end.exit_code;
+    } catch (const std::exception& error) {
+        outcome =
+            stopped(stop_reason::internal_error, std::string("internal error: ") + error.what(),
+                    exit_status::internal_error);
+    }
+    if (trace_) {
+        trace_->finish();
+    }
+    write_last_screen();
+    return outcome;
+}
+
+RunOutcome RunSession::stopped(std::string_view reason, std::string message, int status) {
+    if (trace_) {
+        trace_->halt(reason);
+    }
+    RunOutcome outcome;
+    outcome.stop_reason = reason;
+    outcome.message = std::move(message);
+    outcome.exit_status = status;
+    return outcome;
+}
+
+void RunSession::write_last_screen() {
+    if (!options_.screen_file) {
+        return;
+    }
+    nlohmann::ordered_json line;
+    line["t"] = trace_time(machine_->clock().ticks());
+    line["type"] = "screen";
+    add_screen_fields(line, machine_->video().snapshot());
+    screen_file_ << line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
+                 << '\n';
+    screen_file_.flush();
+}
+
+} // namespace frontend

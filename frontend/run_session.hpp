@@ -1,0 +1,54 @@
+#pragma once
+// What both drivers do around one run: the machine, the watchdog of --max-ticks, the trace and
+// the last screen, and how the run ended.
+#include "frontend/key_labels.hpp"
+#include "frontend/options.hpp"
+#include "frontend/trace_writer.hpp"
+#include "pc/board/machine.hpp"
+
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace frontend {
+
+struct RunOutcome {
+    std::optional<std::uint8_t> exit_code; // when the program ended
+    std::string stop_reason;               // otherwise: why the run stopped
+    std::string message;                   // for stderr, when the run stopped
+    std::optional<std::string> notice;     // for stderr: what the terminal could not show
+    int exit_status = 0;
+};
+
+class RunSession {
+  public:
+    // Opens the trace and screen files (BadOption when one cannot be written) and builds the
+    // machine.
+    RunSession(const pc::MachineConfig& machine, const DriverOptions& options);
+    ~RunSession();
+    RunSession(const RunSession&) = delete;
+    RunSession& operator=(const RunSession&) = delete;
+
+    pc::Machine& machine() { return *machine_; }
+    KeyLabels& key_labels() { return key_labels_; }
+
+    // Runs the program until it ends or the run is stopped.
+    RunOutcome run(std::unique_ptr<pc::Program> program, std::string_view dos_path,
+                   std::string_view command_tail);
+
+  private:
+    RunOutcome stopped(std::string_view reason, std::string message, int status);
+    void write_last_screen();
+    void arm_watchdog();
+
+    DriverOptions options_;
+    std::ofstream trace_file_;
+    std::ofstream screen_file_;
+    std::unique_ptr<pc::Machine> machine_;
+    KeyLabels key_labels_;
+    std::unique_ptr<TraceWriter> trace_;
+};
+
+} // namespace frontend

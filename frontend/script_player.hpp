@@ -1,0 +1,54 @@
+#pragma once
+// Plays the key script into the machine as a person at the keyboard would: a key is handed over
+// when the program looks for one and the BIOS buffer is empty. That look answers "no key"; the key
+// then comes in through interrupt 09h and the next look finds it. So a program that drains the
+// buffer gets one key per drain. Everything but type-ahead waits for such a look.
+#include "frontend/key_labels.hpp"
+#include "frontend/key_script.hpp"
+#include "pc/board/machine.hpp"
+#include "pc/core/machine_events.hpp"
+
+#include <vector>
+
+namespace frontend {
+
+class ScriptPlayer : public pc::MachineObserver {
+  public:
+    // Type-ahead at the head of the script goes into the buffer at once.
+    ScriptPlayer(pc::Machine& machine, std::vector<ScriptItem> script, KeyLabels& labels);
+    ~ScriptPlayer() override;
+    ScriptPlayer(const ScriptPlayer&) = delete;
+    ScriptPlayer& operator=(const ScriptPlayer&) = delete;
+
+    void key_look(bool found) override;
+    void key_taken(std::uint16_t key) override;
+
+    bool used_up() const { return next_ == script_.size(); }
+
+  private:
+    // Each returns whether the same look goes on to the next item.
+    bool apply(const ScriptKey& key);
+    bool apply(const TypeAhead& keys);
+    bool apply(const NoKeyLooks& pause);
+    bool apply(const IdleTicks& pause);
+    bool apply(const InsertDisk& disk);
+    bool apply(const EjectDisk& eject);
+    bool apply(const MouseToPixel& motion);
+    bool apply(const MouseMotion& motion);
+    bool apply(const MouseButtonChange& change);
+
+    void hand_over();
+    void type_ahead_now();
+    void stop_after_grace();
+
+    pc::Machine& machine_;
+    std::vector<ScriptItem> script_;
+    KeyLabels& labels_;
+    std::size_t next_ = 0;
+    std::uint32_t looks_to_skip_ = 0;
+    std::uint64_t idle_until_cycle_ = 0;
+    std::optional<std::uint16_t> awaited_key_; // the last key pressed, until it is taken
+    bool stop_scheduled_ = false;
+};
+
+} // namespace frontend
