@@ -1,0 +1,128 @@
+#include "frontend/disk_menu.hpp"
+
+#include "frontend/disk_drive.hpp"
+#include "frontend/stop_reasons.hpp"
+#include "pc/core/control_flow.hpp"
+
+#include <algorithm>
+
+namespace frontend {
+
+namespace {
+
+constexpr std::size_t numbered_folders = 9;
+constexpr const char* menu_title = "Drive A:";
+
+} // namespace
+
+DiskMenu::DiskMenu(std::vector<std::filesystem::path> folders,
+                   std::optional<std::filesystem::path> inserted)
+    : folders_(std::move(folders)) {
+    if (!inserted) {
+        return;
+    }
+    const auto found = std::find(folders_.begin(), folders_.end(), *inserted);
+    if (found == folders_.end()) {
+        folders_.insert(folders_.begin(), *inserted);
+        inserted_ = 0;
+    } else {
+        inserted_ = std::size_t(found - folders_.begin());
+    }
+}
+
+std::vector<DiskMenu::Entry> DiskMenu::entries() const {
+    std::vector<Entry> list;
+    for (std::size_t index = 0; index < folders_.size(); ++index) {
+        const std::string key = index < numbered_folders ? std::to_string(index + 1) : " ";
+        const std::string mark = inserted_ == index ? "  (in the drive)" : "";
+        const std::string name = folders_[index].filename().empty()
+                                     ? folders_[index].string()
+                                     : folders_[index].filename().string();
+        list.push_back({key + "  " + name + mark, Action::insert, index});
+    }
+    list.push_back({"E  Eject the disk", Action::eject});
+    list.push_back({"Q  Quit", Action::quit});
+    list.push_back({"Esc  Back to the program", Action::back});
+    return list;
+}
+
+std::optional<std::size_t> DiskMenu::shortcut(const std::vector<Entry>& list,
+                                              const std::string& label) const {
+    const auto entry_with = [&](Action action) -> std::optional<std::size_t> {
+        const auto found = std::find_if(list.begin(), list.end(),
+                                        [action](const Entry& e) { return e.action == action; });
+        return std::size_t(found - list.begin());
+    };
+    if (label == "e" || label == "E") {
+        return entry_with(Action::eject);
+    }
+    if (label == "q" || label == "Q") {
+        return entry_with(Action::quit);
+    }
+    if (label == "<Esc>") {
+        return entry_with(Action::back);
+    }
+    if (label.size() == 1 && label[0] >= '1' && label[0] <= '9') {
+        const std::size_t folder = std::size_t(label[0] - '1');
+        if (folder < folders_.size()) {
+            return folder;
+        }
+    }
+    return std::nullopt;
+}
+
+void DiskMenu::run(TerminalDisplay& display, pc::Dos& dos) {
+    const std::vector<Entry> list = entries();
+    std::size_t selected = inserted_.value_or(0);
+    while (true) {
+        display.draw_menu(
+            menu_title,
+            [&] {
+                std::vector<std::string> texts;
+                for (const Entry& entry : list) {
+                    texts.push_back(entry.text);
+                }
+                return texts;
+            }(),
+            selected);
+        const TerminalInput input = display.wait();
+        if (std::holds_alternative<HostMenuRequest>(input)) {
+            return;
+        }
+        const auto* key = std::get_if<TerminalKey>(&input);
+        if (key == nullptr) {
+            continue;
+        }
+        if (key->label == "<Up>") {
+            selected = selected == 0 ? list.size() - 1 : selected - 1;
+        } else if (key->label == "<Down>") {
+            selected = (selected + 1) % list.size();
+        } else if (key->label == "<Enter>") {
+            if (choose(list[selected], dos)) {
+                return;
+            }
+        } else if (const auto chosen = shortcut(list, key->label)) {
+            if (choose(list[*chosen], dos)) {
+                return;
+            }
+        }
+    }
+}
+
+bool DiskMenu::choose(const Entry& entry, pc::Dos& dos) {
+    switch (entry.action) {
+    case Action::insert:
+        insert_disk(dos, folders_[entry.folder]);
+        inserted_ = entry.folder;
+        return true;
+    case Action::eject:
+        eject_disk(dos);
+        inserted_.reset();
+        return true;
+    case Action::quit: throw pc::RunStopped{std::string(stop_reason::quit)};
+    case Action::back: return true;
+    }
+    return true;
+}
+
+} // namespace frontend

@@ -1,0 +1,39 @@
+#pragma once
+// The terminal driver's own menu (Ctrl-]): which of the --disks folders is in drive A:, eject
+// the disk, or quit the run.
+#include "frontend/terminal_display.hpp"
+#include "pc/dos/dos.hpp"
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+namespace frontend {
+
+class DiskMenu {
+  public:
+    DiskMenu(std::vector<std::filesystem::path> folders,
+             std::optional<std::filesystem::path> inserted);
+
+    // Shows the menu until a choice is made or Esc closes it. Quit throws pc::RunStopped.
+    void run(TerminalDisplay& display, pc::Dos& dos);
+
+  private:
+    enum class Action { insert, eject, quit, back };
+    struct Entry {
+        std::string text;
+        Action action;
+        std::size_t folder = 0;
+    };
+
+    std::vector<Entry> entries() const;
+    std::optional<std::size_t> shortcut(const std::vector<Entry>& entries,
+                                        const std::string& label) const;
+    // Whether the menu closes.
+    bool choose(const Entry& entry, pc::Dos& dos);
+
+    std::vector<std::filesystem::path> folders_;
+    std::optional<std::size_t> inserted_;
+};
+
+} // namespace frontend

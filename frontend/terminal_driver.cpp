@@ -1,0 +1,211 @@
+#include "frontend/terminal_driver.hpp"
+
+#include "frontend/disk_menu.hpp"
+#include "frontend/stop_reasons.hpp"
+#include "frontend/terminal_display.hpp"
+#include "pc/core/control_flow.hpp"
+#include "pc/input/keyboard_bios.hpp"
+#include "pc/input/mouse_driver.hpp"
+#include "pc/video/video_adapter.hpp"
+
+#include <chrono>
+#include <csignal>
+#include <ctime>
+#include <thread>
+
+namespace frontend {
+
+namespace {
+
+using HostClock = std::chrono::steady_clock;
+using Seconds = std::chrono::duration<double>;
+
+// Emulated time between two looks at the host clock: short enough for keys and the screen to
+// feel immediate, long enough that pacing costs nothing.
+constexpr double pacing_period_seconds = 0.005;
+// Redraws at most 50 times a second.
+constexpr Seconds shortest_redraw_interval{0.020};
+// Behind real time by more than this (a slow host, the menu open), the emulation does not try to
+// catch up.
+constexpr Seconds longest_lag{0.250};
+constexpr int pixels_per_cell = 8;
+constexpr char disk_drive = 'A';
+constexpr int first_dos_year = 1980;
+constexpr int last_dos_year = 2099;
+constexpr int tm_first_year = 1900;
+
+// The signals that end a run; they are taken at the next pacing step, so the terminal is always
+// given back.
+class SignalWatch {
+  public:
+    SignalWatch() {
+        sigemptyset(&watched_);
+        for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+            sigaddset(&watched_, signal);
+        }
+        pthread_sigmask(SIG_BLOCK, &watched_, &previous_);
+    }
+    ~SignalWatch() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+    SignalWatch(const SignalWatch&) = delete;
+    SignalWatch& operator=(const SignalWatch&) = delete;
+
+    void check() const {
+        const timespec no_wait{0, 0};
+        if (sigtimedwait(&watched_, nullptr, &no_wait) > 0) {
+            throw pc::RunStopped{std::string(stop_reason::signal)};
+        }
+    }
+
+  private:
+    sigset_t watched_{};
+    sigset_t previous_{};
+};
+
+class Pacer {
+  public:
+    Pacer(pc::Machine& machine, TerminalDisplay& display, KeyLabels& labels, DiskMenu& menu,
+          const SignalWatch& signals)
+        : machine_(machine), display_(display), labels_(labels), menu_(menu), signals_(signals) {
+        rebase();
+        schedule_next();
+    }
+    ~Pacer() {
+        if (event_) {
+            machine_.scheduler().cancel(*event_);
+        }
+    }
+    Pacer(const Pacer&) = delete;
+    Pacer& operator=(const Pacer&) = delete;
+
+  private:
+    void step() {
+        event_.reset();
+        keep_time();
+        signals_.check();
+        while (auto input = display_.poll()) {
+            std::visit([this](const auto& report) { handle(report); }, *input);
+        }
+        show_screen();
+        schedule_next();
+    }
+
+    void schedule_next() {
+        pc::Clock& clock = machine_.clock();
+        event_ = machine_.scheduler().schedule(
+            clock.now() + clock.cycles_for_seconds(pacing_period_seconds), [this] { step(); });
+    }
+
+    // The one place where the host clock is read.
+    void keep_time() {
+        const pc::Clock& clock = machine_.clock();
+        const Seconds emulated{double(clock.now() - start_cycle_) / double(clock.cpu_hz())};
+        const Seconds real = HostClock::now() - start_time_;
+        if (emulated > real) {
+            std::this_thread::sleep_for(emulated - real);
+        } else if (real - emulated > longest_lag) {
+            rebase();
+        }
+    }
+
+    void rebase() {
+        start_time_ = HostClock::now();
+        start_cycle_ = machine_.clock().now();
+    }
+
+    void show_screen() {
+        const auto now = HostClock::now();
+        if (now - last_draw_ < shortest_redraw_interval) {
+            return;
+        }
+        pc::TextScreen screen = machine_.video().snapshot();
+        if (shown_ && *shown_ == screen) {
+            return;
+        }
+        display_.draw(screen);
+        shown_ = std::move(screen);
+        last_draw_ = now;
+    }
+
+    void handle(const TerminalKey& key) {
+        machine_.keyboard().press(key.stroke);
+        labels_.entered(key.stroke.word(), key.label);
+    }
+
+    void handle(const MouseReport& report) {
+        pc::MouseDriver* mouse = machine_.mouse();
+        if (mouse == nullptr) {
+            return;
+        }
+        mouse->move_to_pixel(report.column * pixels_per_cell, report.row * pixels_per_cell);
+        if (report.button) {
+            mouse->set_button(*report.button, report.pressed);
+        }
+    }
+
+    void handle(const HostMenuRequest&) {
+        menu_.run(display_, machine_.dos());
+        repaint();
+        rebase();
+    }
+
+    void handle(const TerminalResized&) { repaint(); }
+
+    void repaint() {
+        display_.repaint_all();
+        shown_.reset();
+        last_draw_ = {};
+    }
+
+    pc::Machine& machine_;
+    TerminalDisplay& display_;
+    KeyLabels& labels_;
+    DiskMenu& menu_;
+    const SignalWatch& signals_;
+    HostClock::time_point start_time_;
+    std::uint64_t start_cycle_ = 0;
+    HostClock::time_point last_draw_{};
+    std::optional<pc::TextScreen> shown_;
+    std::optional<pc::Scheduler::EventId> event_;
+};
+
+// The machine's clock starts from the host's local date and time, unless the options set them.
+pc::MachineConfig with_host_clock(const RunOptions& options) {
+    pc::MachineConfig machine = options.machine;
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const int year = std::clamp(local.tm_year + tm_first_year, first_dos_year, last_dos_year);
+    machine.date = options.date.value_or(pc::CalendarDate{year, local.tm_mon + 1, local.tm_mday});
+    machine.time =
+        options.time.value_or(pc::TimeOfDay{local.tm_hour, local.tm_min, local.tm_sec % 60});
+    return machine;
+}
+
+std::optional<std::filesystem::path> disk_in_drive(const pc::MachineConfig& machine) {
+    for (const pc::DriveSpec& drive : machine.drives) {
+        if (drive.letter == disk_drive) {
+            return drive.host_folder;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+RunOutcome run_in_terminal(const RunOptions& options, std::unique_ptr<pc::Program> program,
+                           std::string_view dos_path, std::string_view command_tail) {
+    const pc::MachineConfig machine = with_host_clock(options);
+    const SignalWatch signals;
+    TerminalDisplay display;
+    RunSession session(machine, options.driver);
+    DiskMenu menu(options.driver.disk_folders, disk_in_drive(machine));
+    RunOutcome outcome;
+    {
+        Pacer pacer(session.machine(), display, session.key_labels(), menu, signals);
+        outcome = session.run(std::move(program), dos_path, command_tail);
+    }
+    outcome.notice = display.colour_notice();
+    return outcome;
+}
+
+} // namespace frontend

@@ -1,0 +1,16 @@
+#pragma once
+// The terminal driver: the machine's screen, keyboard and mouse in this terminal, its clock
+// starting from the host's date and time and paced to real time. Ctrl-] opens a menu to change
+// the disk in drive A:, eject it, or quit.
+#include "frontend/options.hpp"
+#include "frontend/run_session.hpp"
+
+#include <memory>
+#include <string_view>
+
+namespace frontend {
+
+RunOutcome run_in_terminal(const RunOptions& options, std::unique_ptr<pc::Program> program,
+                           std::string_view dos_path, std::string_view command_tail);
+
+} // namespace frontend
