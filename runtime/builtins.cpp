@@ -267,16 +267,16 @@ void set_position(CallContext& call) {
 // DEVOUT(x [, cColour]): at the cursor, in the colour given for this output only.
 void device_out(CallContext& call) {
     Runtime& runtime = call.runtime();
-    const bool coloured = call.argument_count() >= 2 && call.argument(2).is_character();
-    if (coloured) {
-        ColourSetting colours;
-        colours.standard = parse_colour_pair(call.argument(2).as_character());
-        runtime.terminal().set_colours(colours);
+    if (call.argument_count() < 2 || !call.argument(2).is_character()) {
+        runtime.write_raw(display_text(call.argument(1)));
+        return;
     }
+    ColourSetting colours;
+    colours.standard = parse_colour_pair(call.argument(2).as_character());
+    runtime.terminal().set_colours(colours);
     runtime.write_raw(display_text(call.argument(1)));
-    if (coloured) {
-        runtime.set_colour_string(std::string(runtime.colour_string()));
-    }
+    colours.standard = runtime.colours().standard;
+    runtime.terminal().set_colours(colours);
 }
 
 // SETKEY(nKey, cExpression): the expression runs as the key's hot-key procedure; an empty one

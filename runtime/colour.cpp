@@ -19,13 +19,20 @@ enum ColourStringPart : std::size_t {
     unselected_part
 };
 
+// The colour letters add up: G and R make GR (6), and so on to W (7).
+constexpr std::uint16_t blue = 0x1;
+constexpr std::uint16_t green = 0x2;
+constexpr std::uint16_t red = 0x4;
+constexpr std::uint16_t white = blue | green | red;
+constexpr unsigned decimal_base = 10;
+
 std::uint16_t letter_bits(char letter) {
     switch (std::toupper(static_cast<unsigned char>(letter))) {
     case 'N': return colour_bit::given;
-    case 'B': return colour_bit::given | 0x1;
-    case 'G': return colour_bit::given | 0x2;
-    case 'R': return colour_bit::given | 0x4;
-    case 'W': return colour_bit::given | colour_bit::colour_mask;
+    case 'B': return colour_bit::given | blue;
+    case 'G': return colour_bit::given | green;
+    case 'R': return colour_bit::given | red;
+    case 'W': return colour_bit::given | white;
     case '+': return colour_bit::given | colour_bit::intense;
     case '*': return colour_bit::given | colour_bit::blink;
     case 'U': return colour_bit::given | colour_bit::underline;
@@ -47,7 +54,30 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
     return parts;
 }
 
+ColourPair applied(ColourPair current, ColourPair change) {
+    return change == ColourPair{} ? current : change;
+}
+
+std::uint16_t applied(std::uint16_t current, std::uint16_t change) {
+    return change == 0 ? current : change;
+}
+
 } // namespace
+
+ColourSetting initial_colours() {
+    const ColourPair standard{colour_bit::default_colour, colour_bit::given};
+    const ColourPair inverse{colour_bit::inverse, colour_bit::given};
+    return {standard, inverse, inverse, colour_bit::given, colour_bit::given};
+}
+
+ColourSetting applied(const ColourSetting& current, const ColourSetting& change) {
+    if (change == ColourSetting{}) {
+        return initial_colours();
+    }
+    return {applied(current.standard, change.standard), applied(current.enhanced, change.enhanced),
+            applied(current.unselected, change.unselected), applied(current.border, change.border),
+            applied(current.background, change.background)};
+}
 
 std::uint16_t parse_colour_side(std::string_view text) {
     std::uint16_t word = 0;
@@ -55,7 +85,9 @@ std::uint16_t parse_colour_side(std::string_view text) {
     if (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) {
         unsigned number = 0;
         for (; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at) {
-            number = (number * 10 + unsigned(text[at] - '0')) & 0xFF;
+            // Only the low four bits count, so keep the number small.
+            number =
+                (number * decimal_base + unsigned(text[at] - '0')) & colour_bit::raw_attribute_mask;
         }
         word = std::uint16_t(colour_bit::raw | (number & colour_bit::raw_attribute_mask));
     }

@@ -42,6 +42,14 @@ struct ColourSetting {
     friend bool operator==(const ColourSetting&, const ColourSetting&) = default;
 };
 
+// The colours a terminal starts with: standard 80h/40h (light grey on black), enhanced and
+// unselected 100h/40h (inverse), border and background 40h.
+ColourSetting initial_colours();
+// The colours after `change` is applied to `current` as the terminal's set colours entry point
+// applies it: a pair is replaced only when one of its words is non-zero, border and background
+// only when non-zero, and a change of all zeros brings back the initial colours.
+ColourSetting applied(const ColourSetting& current, const ColourSetting& change);
+
 // One side ("W+", "gr*", "15", "" ...).
 std::uint16_t parse_colour_side(std::string_view text);
 // One pair ("W+/B").

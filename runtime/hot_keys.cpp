@@ -11,8 +11,7 @@ void HotKeys::unbind(std::int16_t key_code) {
 }
 
 bool HotKeys::bound(std::int16_t key_code) const {
-    const auto running = running_.find(key_code);
-    return procedures_.contains(key_code) && (running == running_.end() || !running->second);
+    return procedures_.contains(key_code) && !running_.contains(key_code);
 }
 
 void HotKeys::run(std::int16_t key_code) {
@@ -21,14 +20,14 @@ void HotKeys::run(std::int16_t key_code) {
     }
     // A copy, so that the procedure may bind its key again while it runs.
     const Procedure procedure = procedures_.at(key_code);
-    running_[key_code] = true;
+    running_.insert(key_code);
     try {
         procedure();
     } catch (...) {
-        running_[key_code] = false;
+        running_.erase(key_code);
         throw;
     }
-    running_[key_code] = false;
+    running_.erase(key_code);
 }
 
 } // namespace runtime

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 
 namespace runtime {
 
@@ -21,7 +22,7 @@ class HotKeys {
 
   private:
     std::map<std::int16_t, Procedure> procedures_;
-    std::map<std::int16_t, bool> running_;
+    std::set<std::int16_t> running_;
 };
 
 } // namespace runtime

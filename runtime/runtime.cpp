@@ -170,7 +170,9 @@ void Runtime::stuff_keys(std::string_view text) {
 
 void Runtime::set_colour_string(std::string_view text) {
     colour_string_ = std::string(text);
-    terminal_.set_colours(parse_colour_string(text));
+    const ColourSetting change = parse_colour_string(text);
+    colours_ = applied(colours_, change);
+    terminal_.set_colours(change);
 }
 
 void Runtime::write_text(std::string_view bytes) {

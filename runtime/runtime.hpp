@@ -97,6 +97,8 @@ class Runtime {
     // The colour string SETCOLOR reports; setting it passes the colours to the terminal.
     const std::string& colour_string() const { return colour_string_; }
     void set_colour_string(std::string_view text);
+    // The colour words in force, as the run time has set them.
+    const ColourSetting& colours() const { return colours_; }
 
     // Console output through the terminal, the bytes going through emulated memory.
     void write_text(std::string_view bytes);
@@ -132,6 +134,7 @@ class Runtime {
     pc::FarPtr stuffed_text_;
     pc::FarPtr output_area_;
     std::string colour_string_;
+    ColourSetting colours_ = initial_colours();
 };
 
 } // namespace runtime

@@ -54,5 +54,16 @@ TEST(ColourParser, ReadsAColourStringInTheLanguagesOrder) {
     EXPECT_EQ(partial.border, 0);
 }
 
+TEST(ColourParser, AChangeReplacesOnlyWhatItGives) {
+    const runtime::ColourSetting initial = runtime::initial_colours();
+    const runtime::ColourSetting changed =
+        runtime::applied(initial, runtime::parse_colour_string(",W/R,B"));
+    EXPECT_EQ(changed.standard, (runtime::ColourPair{0x80, 0x40}));
+    EXPECT_EQ(changed.enhanced, (runtime::ColourPair{0x47, 0x44}));
+    EXPECT_EQ(changed.unselected, (runtime::ColourPair{0x100, 0x40}));
+    EXPECT_EQ(changed.border, 0x41);
+    EXPECT_EQ(runtime::applied(changed, runtime::parse_colour_string("")), initial);
+}
+
 } // namespace
 } // namespace runtime_test

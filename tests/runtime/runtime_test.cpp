@@ -133,15 +133,18 @@ TEST_F(ConsoleFunctions, SetcolorReportsTheOldStringAndPassesTheWordsOn) {
 }
 
 TEST_F(ConsoleFunctions, DevoutWritesAtTheCursorInItsColourForThatOutputOnly) {
-    runtime.evaluate_macro("SETCOLOR('W/B')");
     runtime.evaluate_macro("SETPOS(3, 7)");
     EXPECT_EQ(shown("STR(ROW(), 2) + STR(COL(), 2)"), " 3 7");
+    // The standard colour was never named in a colour string: it is the initial one.
+    runtime.evaluate_macro("SETCOLOR(',W/R')");
     runtime.evaluate_macro("DEVOUT('hello', 'GR+/R')");
-    EXPECT_EQ(terminal.raw(), "<colours><colours>hello<colours>");
+    runtime.evaluate_macro("DEVOUT(42)");
+    EXPECT_EQ(terminal.raw(), "<colours><colours>hello<colours>        42");
     const auto& colours = terminal.colours();
     EXPECT_EQ(colours[1].standard, (runtime::ColourPair{0x4E, 0x44}));
     EXPECT_EQ(colours[1].enhanced, (runtime::ColourPair{}));
-    EXPECT_EQ(colours[2].standard, (runtime::ColourPair{0x47, 0x41}));
+    EXPECT_EQ(colours[2].standard, (runtime::ColourPair{0x80, 0x40}));
+    EXPECT_EQ(colours[2].enhanced, (runtime::ColourPair{}));
 }
 
 TEST_F(ConsoleFunctions, SetkeyBindsAHotKeyThatIsNotBoundWhileItRuns) {
