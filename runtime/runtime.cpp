@@ -49,6 +49,7 @@ void Runtime::run_program(Library& library, std::string_view script) {
         start_up(library);
     } catch (const InternalError& error) {
         show_error("Internal error: " + error.message);
+        shut_down();
         exit(error_exit_code);
     }
     const std::uint8_t code = run_script(script);
@@ -60,12 +61,12 @@ void Runtime::start_up(Library& library) {
     read_dos_version();
     take_heap();
     library.bind(symbols_);
-    library_ = &library;
     terminal_.start_up_notice();
     terminal_.initialise();
     terminal_.install_ctrl_c_handler();
     terminal_.open_standard_printer();
     library.start_up();
+    started_library_ = &library;
     hand_over_type_ahead();
 }
 
@@ -96,8 +97,9 @@ std::uint8_t Runtime::run_script(std::string_view script) {
 void Runtime::shut_down() {
     close_files();
     terminal_.exit_notice();
-    if (library_ != nullptr) {
-        library_->shut_down();
+    if (started_library_ != nullptr) {
+        started_library_->shut_down();
+        started_library_ = nullptr;
     }
     terminal_.final_notice();
 }
@@ -121,21 +123,25 @@ void Runtime::take_heap() {
     resize.bx = options_.image_paragraphs;
     cpu().interrupt(dos_interrupt, resize);
 
-    pc::Registers allocate;
-    allocate.set_ah(allocate_memory);
-    allocate.bx = options_.heap_paragraphs;
-    cpu().interrupt(dos_interrupt, allocate);
-    if (allocate.carry() && allocate.ax == insufficient_memory && allocate.bx != 0) {
-        const std::uint16_t largest = allocate.bx;
-        allocate = {};
-        allocate.set_ah(allocate_memory);
-        allocate.bx = largest;
-        cpu().interrupt(dos_interrupt, allocate);
+    std::uint16_t paragraphs = options_.heap_paragraphs;
+    pc::Registers allocation = allocate_paragraphs(paragraphs);
+    if (allocation.carry() && allocation.ax == insufficient_memory && allocation.bx != 0) {
+        // DOS gives the largest block it has in BX.
+        paragraphs = allocation.bx;
+        allocation = allocate_paragraphs(paragraphs);
     }
-    if (allocate.carry()) {
+    if (allocation.carry()) {
         throw InternalError{"not enough memory to start"};
     }
-    allocator_.assign(allocate.ax, allocate.bx);
+    allocator_.assign(allocation.ax, paragraphs);
+}
+
+pc::Registers Runtime::allocate_paragraphs(std::uint16_t paragraphs) {
+    pc::Registers registers;
+    registers.set_ah(allocate_memory);
+    registers.bx = paragraphs;
+    cpu().interrupt(dos_interrupt, registers);
+    return registers;
 }
 
 void Runtime::hand_over_type_ahead() {

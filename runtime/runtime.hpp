@@ -64,7 +64,8 @@ class Runtime {
     Runtime& operator=(const Runtime&) = delete;
 
     // The whole life of the program: start-up, the script, exit through DOS with 0, or 1 after
-    // an error.
+    // an error. A start-up that fails for want of memory still runs the shutdown of what
+    // started.
     [[noreturn]] void run_program(Library& library, std::string_view script);
 
     // The steps of run_program.
@@ -113,6 +114,7 @@ class Runtime {
     void bind_builtins();
     void read_dos_version();
     void take_heap();
+    pc::Registers allocate_paragraphs(std::uint16_t paragraphs);
     void hand_over_type_ahead();
     void close_files();
     void show_error(std::string_view message);
@@ -126,7 +128,8 @@ class Runtime {
     Allocator allocator_;
     HotKeys hot_keys_;
     FileRoutines files_;
-    Library* library_ = nullptr;
+    // Set once the library's start-up has run, so that its shutdown runs once.
+    Library* started_library_ = nullptr;
     int decimals_ = default_decimals;
     DosVersion dos_version_;
     std::uint16_t file_handle_limit_ = default_file_handle_limit;

@@ -76,6 +76,18 @@ TEST_F(Program, WithoutMemoryToStartEndsWithAnInternalError) {
     EXPECT_THAT(terminal.text(), Not(HasSubstr("never")));
 }
 
+TEST_F(Program, ARingThatDoesNotFitEndsTheProgramAfterTheLibrarysShutdown) {
+    dos.free_paragraphs = 1; // room for nothing but a ring of 7 keys
+    runtime::Runtime starved{program, terminal, runtime::RuntimeOptions{.type_ahead_keys = 8}};
+    try {
+        starved.run_program(library, "");
+    } catch (const pc::ProgramTerminated& ended) {
+        EXPECT_EQ(ended.exit_code, 1);
+    }
+    EXPECT_THAT(terminal.text(), HasSubstr("Internal error: out of memory (18 bytes asked)"));
+    EXPECT_THAT(log, ::testing::Contains("library shutdown"));
+}
+
 TEST_F(Program, RunningOutOfMemoryEndsTheProgramWithAnInternalError) {
     dos.free_paragraphs = 0x1000; // 64 KiB
     library.functions.emplace_back(
