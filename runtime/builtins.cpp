@@ -16,6 +16,8 @@ namespace {
 
 // Timer ticks in a second (1,193,182 Hz / 65,536).
 constexpr double ticks_per_second = 18.2065;
+// A timed wait counts the low word of the BIOS tick count, so it lasts an hour at most.
+constexpr std::uint16_t longest_wait_ticks = 0xFFFF;
 // The key mode of the run time's own key waits: the plain class table.
 constexpr std::uint8_t plain_key_mode = 0;
 constexpr std::uint8_t byte_mask = 0xFF;
@@ -211,31 +213,35 @@ std::uint16_t tick_word(Runtime& runtime) {
     return runtime.cpu().peek16(pc::memory_map::bios_data_segment, pc::bda::timer_ticks);
 }
 
+std::int16_t take_key(Terminal& terminal) {
+    terminal.get_key();
+    return terminal.last_key_code();
+}
+
+// Polls until a key comes or `ticks` timer ticks have passed; 0 when none came.
+std::int16_t poll_for_key(Runtime& runtime, std::uint32_t ticks) {
+    const std::uint16_t start = tick_word(runtime);
+    while (runtime.terminal().peek_key() == 0) {
+        if (std::uint16_t(tick_word(runtime) - start) >= ticks) {
+            return 0;
+        }
+    }
+    return take_key(runtime.terminal());
+}
+
 // INKEY([nSeconds]): no argument, take a waiting key or 0; 0, wait for a key; more, wait that
 // long at most.
 void inkey(CallContext& call) {
     Runtime& runtime = call.runtime();
-    Terminal& terminal = runtime.terminal();
-    terminal.set_key_mode(plain_key_mode);
+    runtime.terminal().set_key_mode(plain_key_mode);
     const bool has_limit = call.argument_count() >= 1 && call.argument(1).is_numeric();
-    const double seconds = has_limit ? call.argument(1).as_numeric().value : -1;
+    const double seconds = has_limit ? call.argument(1).as_numeric().value : 0;
     std::int16_t key = 0;
     if (has_limit && seconds == 0) {
-        terminal.get_key();
-        key = terminal.last_key_code();
+        key = take_key(runtime.terminal());
     } else {
-        const auto ticks = std::uint32_t(std::ceil(std::max(seconds, 0.0) * ticks_per_second));
-        const std::uint16_t start = tick_word(runtime);
-        while (true) {
-            if (terminal.peek_key() != 0) {
-                terminal.get_key();
-                key = terminal.last_key_code();
-                break;
-            }
-            if (std::uint16_t(tick_word(runtime) - start) >= ticks) {
-                break;
-            }
-        }
+        const double ticks = std::ceil(std::max(seconds, 0.0) * ticks_per_second);
+        key = poll_for_key(runtime, std::uint32_t(std::min(ticks, double(longest_wait_ticks))));
     }
     call.set_result(Value::integer(key));
 }
