@@ -241,16 +241,13 @@ Value Interpreter::evaluate(std::string_view expression) {
     if (macro_depth_ >= deepest_macro_nesting) {
         throw RuntimeError{"macros nested too deep", std::string(expression), 1};
     }
-    ++macro_depth_;
-    try {
-        const NodePointer tree = parse_expression(expression);
-        Value value = Evaluator(*this, expression).evaluate(*tree);
-        --macro_depth_;
-        return value;
-    } catch (...) {
-        --macro_depth_;
-        throw;
-    }
+    struct Nesting {
+        int& depth;
+        explicit Nesting(int& counter) : depth(++counter) {}
+        ~Nesting() { --depth; }
+    } nesting(macro_depth_);
+    const NodePointer tree = parse_expression(expression);
+    return Evaluator(*this, expression).evaluate(*tree);
 }
 
 void Interpreter::execute(std::string_view line) {
@@ -293,12 +290,9 @@ void Interpreter::print(std::string_view line, std::size_t command_end, NewLine 
 void Interpreter::statement(std::string_view line) {
     NodePointer tree = parse_expression(line);
     // At the start of a statement `=` assigns.
-    if (tree->kind == NodeKind::binary && tree->operation == TokenKind::equal) {
-        const NodeKind target = tree->children[0]->kind;
-        if (target == NodeKind::variable || target == NodeKind::index ||
-            target == NodeKind::macro) {
-            tree->kind = NodeKind::assign;
-        }
+    if (tree->kind == NodeKind::binary && tree->operation == TokenKind::equal &&
+        is_assignable(*tree->children[0])) {
+        tree->kind = NodeKind::assign;
     }
     Evaluator(*this, line).evaluate(*tree);
 }

@@ -48,11 +48,6 @@ NodePointer make_node(NodeKind kind, std::size_t position) {
     return node;
 }
 
-bool is_assignable(const Node& node) {
-    return node.kind == NodeKind::variable || node.kind == NodeKind::index ||
-           node.kind == NodeKind::macro;
-}
-
 class Parser {
   public:
     explicit Parser(std::string_view text) : text_(text), tokens_(tokenise(text)) {}

@@ -36,4 +36,10 @@ struct Node {
 
 using NodePointer = std::unique_ptr<Node>;
 
+// What an assignment can store into.
+inline bool is_assignable(const Node& node) {
+    return node.kind == NodeKind::variable || node.kind == NodeKind::index ||
+           node.kind == NodeKind::macro;
+}
+
 } // namespace runtime
