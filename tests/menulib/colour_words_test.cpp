@@ -13,6 +13,10 @@ struct ColourCase {
     std::uint8_t attribute;
 };
 
+void PrintTo(const ColourCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
 class ColourMapping : public testing::TestWithParam<ColourCase> {};
 
 TEST_P(ColourMapping, GivesTheAttributeByte) {

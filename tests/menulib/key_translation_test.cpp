@@ -18,6 +18,10 @@ struct KeyCase {
     std::int16_t code;
 };
 
+void PrintTo(const KeyCase& c, std::ostream* out) {
+    *out << c.key;
+}
+
 class KeyTables : public testing::TestWithParam<KeyCase> {};
 
 TEST_P(KeyTables, TranslateTheKey) {

@@ -3,6 +3,7 @@
 // as DOS would give one, scratch memory for texts and blocks, and spies on interrupts and ports
 // that let the real device answer (or stand in for it).
 #include "pc/board/machine.hpp"
+#include "pc/core/control_flow.hpp"
 #include "pc/dos/program.hpp"
 
 #include <cstdint>
@@ -17,12 +18,17 @@ inline constexpr std::uint16_t program_segment = 0x2000;
 inline constexpr pc::FarPtr program_code{0x2010, 0};
 inline constexpr std::uint16_t program_code_size = 0x400;
 inline constexpr std::uint16_t scratch_segment = 0x3000;
+inline constexpr double watchdog_seconds = 60;
 
 class ProgramOnMachine {
   public:
     explicit ProgramOnMachine(pc::MachineConfig config = {})
         : machine(std::move(config)),
-          program(machine.cpu(), program_segment, program_code, program_code_size) {}
+          program(machine.cpu(), program_segment, program_code, program_code_size) {
+        // A test that waits for a key nobody types fails instead of hanging.
+        machine.scheduler().schedule(machine.clock().cycles_for_seconds(watchdog_seconds),
+                                     [] { throw pc::RunStopped{"the test's watchdog ran out"}; });
+    }
 
     pc::Machine machine;
     pc::ProgramContext program;

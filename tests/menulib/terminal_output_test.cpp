@@ -92,6 +92,10 @@ struct WriteCase {
     std::vector<std::tuple<int, int, char>> cells;
 };
 
+void PrintTo(const WriteCase& c, std::ostream* out) {
+    *out << '"' << c.what << '"';
+}
+
 class WriteText : public TerminalOutput, public testing::WithParamInterface<WriteCase> {};
 
 TEST_P(WriteText, InterpretsControlBytesAndWraps) {
@@ -208,6 +212,10 @@ struct RegionCase {
     bool accepted;
 };
 
+void PrintTo(const RegionCase& c, std::ostream* out) {
+    *out << '"' << c.what << '"';
+}
+
 class RegionTest : public TerminalOutput, public testing::WithParamInterface<RegionCase> {};
 
 TEST_P(RegionTest, RefusesRegionsOffTheScreenOrInsideOut) {
@@ -268,6 +276,10 @@ struct BoxCase {
     const char* middle;
     const char* bottom;
 };
+
+void PrintTo(const BoxCase& c, std::ostream* out) {
+    *out << '"' << c.frame << '"';
+}
 
 class DrawBox : public TerminalOutput, public testing::WithParamInterface<BoxCase> {};
 
@@ -338,9 +350,9 @@ TEST_F(TerminalOutput, ClearingToTheEndOfTheLineAndToTheBottomRight) {
     terminal.set_cursor(20, 70);
     terminal.clear_to_bottom_right();
     for (int row = 20; row < 25; ++row) {
-        EXPECT_EQ(row_text(row, 60), std::string(10, '.') + std::string(10, ' ')) << row;
+        EXPECT_EQ(row_text(row, 60, 20), std::string(10, '.') + std::string(10, ' ')) << row;
     }
-    EXPECT_EQ(row_text(19, 60), std::string(20, '.'));
+    EXPECT_EQ(row_text(19, 60, 20), std::string(20, '.'));
     EXPECT_EQ(cursor(), std::make_pair(20, 70));
 }
 

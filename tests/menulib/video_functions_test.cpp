@@ -21,6 +21,10 @@ struct AdapterCase {
     int montype; // 0: not settled
 };
 
+void PrintTo(const AdapterCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
 class AdapterDetection : public testing::TestWithParam<AdapterCase> {};
 
 TEST_P(AdapterDetection, RecognisesTheAdapterAndItsDisplay) {
@@ -86,6 +90,10 @@ struct ModeCase {
     int rows;
     int getmode;
 };
+
+void PrintTo(const ModeCase& c, std::ostream* out) {
+    *out << c.what;
+}
 
 class SetMode : public testing::TestWithParam<ModeCase> {};
 

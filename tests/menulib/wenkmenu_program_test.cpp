@@ -64,6 +64,10 @@ struct ScriptCase {
     std::size_t rows;
 };
 
+void PrintTo(const ScriptCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
 class Scripts : public WenkmenuProgram, public testing::WithParamInterface<ScriptCase> {};
 
 TEST_P(Scripts, RunToTheirEnd) {
