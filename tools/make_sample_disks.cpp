@@ -1,1 +1,28 @@
-int main() { return 0; }
+// make-sample-disks OUTDIR: writes the sample suite disks (see pc/archive/sample_disks.hpp) as
+// folders OUTDIR/menu, OUTDIR/inventory, OUTDIR/pos, OUTDIR/screen, OUTDIR/ce and OUTDIR/blank.
+
+#include "pc/archive/sample_disks.hpp"
+
+#include <exception>
+#include <iostream>
+
+int main(int argc, char** argv) {
+    if (argc != 2 || argv[1][0] == '-') {
+        std::cerr << "usage: make-sample-disks OUTDIR\n";
+        return 2;
+    }
+    try {
+        pc::archive::write_sample_disks(argv[1]);
+    } catch (const std::exception& error) {
+        std::cerr << "make-sample-disks: " << error.what() << '\n';
+        return 1;
+    }
+    for (const pc::archive::SampleDisk& disk : pc::archive::sample_disks()) {
+        std::cout << argv[1] << '/' << disk.folder << ':';
+        for (const pc::archive::SampleFile& file : disk.files) {
+            std::cout << ' ' << file.name;
+        }
+        std::cout << '\n';
+    }
+    return 0;
+}

@@ -5,6 +5,9 @@
 
 namespace pc {
 
+// Cycle counts times clock rates overflow 64 bits after a few days of emulated time.
+__extension__ using WideUnsigned = unsigned __int128;
+
 // The 8253/8254 input clock, and the BIOS tick that timer channel 0 divides it into.
 inline constexpr std::uint64_t timer_input_hz = 1'193'182;
 inline constexpr std::uint64_t timer_clocks_per_tick = 65'536;
@@ -19,12 +22,12 @@ class Clock {
 
     // Timer input clocks elapsed at a given cycle count (rounded down).
     std::uint64_t timer_clocks_at(std::uint64_t cycles) const {
-        return std::uint64_t((unsigned __int128)cycles * timer_input_hz / cpu_hz_);
+        return std::uint64_t(WideUnsigned(cycles) * timer_input_hz / cpu_hz_);
     }
     std::uint64_t timer_clocks() const { return timer_clocks_at(cycles_); }
     // The first cycle at which at least the given number of timer clocks have elapsed.
     std::uint64_t cycle_of_timer_clock(std::uint64_t timer_clocks) const {
-        const auto product = (unsigned __int128)timer_clocks * cpu_hz_;
+        const auto product = WideUnsigned(timer_clocks) * cpu_hz_;
         return std::uint64_t((product + timer_input_hz - 1) / timer_input_hz);
     }
     // Emulated time in BIOS ticks (1/18.2 s), as a real number.

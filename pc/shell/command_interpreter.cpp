@@ -14,6 +14,7 @@ using shell::has_extension;
 using shell::has_wildcards;
 using shell::join;
 using shell::split_path;
+using shell::SplitPath;
 using shell::to_upper;
 using shell::trim;
 
@@ -498,7 +499,7 @@ void CommandInterpreter::copy(Session& session, std::string_view arguments) {
 
     const auto files = session.dos.find(source, copy_attributes);
     if (files.empty()) {
-        session.dos.write_line(message::file_not_found + std::string(" - ") +
+        session.dos.write_line(std::string(message::file_not_found) + " - " +
                                to_upper(words.front()));
         session.dos.write_line("        0 file(s) copied");
         return;

@@ -1,0 +1,118 @@
+#include "pc/archive/dos_name.hpp"
+
+#include <algorithm>
+#include <array>
+
+namespace pc::archive {
+namespace {
+
+constexpr std::size_t base_length = 8;
+constexpr std::size_t extension_length = 3;
+constexpr char replacement = '_';
+
+bool is_separator(char c) {
+    return c == '/' || c == '\\';
+}
+
+// Characters that DOS accepts in a file name besides letters and digits (MS-DOS Programmer's
+// Reference, "Filenames").
+bool is_dos_name_punctuation(char c) {
+    constexpr std::string_view allowed = "!#$%&'()-@^_`{}~";
+    return allowed.find(c) != std::string_view::npos;
+}
+
+char to_dos_character(char c) {
+    if (c >= 'a' && c <= 'z') {
+        return static_cast<char>(c - 'a' + 'A');
+    }
+    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || is_dos_name_punctuation(c)) {
+        return c;
+    }
+    return replacement;
+}
+
+bool is_device_name(std::string_view base) {
+    constexpr std::array<std::string_view, 5> devices = {"CON", "PRN", "AUX", "NUL", "CLOCK$"};
+    if (std::find(devices.begin(), devices.end(), base) != devices.end()) {
+        return true;
+    }
+    return base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) &&
+           base[3] >= '1' && base[3] <= '9';
+}
+
+std::string mapped(std::string_view text, std::size_t limit) {
+    std::string out;
+    for (char c : text.substr(0, limit)) {
+        out += to_dos_character(c);
+    }
+    return out;
+}
+
+// One component of a path that is neither empty nor made only of dots.
+DosName map_component(std::string_view component) {
+    component.remove_prefix(component.find_first_not_of('.'));
+    const std::size_t last_dot = component.rfind('.');
+    std::string_view base = component.substr(0, last_dot);
+    std::string_view extension =
+        last_dot == std::string_view::npos ? std::string_view{} : component.substr(last_dot + 1);
+
+    std::string name = mapped(base, base_length); // earlier dots become '_' here
+    if (is_device_name(name)) {
+        return {{}, "a DOS device name"};
+    }
+    if (!extension.empty()) {
+        name += '.';
+        name += mapped(extension, extension_length);
+    }
+    return {std::move(name), {}};
+}
+
+} // namespace
+
+DosName to_dos_path(std::string_view stored_path) {
+    if (!stored_path.empty() && is_separator(stored_path.front())) {
+        return {{}, "absolute path"};
+    }
+    if (stored_path.find(':') != std::string_view::npos) {
+        return {{}, "drive letter or ':' in the name"};
+    }
+    std::string path;
+    while (!stored_path.empty()) {
+        const auto end = std::find_if(stored_path.begin(), stored_path.end(), is_separator);
+        const std::string_view component(stored_path.begin(), end);
+        stored_path.remove_prefix(std::min(stored_path.size(), component.size() + 1));
+
+        if (component.find_first_not_of('.') == std::string_view::npos) {
+            if (component.size() <= 1) {
+                continue; // "" or "."
+            }
+            return {{}, "path leaves the folder"};
+        }
+        DosName name = map_component(component);
+        if (name.refused()) {
+            return name;
+        }
+        if (!path.empty()) {
+            path += '\\';
+        }
+        path += name.path;
+        if (path.size() > max_dos_path_length) {
+            return {{}, "path too long for DOS"};
+        }
+    }
+    return {std::move(path), {}};
+}
+
+std::string printable_name(std::string_view stored_path) {
+    constexpr std::size_t shown_length = 48;
+    std::string out;
+    for (char c : stored_path.substr(0, shown_length)) {
+        out += (c >= ' ' && c <= '~') ? c : '?';
+    }
+    if (stored_path.size() > shown_length) {
+        out.replace(shown_length - 3, 3, "...");
+    }
+    return out;
+}
+
+} // namespace pc::archive

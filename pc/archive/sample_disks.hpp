@@ -1,0 +1,30 @@
+#pragma once
+// Sample suite disks for trying the installer: folders that stand for the floppy in drive A:,
+// each module archive a real self-extracting archive of small stand-in files.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace pc::archive {
+
+struct SampleFile {
+    std::string name; ///< the file's DOS name on the disk, like "WENKME.EXE"
+    std::vector<std::uint8_t> bytes;
+};
+
+struct SampleDisk {
+    std::string folder; ///< "menu", "inventory", "pos", "screen", "ce" or "blank"
+    std::vector<SampleFile> files;
+};
+
+/// Every sample disk, with the same bytes on every run (fixed dates, fixed contents).
+std::vector<SampleDisk> sample_disks();
+
+/// Writes each disk as a sub-folder of `folder` (made if need be), replacing files of the same
+/// names and leaving other files alone. Throws std::filesystem::filesystem_error or
+/// std::runtime_error when it cannot.
+void write_sample_disks(const std::filesystem::path& folder);
+
+} // namespace pc::archive

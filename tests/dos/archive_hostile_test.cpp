@@ -1,0 +1,222 @@
+// Archives built to do harm or broken: nothing leaves the folder, every bad entry is reported,
+// and extraction comes back.
+
+#include "dos/archive_support.hpp"
+#include "pc/archive/extract.hpp"
+#include "pc/archive/host_folder_sink.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace archive_test;
+using pc::archive::extract;
+using pc::archive::Overwrite;
+using Kind = Entry::Kind;
+
+class HostileArchive : public testing::Test {
+  protected:
+    pc::archive::ExtractResult run(const Bytes& archive) {
+        return extract(folder.file("archive.bin", archive), sink, Overwrite::Always);
+    }
+    void TearDown() override { EXPECT_TRUE(sink.bad_paths.empty()) << sink.bad_paths.front(); }
+    TempFolder folder;
+    MemorySink sink;
+};
+
+TEST_F(HostileArchive, PathsLeavingTheFolderAreRefused) {
+    const auto result = run(write_archive("zip", {{"../evil.txt", "x"},
+                                                  {"sub/../../evil2.txt", "x"},
+                                                  {"/etc/evil3", "x"},
+                                                  {"\\evil4", "x"},
+                                                  {"C:evil5.txt", "x"},
+                                                  {"d:\\evil6.txt", "x"},
+                                                  {".../evil7", "x"},
+                                                  {"ok.txt", "fine"}}));
+    EXPECT_EQ(result.files, 1u);
+    EXPECT_EQ(result.failed, 7u);
+    EXPECT_EQ(sink.files.size(), 1u);
+    EXPECT_EQ(sink.md5_of("OK.TXT"), md5("fine"));
+    EXPECT_TRUE(sink.said("     Refused: ../evil.txt (path leaves the folder)"));
+    EXPECT_TRUE(sink.said("     Refused: /etc/evil3 (absolute path)"));
+    EXPECT_TRUE(sink.said("     Refused: C:evil5.txt (drive letter or ':' in the name)"));
+}
+
+TEST_F(HostileArchive, NothingIsWrittenOutsideAHostFolder) {
+    const std::filesystem::path inside = folder.path() / "inside";
+    std::filesystem::create_directory(inside);
+    const std::filesystem::path archive =
+        folder.file("evil.tar", write_archive("pax", {{"../outside.txt", "x"},
+                                                      {"link", "", Kind::Symlink, "../"},
+                                                      {"link/through.txt", "x"},
+                                                      {"/tmp/absolute.txt", "x"}}));
+    pc::archive::HostFolderSink host(inside);
+    const auto result = extract(archive, host, Overwrite::Always);
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "outside.txt"));
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "THROUGH.TXT"));
+    EXPECT_TRUE(std::filesystem::exists(inside / "LINK" / "THROUGH.TXT"));
+    EXPECT_FALSE(std::filesystem::is_symlink(inside / "LINK"));
+    EXPECT_EQ(result.failed, 3u);
+}
+
+TEST_F(HostileArchive, LinksDevicesAndFifosAreRefusedAndFilesStillExtracted) {
+    const auto result = run(write_archive("pax", {{"target.txt", "data"},
+                                                  {"soft", "", Kind::Symlink, "target.txt"},
+                                                  {"hard", "", Kind::Hardlink, "target.txt"},
+                                                  {"pipe", "", Kind::Fifo},
+                                                  {"tty", "", Kind::CharacterDevice},
+                                                  {"after.txt", "more"}}));
+    EXPECT_EQ(result.files, 2u);
+    EXPECT_EQ(result.failed, 4u);
+    EXPECT_EQ(sink.files.size(), 2u);
+    EXPECT_TRUE(sink.said("     Refused: soft (symbolic link)"));
+    EXPECT_TRUE(sink.said("     Refused: hard (hard link)"));
+    EXPECT_TRUE(sink.said("     Refused: pipe (device or special file)"));
+    EXPECT_TRUE(sink.said("     Refused: tty (device or special file)"));
+    EXPECT_EQ(sink.md5_of("AFTER.TXT"), md5("more"));
+}
+
+TEST_F(HostileArchive, DosDeviceNamesAreRefused) {
+    const auto result = run(write_archive("zip", {{"con.txt", "x"}, {"sub/nul", "x"}}));
+    EXPECT_EQ(result.failed, 2u);
+    EXPECT_TRUE(sink.files.empty());
+    EXPECT_TRUE(sink.said("     Refused: con.txt (a DOS device name)"));
+}
+
+TEST_F(HostileArchive, NamesThatClashAfterCuttingKeepTheFirstEntry) {
+    const auto result = run(write_archive("zip", {{"longfilename1.text", "first"},
+                                                  {"longfilename2.text", "second"},
+                                                  {"readme.txt", "lower"},
+                                                  {"README.TXT", "upper"}}));
+    EXPECT_EQ(result.files, 2u);
+    EXPECT_EQ(result.failed, 2u);
+    EXPECT_EQ(sink.md5_of("LONGFILE.TEX"), md5("first"));
+    EXPECT_EQ(sink.md5_of("README.TXT"), md5("lower"));
+    EXPECT_TRUE(sink.said("     Skipped: LONGFILE.TEX (same DOS name as an earlier entry)"));
+    EXPECT_TRUE(sink.said("     Skipped: README.TXT (same DOS name as an earlier entry)"));
+}
+
+TEST_F(HostileArchive, FileAndFolderOfTheSameDosNameClash) {
+    const auto result = run(write_archive("zip", {{"data", "a file"},
+                                                  {"data/", ""},
+                                                  {"data/inner.txt", "x"},
+                                                  {"folder/", ""},
+                                                  {"folder", "a file"}}));
+    EXPECT_EQ(sink.md5_of("DATA"), md5("a file"));
+    EXPECT_FALSE(sink.files.contains("DATA\\INNER.TXT"));
+    EXPECT_FALSE(sink.files.contains("FOLDER"));
+    EXPECT_EQ(sink.folders, std::set<std::string>{"FOLDER"});
+    EXPECT_EQ(result.failed, 3u);
+}
+
+TEST_F(HostileArchive, FolderTreesAreMadeParentFirstFromFileEntriesAlone) {
+    const auto result = run(write_archive("zip", {{"a/b/c/file.txt", "deep"}}));
+    EXPECT_EQ(sink.folders, (std::set<std::string>{"A", "A\\B", "A\\B\\C"}));
+    EXPECT_EQ(result.folders, 3u);
+    EXPECT_EQ(sink.md5_of("A\\B\\C\\FILE.TXT"), md5("deep"));
+}
+
+TEST_F(HostileArchive, TruncatedZipLeavesNoPartialFile) {
+    const std::string big(200000, 'z');
+    std::string noise;
+    for (int i = 0; i < 100000; ++i) {
+        noise += static_cast<char>('a' + (i * 7919 + i / 13) % 26);
+    }
+    Bytes zip = write_archive("zip", {{"first.txt", "complete"}, {"second.txt", noise + big}});
+    zip.resize(zip.size() / 2);
+    const auto result = run(zip);
+    EXPECT_TRUE(result.opened);
+    EXPECT_FALSE(result.complete);
+    EXPECT_EQ(sink.md5_of("FIRST.TXT"), md5("complete"));
+    EXPECT_FALSE(sink.files.contains("SECOND.TXT"));
+    EXPECT_EQ(sink.discarded, std::vector<std::string>{"SECOND.TXT"});
+}
+
+TEST_F(HostileArchive, TruncatedTarLeavesNoPartialFile) {
+    Bytes tar = write_archive(
+        "ustar", {{"first.txt", "complete"}, {"second.txt", std::string(100000, 'x')}});
+    tar.resize(512 * 3 + 50000);
+    const auto result = run(tar);
+    EXPECT_FALSE(result.complete);
+    EXPECT_EQ(sink.md5_of("FIRST.TXT"), md5("complete"));
+    EXPECT_FALSE(sink.files.contains("SECOND.TXT"));
+    EXPECT_EQ(result.failed, 1u);
+}
+
+TEST_F(HostileArchive, AbsurdDeclaredSizeIsRefusedBeforeReading) {
+    Bytes zip = write_archive("zip", {{"huge.dat", "small really"}, {"ok.txt", "fine"}});
+    const auto records = zip_records(zip);
+    put32(zip, records[0].central_header + central_uncompressed_size, 100u * 1024 * 1024);
+    put32(zip, records[0].local_header + local_uncompressed_size, 100u * 1024 * 1024);
+    const auto result = run(zip);
+    EXPECT_TRUE(sink.said("      Failed: HUGE.DAT (declared size too large)"))
+        << testing::PrintToString(sink.lines);
+    EXPECT_FALSE(sink.files.contains("HUGE.DAT"));
+    EXPECT_EQ(sink.md5_of("OK.TXT"), md5("fine"));
+    EXPECT_EQ(result.files, 1u);
+}
+
+TEST_F(HostileArchive, DataBeyondTheDeclaredSizeAreNotWritten) {
+    // A deflated entry declared 1000 bytes (in both headers) that inflates to 200000.
+    Bytes zip = write_archive("zip", {{"bomb.dat", std::string(200000, 'b')}});
+    const auto records = zip_records(zip);
+    put32(zip, records[0].central_header + central_uncompressed_size, 1000);
+    put32(zip, records[0].local_header + local_uncompressed_size, 1000);
+    const auto result = run(zip);
+    EXPECT_FALSE(sink.files.contains("BOMB.DAT"));
+    EXPECT_EQ(result.failed, 1u);
+}
+
+TEST_F(HostileArchive, NotAnArchiveIsReportedAndNothingIsWritten) {
+    const auto result = run(to_bytes("@ECHO OFF\r\nCD \\WENK\r\n"));
+    EXPECT_FALSE(result.opened);
+    ASSERT_EQ(sink.lines.size(), 1u);
+    EXPECT_TRUE(sink.lines[0].starts_with("Cannot unpack the archive: "));
+    EXPECT_TRUE(sink.files.empty());
+}
+
+TEST_F(HostileArchive, MissingFileIsReported) {
+    const auto result = extract(folder.path() / "no-such-archive.exe", sink, Overwrite::Always);
+    EXPECT_FALSE(result.opened);
+    EXPECT_EQ(sink.lines.size(), 1u);
+}
+
+TEST_F(HostileArchive, GarbageAfterAProgramStubIsNoArchive) {
+    Bytes program = to_bytes("MZ");
+    for (int i = 0; i < 5000; ++i) {
+        program.push_back(static_cast<std::uint8_t>(i * 37 + 11));
+    }
+    EXPECT_FALSE(pc::archive::is_module_archive(program));
+    const auto result = run(program);
+    EXPECT_FALSE(result.opened);
+    EXPECT_TRUE(sink.files.empty());
+}
+
+TEST_F(HostileArchive, ASinkThatThrowsDoesNotThrowOutOfExtraction) {
+    struct ThrowingSink : MemorySink {
+        std::unique_ptr<pc::archive::OutputFile> create(std::string_view,
+                                                        pc::archive::DosTimestamp) override {
+            throw std::runtime_error("drive gone");
+        }
+    } throwing;
+    const auto archive = folder.file("a.zip", write_archive("zip", {{"a.txt", "a"}}));
+    const auto result = extract(archive, throwing, Overwrite::Always);
+    EXPECT_TRUE(result.opened);
+    EXPECT_FALSE(result.complete);
+    EXPECT_TRUE(throwing.said("Cannot unpack the archive: drive gone"));
+}
+
+TEST_F(HostileArchive, ManyCorruptedCopiesNeverCrashOrEscape) {
+    const Bytes original =
+        write_archive("zip", {{"a/one.txt", std::string(3000, '1')}, {"two.txt", "2"}});
+    for (std::size_t at = 0; at < original.size(); at += 7) {
+        Bytes damaged = original;
+        damaged[at] ^= 0x5A;
+        MemorySink each;
+        extract(folder.file("damaged.zip", damaged), each, Overwrite::Always);
+        EXPECT_TRUE(each.bad_paths.empty()) << "byte " << at;
+        EXPECT_LE(each.files.size(), 2u) << "byte " << at;
+    }
+}
+
+} // namespace
