@@ -1,0 +1,53 @@
+#pragma once
+// The BIOS keyboard buffer: a ring of key words in the BIOS data area, between the start and
+// end offsets at 0040:0080 and 0040:0082, read at the head (0040:001A) and written at the tail
+// (0040:001C). Head = tail means empty; the ring holds one key fewer than it has slots. Every
+// pointer is read from the data area at each use, since programs may write them (the menu
+// library stores keys itself), and checked before it is used: start and end that do not make a
+// ring of at least two words are taken as the standard buffer (001Eh to 003Eh); a head or tail
+// outside the ring, or not on a word of it, makes the buffer read as empty, and the next key
+// stored empties it properly first.
+#include "pc/core/memory.hpp"
+
+#include <cstdint>
+#include <optional>
+
+namespace pc {
+
+class KeyboardBuffer {
+  public:
+    // The standard buffer of 16 words at 0040:001E.
+    static constexpr std::uint16_t standard_start = 0x1E;
+    static constexpr std::uint16_t standard_end = 0x3E;
+
+    explicit KeyboardBuffer(Memory& memory) : memory_(memory) {}
+
+    // Sets up the standard buffer, empty, as the BIOS does at power-on.
+    void reset();
+    bool empty() const { return !front().has_value(); }
+    std::optional<std::uint16_t> front() const;
+    // Removes the key at the head, if any.
+    void pop();
+    // Adds a key at the tail; false when the buffer is full and the key is dropped.
+    bool push(std::uint16_t key);
+
+  private:
+    struct Ring {
+        std::uint16_t start;
+        std::uint16_t end;
+        bool holds(std::uint16_t pointer) const {
+            return pointer >= start && pointer < end && (pointer - start) % 2 == 0;
+        }
+        std::uint16_t after(std::uint16_t pointer) const {
+            const auto next = std::uint16_t(pointer + 2);
+            return next >= end ? start : next;
+        }
+    };
+    Ring ring() const;
+    std::uint16_t read_word(std::uint16_t offset) const;
+    void write_word(std::uint16_t offset, std::uint16_t value);
+
+    Memory& memory_;
+};
+
+} // namespace pc

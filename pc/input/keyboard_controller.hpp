@@ -1,0 +1,63 @@
+#pragma once
+// The 8042 keyboard controller as the BIOS and programs see it: the output buffer at port 60h
+// holding the make code of the last key, the status register at port 64h, and interrupt
+// request 1 raised when a code arrives. Keys pressed while the buffer is still full wait in the
+// keyboard's own queue; the next one follows about a millisecond after the buffer is read, the
+// time the keyboard takes to send a byte.
+//
+// The keyboard's scan code set and the BIOS's translation tables are not emulated: a key
+// arrives as the stroke that the BIOS is to store (key word and shift keys held), and port 60h
+// shows the make code of that key. No prefix bytes (E0h) or break codes are sent.
+// (IBM PC/AT Technical Reference, keyboard controller; Intel 8042 data sheet.)
+#include "pc/core/board.hpp"
+#include "pc/input/key_table.hpp"
+
+#include <deque>
+#include <optional>
+
+namespace pc {
+
+namespace keyboard_port {
+inline constexpr std::uint16_t data = 0x60;
+inline constexpr std::uint16_t status = 0x64; // read: status; write: controller command
+} // namespace keyboard_port
+
+namespace keyboard_status {
+inline constexpr std::uint8_t output_buffer_full = 0x01;
+inline constexpr std::uint8_t system_flag = 0x04;      // set once the self test has passed
+inline constexpr std::uint8_t keyboard_enabled = 0x10; // the keyboard lock is not engaged
+} // namespace keyboard_status
+
+namespace keyboard_command {
+// Pulses the processor's reset line: the usual way to restart an AT from a program.
+inline constexpr std::uint8_t pulse_reset = 0xFE;
+} // namespace keyboard_command
+
+class KeyboardController : public IoDevice {
+  public:
+    explicit KeyboardController(Board& board);
+    ~KeyboardController() override;
+    KeyboardController(const KeyboardController&) = delete;
+    KeyboardController& operator=(const KeyboardController&) = delete;
+
+    // A key pressed on the keyboard.
+    void press(const KeyStroke& stroke);
+    // The stroke whose make code is in the output buffer, if that is the code given.
+    std::optional<KeyStroke> stroke_for(std::uint8_t make_code) const;
+
+    std::uint8_t read_port(std::uint16_t port) override;
+    void write_port(std::uint16_t port, std::uint8_t value) override;
+
+  private:
+    void load(const KeyStroke& stroke);
+    void send_next_later();
+
+    Board& board_;
+    std::optional<KeyStroke> latched_;
+    std::uint8_t output_ = 0;
+    bool output_full_ = false;
+    std::deque<KeyStroke> waiting_;
+    std::optional<Scheduler::EventId> sending_;
+};
+
+} // namespace pc
