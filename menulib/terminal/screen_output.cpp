@@ -313,39 +313,41 @@ void ScreenOutput::draw_box(Region relative, std::string_view text) {
     const std::uint16_t left = std::uint16_t(relative.left + state_.origin_column);
     const std::uint16_t bottom = std::uint16_t(relative.bottom + state_.origin_row);
     const std::uint16_t right = std::uint16_t(relative.right + state_.origin_column);
-    const auto put = [&](std::uint16_t row, std::uint16_t column, std::uint8_t character) {
-        video_memory_.write_cell(video_memory_.address_of(row, column),
-                                 {character, state_.attribute});
+    // The loops count in 32 bits so that a box reaching row or column 65535 still ends.
+    const auto put = [&](std::uint32_t row, std::uint32_t column, std::uint8_t character) {
+        video_memory_.write_cell(
+            video_memory_.address_of(std::uint16_t(row), std::uint16_t(column)),
+            {character, state_.attribute});
     };
     if (top == bottom) {
-        for (std::uint16_t column = left; column <= right; ++column) {
+        for (std::uint32_t column = left; column <= right; ++column) {
             put(top, column, frame[top_side]);
         }
     } else if (left == right) {
-        for (std::uint16_t row = top; row <= bottom; ++row) {
+        for (std::uint32_t row = top; row <= bottom; ++row) {
             put(row, left, frame[right_side]);
         }
     } else {
         put(top, left, frame[top_left]);
-        for (std::uint16_t column = std::uint16_t(left + 1); column < right; ++column) {
+        for (std::uint32_t column = left + 1u; column < right; ++column) {
             put(top, column, frame[top_side]);
         }
         put(top, right, frame[top_right]);
-        for (std::uint16_t row = std::uint16_t(top + 1); row < bottom; ++row) {
+        for (std::uint32_t row = top + 1u; row < bottom; ++row) {
             put(row, right, frame[right_side]);
         }
         put(bottom, right, frame[bottom_right]);
-        for (std::uint16_t column = std::uint16_t(left + 1); column < right; ++column) {
+        for (std::uint32_t column = left + 1u; column < right; ++column) {
             put(bottom, column, frame[bottom_side]);
         }
         put(bottom, left, frame[bottom_left]);
-        for (std::uint16_t row = std::uint16_t(bottom - 1); row > top; --row) {
+        for (std::uint32_t row = bottom - 1u; row > top; --row) {
             put(row, left, frame[left_side]);
         }
     }
     if (frame[fill] != 0 && bottom - top >= 2 && right - left >= 2) {
-        for (std::uint16_t row = std::uint16_t(top + 1); row < bottom; ++row) {
-            for (std::uint16_t column = std::uint16_t(left + 1); column < right; ++column) {
+        for (std::uint32_t row = top + 1u; row < bottom; ++row) {
+            for (std::uint32_t column = left + 1u; column < right; ++column) {
                 put(row, column, frame[fill]);
             }
         }
@@ -390,8 +392,9 @@ void ScreenOutput::set_colours(const ColourSetting& settings) {
 
 void ScreenOutput::write_spaces(std::uint16_t row, std::uint16_t first_column,
                                 std::uint16_t last_column) {
-    for (std::uint16_t column = first_column; column <= last_column; ++column) {
-        video_memory_.write_cell(video_memory_.address_of(row, column), {space, state_.attribute});
+    for (std::uint32_t column = first_column; column <= last_column; ++column) {
+        video_memory_.write_cell(video_memory_.address_of(row, std::uint16_t(column)),
+                                 {space, state_.attribute});
     }
 }
 
@@ -401,8 +404,9 @@ void ScreenOutput::clear_to_end_of_line() {
 }
 
 void ScreenOutput::clear_to_bottom_right() {
-    for (std::uint16_t row = absolute_row(); row <= state_.origin_row + state_.last_row; ++row) {
-        write_spaces(row, absolute_column(),
+    const std::uint32_t last_row = std::uint32_t(state_.origin_row) + state_.last_row;
+    for (std::uint32_t row = absolute_row(); row <= last_row; ++row) {
+        write_spaces(std::uint16_t(row), absolute_column(),
                      std::uint16_t(state_.origin_column + state_.last_column));
     }
 }

@@ -11,9 +11,9 @@ constexpr std::uint16_t bytes_per_cell = 2;
 }
 
 pc::FarPtr VideoMemory::address_of(std::uint16_t row, std::uint16_t column) const {
-    const auto offset = std::uint16_t(row * state_.geometry.row_bytes + column * bytes_per_cell +
-                                      state_.page_offset);
-    return {state_.video_segment, offset};
+    const std::uint32_t offset = std::uint32_t(row) * state_.geometry.row_bytes +
+                                 std::uint32_t(column) * bytes_per_cell + state_.page_offset;
+    return {state_.video_segment, std::uint16_t(offset)};
 }
 
 void VideoMemory::wait_for_status(std::uint8_t bit, bool set) {
