@@ -1,5 +1,7 @@
 #include "frontend/code_page_437.hpp"
 
+#include "frontend/utf8.hpp"
+
 #include <array>
 
 namespace frontend {
@@ -37,17 +39,7 @@ char32_t glyph_of(std::uint8_t code) {
 }
 
 void append_glyph(std::string& utf8, std::uint8_t code) {
-    const char32_t c = glyphs[code];
-    if (c < 0x80) {
-        utf8.push_back(char(c));
-    } else if (c < 0x800) {
-        utf8.push_back(char(0xC0 | (c >> 6)));
-        utf8.push_back(char(0x80 | (c & 0x3F)));
-    } else {
-        utf8.push_back(char(0xE0 | (c >> 12)));
-        utf8.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-        utf8.push_back(char(0x80 | (c & 0x3F)));
-    }
+    append_utf8(utf8, glyphs[code]);
 }
 
 std::string utf8_from_dos(std::string_view bytes) {

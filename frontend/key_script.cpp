@@ -1,9 +1,11 @@
 #include "frontend/key_script.hpp"
 
 #include "frontend/code_page_437.hpp"
+#include "frontend/utf8.hpp"
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <optional>
 
@@ -15,6 +17,7 @@ constexpr char32_t line_feed = U'\n';
 constexpr char32_t carriage_return = U'\r';
 constexpr char32_t opening = U'<';
 constexpr char32_t closing = U'>';
+constexpr char32_t first_upper_code = 0x80;
 constexpr int largest_pixel = 32767;
 
 struct Character {
@@ -22,26 +25,6 @@ struct Character {
     int line;
     int column;
 };
-
-std::string utf8_of(char32_t c) {
-    std::string text;
-    if (c < 0x80) {
-        text.push_back(char(c));
-    } else if (c < 0x800) {
-        text.push_back(char(0xC0 | (c >> 6)));
-        text.push_back(char(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        text.push_back(char(0xE0 | (c >> 12)));
-        text.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-        text.push_back(char(0x80 | (c & 0x3F)));
-    } else {
-        text.push_back(char(0xF0 | (c >> 18)));
-        text.push_back(char(0x80 | ((c >> 12) & 0x3F)));
-        text.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-        text.push_back(char(0x80 | (c & 0x3F)));
-    }
-    return text;
-}
 
 // UTF-8 into characters that know where they stand.
 class Decoder {
@@ -65,22 +48,12 @@ class Decoder {
 
   private:
     char32_t next() {
-        const auto lead = static_cast<unsigned char>(text_[at_]);
-        const int continuation = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
-        const bool bad_lead = (lead >= 0x80 && lead < 0xC2) || lead > 0xF4;
-        if (bad_lead || text_.size() - at_ <= std::size_t(continuation)) {
+        const auto decoded = decode_utf8(text_.substr(at_));
+        if (!decoded) {
             throw KeyScriptError(line_, column_, "not UTF-8 text");
         }
-        char32_t code = continuation == 0 ? lead : lead & (0x3F >> continuation);
-        for (int i = 1; i <= continuation; ++i) {
-            const auto byte = static_cast<unsigned char>(text_[at_ + std::size_t(i)]);
-            if ((byte & 0xC0) != 0x80) {
-                throw KeyScriptError(line_, column_, "not UTF-8 text");
-            }
-            code = (code << 6) | (byte & 0x3F);
-        }
-        at_ += std::size_t(continuation) + 1;
-        return code;
+        at_ += decoded->length;
+        return decoded->character;
     }
 
     std::string_view text_;
@@ -92,37 +65,19 @@ class Decoder {
 std::string lower_ascii(std::u32string_view text) {
     std::string result;
     for (char32_t c : text) {
-        result += c < 0x80 ? char(c >= U'A' && c <= U'Z' ? c - U'A' + U'a' : c) : '\x7F';
+        // Anything beyond ASCII matches no name.
+        result += c < first_upper_code ? char(std::tolower(int(c))) : '\x7F';
     }
     return result;
-}
-
-std::string utf8_of(std::u32string_view text) {
-    std::string result;
-    for (char32_t c : text) {
-        result += utf8_of(c);
-    }
-    return result;
-}
-
-// The keys that are not characters, as the key table names them.
-constexpr std::array named_keys = {"enter", "esc",   "tab",  "bs",  "space", "up",   "down",
-                                   "left",  "right", "home", "end", "pgup",  "pgdn", "ins",
-                                   "del",   "f1",    "f2",   "f3",  "f4",    "f5",   "f6",
-                                   "f7",    "f8",    "f9",   "f10", "f11",   "f12"};
-
-bool named_key(std::u32string_view text) {
-    return std::find(named_keys.begin(), named_keys.end(), lower_ascii(text)) != named_keys.end();
 }
 
 // Characters of the US layout come with their key; the other characters of code page 437 are
 // typed as with Alt and the keypad, which gives no scan code.
 std::optional<pc::KeyStroke> character_stroke(char32_t character) {
-    if (character < 0x80) {
+    if (character < first_upper_code) {
         return pc::key_for_character(char(character));
     }
     const auto code = code_of(character);
-    constexpr std::uint8_t first_upper_code = 0x80;
     if (!code || *code < first_upper_code) {
         return std::nullopt;
     }
@@ -328,7 +283,7 @@ class Parser {
         std::optional<pc::KeyStroke> stroke;
         if (text.size() == 1 && plain) {
             stroke = character_stroke(text[0]);
-        } else if (text.size() == 1 || named_key(text)) {
+        } else if (text.size() == 1 || pc::key_for(utf8_of(text))) {
             stroke = pc::key_for(utf8_of(text), modifiers);
         } else {
             fail(start, "unknown key " + bracketed);

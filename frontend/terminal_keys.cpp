@@ -1,6 +1,7 @@
 #include "frontend/terminal_keys.hpp"
 
 #include "frontend/code_page_437.hpp"
+#include "frontend/utf8.hpp"
 
 #include <cctype>
 
@@ -39,18 +40,6 @@ std::optional<TerminalKey> named(const std::string& name, pc::KeyModifiers modif
         return std::nullopt;
     }
     return TerminalKey{*stroke, label_of(name, modifiers)};
-}
-
-std::string utf8_of(char32_t c) {
-    std::string text;
-    if (c >= first_upper_code) {
-        if (const auto code = code_of(c)) {
-            append_glyph(text, *code);
-        }
-    } else {
-        text.push_back(char(c));
-    }
-    return text;
 }
 
 // Control characters that stand for a key of their own rather than Ctrl and a letter.
@@ -160,7 +149,7 @@ std::optional<TerminalKey> TerminalKeyMap::character(char32_t c, bool alt) const
     }
     if (c >= first_printable && c < delete_character) {
         const auto stroke = pc::key_for_character(char(c));
-        return stroke ? std::optional(TerminalKey{*stroke, utf8_of(c)}) : std::nullopt;
+        return stroke ? std::optional(TerminalKey{*stroke, std::string(1, char(c))}) : std::nullopt;
     }
     // Other characters of code page 437 come as typed with Alt and the keypad: no scan code.
     const auto code = code_of(c);
