@@ -50,21 +50,22 @@ std::optional<std::uint32_t> TimerChannelClock::count_down_until_next_tick() {
     return std::nullopt;
 }
 
-std::uint32_t TimerChannelClock::counts_per_tick() {
-    if (!counts_per_tick_) {
-        cpu_.sti(); // the tick count must run
-        // The first tick is joined part-way; the second is whole.
-        std::optional<std::uint32_t> whole;
-        if (count_down_until_next_tick()) {
-            whole = count_down_until_next_tick();
-        }
-        counts_per_tick_ = whole && *whole >= fewest_counts_per_tick ? *whole : 0;
+void TimerChannelClock::calibrate() {
+    if (counts_per_tick_) {
+        return;
     }
-    return *counts_per_tick_;
+    cpu_.sti(); // the tick count must run
+    // The first tick is joined part-way; the second is whole.
+    std::optional<std::uint32_t> whole;
+    if (count_down_until_next_tick()) {
+        whole = count_down_until_next_tick();
+    }
+    counts_per_tick_ = whole && *whole >= fewest_counts_per_tick ? *whole : 0;
 }
 
 void TimerChannelClock::wait_tenths_of_tick(std::uint32_t tenths) {
-    const std::uint64_t target = std::uint64_t(counts_per_tick()) * tenths / tenths_per_tick;
+    calibrate();
+    const std::uint64_t target = std::uint64_t(*counts_per_tick_) * tenths / tenths_per_tick;
     std::uint64_t counted = 0;
     std::uint16_t previous = read_count();
     while (counted < target) {
@@ -81,6 +82,7 @@ void TonePlayer::play(std::uint32_t hz, std::uint32_t tenths_of_tick) {
         return;
     }
     const auto divisor = std::uint32_t(std::lround(double(pc::timer_input_hz) / double(hz)));
+    clock_.calibrate();
     speaker_on(std::uint16_t(std::clamp<std::uint32_t>(divisor, lowest_divisor, highest_divisor)));
     clock_.wait_tenths_of_tick(tenths_of_tick);
     speaker_off();

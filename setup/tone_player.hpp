@@ -15,6 +15,8 @@ namespace setup {
 class TimerChannelClock {
   public:
     explicit TimerChannelClock(pc::Cpu& cpu);
+    // Measures the count's run per tick once (it takes up to two ticks): before a tone starts.
+    void calibrate();
     void wait_tenths_of_tick(std::uint32_t tenths);
 
   private:
@@ -22,7 +24,6 @@ class TimerChannelClock {
     std::uint16_t tick_count();
     // Reads of the count as it runs down until the tick count changes; nullopt if it never does.
     std::optional<std::uint32_t> count_down_until_next_tick();
-    std::uint32_t counts_per_tick();
 
     pc::Cpu& cpu_;
     std::optional<std::uint32_t> counts_per_tick_;
