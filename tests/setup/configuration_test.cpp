@@ -1,0 +1,120 @@
+// The configuration step on C:\CONFIG.SYS, seen from the files it leaves.
+#include "setup_fixture.hpp"
+
+namespace setup_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The step runs before the first panel; a run stopped soon after has done all of it.
+constexpr int ticks_past_the_step = 9;
+constexpr std::string_view settings = "FILES=99\r\nBUFFERS=12\r\n";
+
+struct ConfigurationCase {
+    std::string name;
+    std::optional<std::string> before;
+    std::string after;
+};
+
+class ConfigurationFile : public SetupFixture,
+                          public ::testing::WithParamInterface<ConfigurationCase> {};
+
+TEST_P(ConfigurationFile, AsksForAtLeastNinetyNineFilesAndTwelveBuffers) {
+    const fs::path file = drive_c / "CONFIG.SYS";
+    if (GetParam().before) {
+        write_file(file, *GetParam().before);
+    }
+    const RunResult result = installer().max_ticks(ticks_past_the_step).run();
+    EXPECT_EQ(read_file(file), GetParam().after);
+    EXPECT_FALSE(fs::exists(drive_c / "CONFIG.$$$"));
+    // It shows nothing: the vendor panel is the first screen after the start-up clear.
+    EXPECT_TRUE(result.trace.first_screen_with("WENK SETUP 1.5"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ConfigurationFile,
+    ::testing::Values(
+        ConfigurationCase{"Missing", std::nullopt, std::string(settings)},
+        ConfigurationCase{"Empty", "", std::string(settings)},
+        ConfigurationCase{"TooFewFiles", "files=20\r\nbuffers=30\r\n",
+                          "FILES=99\r\nBUFFERS=30\r\n"},
+        ConfigurationCase{"NoBuffers", "FILES=120\r\ndevice=c:\\dos\\ansi.sys\r\n",
+                          "FILES=120\r\nDEVICE=C:\\DOS\\ANSI.SYS\r\nBUFFERS=12\r\n"},
+        ConfigurationCase{"BuffersWithSecondaryCache", "BUFFERS=5,2\r\nFILES=99\r\n",
+                          "BUFFERS=12\r\nFILES=99\r\n"},
+        // The value read is 0: replaced, and added once more at the end.
+        ConfigurationCase{"FilesWithoutNumber", "FILES\r\n",
+                          "FILES=99\r\nFILES=99\r\nBUFFERS=12\r\n"},
+        ConfigurationCase{"TwoFilesLines", "FILES=20\r\nFILES=40\r\n",
+                          "FILES=99\r\nFILES=99\r\nBUFFERS=12\r\n"},
+        // Only the last line of a kind counts for adding.
+        ConfigurationCase{"LastFilesLineCounts", "FILES=120\r\nFILES=0\r\nBUFFERS=20\r\n",
+                          "FILES=120\r\nFILES=99\r\nBUFFERS=20\r\nFILES=99\r\n"},
+        ConfigurationCase{"BlanksAndSmallLetters",
+                          "   Files = 120\r\n  buffers=15\r\n\tdos=high\r\n",
+                          "FILES = 120\r\nBUFFERS=15\r\n\tDOS=HIGH\r\n"},
+        ConfigurationCase{"LongerKeywordCounts", "FILESHIGH=20\r\nBUFFERS=40\r\n",
+                          "FILES=99\r\nBUFFERS=40\r\n"},
+        ConfigurationCase{"ControlZEndsTheFile",
+                          "FILES=99\r\nBUFFERS=20\r\n\x1A"
+                          "FILES=1\r\n",
+                          "FILES=99\r\nBUFFERS=20\r\n"},
+        ConfigurationCase{"LastLineWithoutEnding", "BUFFERS=20\r\nFILES=99",
+                          "BUFFERS=20\r\nFILES=99\r\n"},
+        ConfigurationCase{"EmptyLinesStay", "\r\nFILES=99\r\n\r\nBUFFERS=20\r\n",
+                          "\r\nFILES=99\r\n\r\nBUFFERS=20\r\n"},
+        ConfigurationCase{"BareLineFeeds", "files=99\nbuffers=20\n", "FILES=99\r\nBUFFERS=20\r\n"}),
+    [](const auto& test_case) { return test_case.param.name; });
+
+TEST_F(SetupFixture, ConfigurationFileOfMoreThanNinetyNineLinesKeepsEveryLine) {
+    std::string before;
+    std::string after;
+    for (int line = 1; line <= 150; ++line) {
+        const std::string text = line == 120 ? "files=10" : "rem line " + std::to_string(line);
+        before += text + "\r\n";
+        after +=
+            (line == 120 ? std::string("FILES=99") : "REM LINE " + std::to_string(line)) + "\r\n";
+    }
+    after += "BUFFERS=12\r\n";
+    write_file(drive_c / "CONFIG.SYS", before);
+    installer().max_ticks(ticks_past_the_step).run();
+    EXPECT_EQ(read_file(drive_c / "CONFIG.SYS"), after);
+}
+
+struct FailingDriveCase {
+    std::string name;
+    std::string drive_options; // after the folder
+    bool with_drive;
+};
+
+class ConfigurationFailure : public SetupFixture,
+                             public ::testing::WithParamInterface<FailingDriveCase> {};
+
+// A failure ends only the step: the old file stays whole and the installer goes on.
+TEST_P(ConfigurationFailure, LeavesTheOldFileWholeAndGoesOn) {
+    const FailingDriveCase& c = GetParam();
+    std::string before;
+    for (int line = 1; line <= 400; ++line) {
+        before += "device=c:\\drivers\\driver" + std::to_string(line) + ".sys\r\n";
+    }
+    write_file(drive_c / "CONFIG.SYS", before);
+    SetupRun run = SetupRun().drive("A=" + drive_a.string());
+    if (c.with_drive) {
+        run.drive("C=" + drive_c.string() + c.drive_options);
+    }
+    const RunResult result = run.max_ticks(ticks_past_the_step).run();
+    EXPECT_EQ(read_file(drive_c / "CONFIG.SYS"), before);
+    EXPECT_FALSE(fs::exists(drive_c / "CONFIG.$$$"));
+    EXPECT_TRUE(result.trace.first_screen_with("WENK SETUP 1.5")) << result.errors;
+    EXPECT_EQ(result.trace.halt_reason(), "max ticks");
+}
+
+INSTANTIATE_TEST_SUITE_P(Drives, ConfigurationFailure,
+                         ::testing::Values(FailingDriveCase{"WriteProtected", ",ro", true},
+                                           // Too little room for the new file beside the old one.
+                                           FailingDriveCase{"DiskFillsUp", ",free=4096", true},
+                                           FailingDriveCase{"NoDriveC", "", false}),
+                         [](const auto& test_case) { return test_case.param.name; });
+
+} // namespace
+} // namespace setup_test
