@@ -25,19 +25,28 @@ constexpr std::uint16_t second_fcb = 0x0A;
 } // namespace exec_block
 } // namespace
 
+namespace {
+// One NAME=value string of an environment block; offset moves to the next one.
+std::string read_environment_entry(pc::Cpu& cpu, std::uint16_t segment, std::uint16_t& offset) {
+    std::string entry;
+    while (offset < environment_limit) {
+        const char character = char(cpu.peek8(segment, offset++));
+        if (character == '\0') {
+            break;
+        }
+        entry.push_back(character);
+    }
+    return entry;
+}
+} // namespace
+
 std::optional<std::string> environment_value(pc::Cpu& cpu, std::uint16_t environment_segment,
                                              std::string_view name) {
     std::uint16_t offset = 0;
     while (offset < environment_limit) {
-        std::string entry;
-        for (char c; offset < environment_limit &&
-                     (c = char(cpu.peek8(environment_segment, offset))) != '\0';
-             ++offset) {
-            entry.push_back(c);
-        }
-        ++offset;
+        const std::string entry = read_environment_entry(cpu, environment_segment, offset);
         if (entry.empty()) {
-            break;
+            break; // the empty string that ends the block
         }
         if (entry.size() > name.size() && entry.starts_with(name) && entry[name.size()] == '=') {
             return entry.substr(name.size() + 1);
