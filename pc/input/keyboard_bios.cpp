@@ -49,18 +49,18 @@ bool is_extended_character(std::uint8_t character) {
     return character == no_character || character == grey_key_character;
 }
 
-// The key in the form INT 16h 00h/01h give it, or nothing for a key they pass over.
-std::optional<std::uint16_t> compatible_form(std::uint16_t key) {
+// The key in the form INT 16h 00h/01h give it, or none for a key they pass over.
+MaybeKey compatible_form(std::uint16_t key) {
     auto scan = std::uint8_t(key >> 8);
     auto character = std::uint8_t(key);
     if (scan == grey_keypad_scan) {
         scan = character == slash_character ? slash_scan : enter_scan;
     } else if (scan > last_compatible_scan) {
-        return std::nullopt;
+        return MaybeKey{};
     } else if (character == grey_key_character && scan != 0) {
         character = no_character;
     }
-    return std::uint16_t((scan << 8) | character);
+    return MaybeKey{std::uint16_t((scan << 8) | character)};
 }
 
 } // namespace
@@ -131,8 +131,6 @@ std::optional<std::uint16_t> KeyboardBios::stored_form(const KeyStroke& stroke) 
 }
 
 void KeyboardBios::service(Registers& registers) {
-    // The BIOS enables interrupts on entry, so keys and ticks keep coming while it works.
-    board_.cpu.sti();
     switch (registers.ah()) {
     case keyboard_service::read: return read_key(registers);
     case keyboard_service::status: return check_key(registers);
@@ -188,36 +186,38 @@ void KeyboardBios::read_extended_shift_flags(Registers& registers) {
                                   (down & flags_2::lock_keys_down) | system_request));
 }
 
-std::optional<std::uint16_t> KeyboardBios::look(KeyForm form) {
-    std::optional<std::uint16_t> key = buffer_.front();
+MaybeKey KeyboardBios::look(KeyForm form) {
+    MaybeKey key = buffer_.front();
     if (enhanced_ && form == KeyForm::compatible) {
-        while (key && !compatible_form(*key)) {
+        while (key && !compatible_form(key.word())) {
             buffer_.pop();
             key = buffer_.front();
         }
         if (key) {
-            key = compatible_form(*key);
+            key = compatible_form(key.word());
         }
     }
-    board_.events.notify(&MachineObserver::key_look, key.has_value());
+    board_.events.notify(&MachineObserver::key_look, bool(key));
     return key;
 }
 
 std::uint16_t KeyboardBios::wait_and_take(KeyForm form) {
+    // Keys and ticks must keep coming while the BIOS waits.
+    board_.cpu.sti();
     for (;;) {
-        if (const auto key = look(form)) {
+        if (const MaybeKey key = look(form)) {
             buffer_.pop();
-            board_.events.notify(&MachineObserver::key_taken, *key);
-            return *key;
+            board_.events.notify(&MachineObserver::key_taken, key.word());
+            return key.word();
         }
         board_.cpu.spend(look_cycles_);
     }
 }
 
-void KeyboardBios::report(std::optional<std::uint16_t> key, Registers& registers) const {
-    registers.set_zero(!key.has_value());
+void KeyboardBios::report(MaybeKey key, Registers& registers) const {
+    registers.set_zero(!key);
     if (key) {
-        registers.ax = *key;
+        registers.ax = key.word();
     }
 }
 

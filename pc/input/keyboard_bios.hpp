@@ -12,8 +12,11 @@
 // of the buffer and passed over.
 //
 // Every look for a key (00h, 01h, 10h, 11h) is told to the machine's observers, with whether it
-// found one; the waiting functions look again and again with interrupts enabled, each look
-// costing the cycles of the BIOS loop, so time passes and hardware interrupts come meanwhile.
+// found one; the waiting functions enable interrupts and look again and again, each look costing
+// the cycles of the BIOS loop, so time passes and hardware interrupts come meanwhile. The other
+// functions leave the interrupt flag as the INT left it (clear): the real BIOS enables
+// interrupts on every entry, which differs only for a caller that had them disabled with an
+// interrupt waiting, and a status call is what programs repeat most.
 #include "pc/core/board.hpp"
 #include "pc/input/key_table.hpp"
 #include "pc/input/keyboard_buffer.hpp"
@@ -64,9 +67,9 @@ class KeyboardBios {
     void accept(const KeyStroke& stroke);
     void hold_shift_keys(std::uint8_t shift_flags);
     std::optional<std::uint16_t> stored_form(const KeyStroke& stroke) const;
-    std::optional<std::uint16_t> look(KeyForm form);
+    MaybeKey look(KeyForm form);
     std::uint16_t wait_and_take(KeyForm form);
-    void report(std::optional<std::uint16_t> key, Registers& registers) const;
+    void report(MaybeKey key, Registers& registers) const;
 
     std::uint8_t flags_byte(std::uint16_t offset) const;
     void set_flags_byte(std::uint16_t offset, std::uint8_t value);

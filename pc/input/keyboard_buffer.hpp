@@ -7,12 +7,27 @@
 // ring of at least two words are taken as the standard buffer (001Eh to 003Eh); a head or tail
 // outside the ring, or not on a word of it, makes the buffer read as empty, and the next key
 // stored empties it properly first.
+#include "pc/core/bios_data_area.hpp"
 #include "pc/core/memory.hpp"
+#include "pc/core/memory_map.hpp"
 
 #include <cstdint>
-#include <optional>
 
 namespace pc {
+
+// A key word, or none. It travels in one machine word: programs ask for keys in tight loops,
+// and an optional of a 16-bit word costs a stall at every return.
+class MaybeKey {
+  public:
+    constexpr MaybeKey() = default;
+    constexpr explicit MaybeKey(std::uint16_t word) : value_(word | present) {}
+    constexpr explicit operator bool() const { return (value_ & present) != 0; }
+    constexpr std::uint16_t word() const { return std::uint16_t(value_); }
+
+  private:
+    static constexpr std::uint32_t present = 0x10000;
+    std::uint32_t value_ = 0;
+};
 
 class KeyboardBuffer {
   public:
@@ -24,8 +39,16 @@ class KeyboardBuffer {
 
     // Sets up the standard buffer, empty, as the BIOS does at power-on.
     void reset();
-    bool empty() const { return !front().has_value(); }
-    std::optional<std::uint16_t> front() const;
+    bool empty() const { return !front(); }
+    MaybeKey front() const {
+        const Ring buffer = ring();
+        const std::uint16_t head = read_word(bda::keyboard_buffer_head);
+        const std::uint16_t tail = read_word(bda::keyboard_buffer_tail);
+        if (head == tail || !buffer.holds(head) || !buffer.holds(tail)) {
+            return MaybeKey{};
+        }
+        return MaybeKey{read_word(head)};
+    }
     // Removes the key at the head, if any.
     void pop();
     // Adds a key at the tail; false when the buffer is full and the key is dropped.
@@ -43,9 +66,22 @@ class KeyboardBuffer {
             return next >= end ? start : next;
         }
     };
-    Ring ring() const;
-    std::uint16_t read_word(std::uint16_t offset) const;
-    void write_word(std::uint16_t offset, std::uint16_t value);
+    // The smallest ring that can hold a key: two words.
+    static constexpr std::uint16_t smallest_ring_bytes = 4;
+
+    Ring ring() const {
+        const Ring given{read_word(bda::keyboard_buffer_start),
+                         read_word(bda::keyboard_buffer_end)};
+        const bool usable = given.start < given.end && (given.end - given.start) % 2 == 0 &&
+                            given.end - given.start >= smallest_ring_bytes;
+        return usable ? given : Ring{standard_start, standard_end};
+    }
+    std::uint16_t read_word(std::uint16_t offset) const {
+        return memory_.read16(FarPtr{memory_map::bios_data_segment, offset});
+    }
+    void write_word(std::uint16_t offset, std::uint16_t value) {
+        memory_.write16(FarPtr{memory_map::bios_data_segment, offset}, value);
+    }
 
     Memory& memory_;
 };
