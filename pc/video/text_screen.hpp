@@ -23,6 +23,7 @@ struct TextScreen {
     bool monochrome = false;
     bool text_mode = true;
     std::uint8_t border_colour = 0;
+    bool display_enabled = true; // the CGA mode register's video enable bit blanks the display
     friend bool operator==(const TextScreen&, const TextScreen&) = default;
 };
 

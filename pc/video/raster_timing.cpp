@@ -1,0 +1,45 @@
+#include "pc/video/raster_timing.hpp"
+
+#include "pc/video/video_ports.hpp"
+
+namespace pc {
+
+RasterBeam::RasterBeam(const Clock& clock, const RasterTiming& timing) : clock_(clock) {
+    start(timing);
+}
+
+void RasterBeam::start(const RasterTiming& timing) {
+    timing_ = timing;
+    line_units_ = std::uint64_t(timing.dots_per_line) * clock_.cpu_hz();
+    displayed_units_ = std::uint64_t(timing.displayed_dots) * clock_.cpu_hz();
+    line_start_ = now_in_units();
+    line_ = 0;
+}
+
+std::uint8_t RasterBeam::input_status() {
+    const Wide now = now_in_units();
+    // Programs poll this port in tight loops: most reads fall in the line of the last one.
+    if (now - line_start_ >= line_units_) {
+        move_to_line_of(now);
+    }
+    const std::uint64_t into_line = std::uint64_t(now - line_start_);
+    const bool vertical_blank = line_ >= timing_.displayed_lines;
+    const bool horizontal_blank = into_line >= displayed_units_;
+    const bool retrace = line_ - timing_.vertical_retrace_start < timing_.vertical_retrace_lines;
+    std::uint8_t status = 0;
+    if (vertical_blank || horizontal_blank) {
+        status |= input_status_bit::display_inactive;
+    }
+    if (retrace) {
+        status |= input_status_bit::vertical_retrace;
+    }
+    return status;
+}
+
+void RasterBeam::move_to_line_of(Wide now) {
+    const Wide lines = (now - line_start_) / line_units_;
+    line_start_ += lines * line_units_;
+    line_ = std::uint32_t((line_ + lines % timing_.lines_per_frame) % timing_.lines_per_frame);
+}
+
+} // namespace pc

@@ -1,0 +1,79 @@
+#pragma once
+// The raster that the CRT controller scans, and where its beam is at a moment of emulated time.
+// The input status register (3BAh, 3DAh) shows it: bit 0 while the display is blanked (the
+// horizontal retrace of every line and the whole vertical blanking interval), bit 3 during the
+// vertical retrace. The beam's position is worked out from the machine's clock on each read;
+// nothing is scheduled.
+//
+// The rasters, from the dot clocks and totals of the IBM adapters (line rate, frame rate):
+//   CGA, and EGA in 200-line modes     14.318 MHz,  912 dots, 262 lines: 15.70 kHz, 59.9 Hz
+//   MDA, and EGA on a monochrome display 16.257 MHz, 882 dots, 370 lines: 18.43 kHz, 49.8 Hz
+//   EGA 350 lines (enhanced colour display) 16.257 MHz, 744 dots, 364 lines: 21.85 kHz, 60.0 Hz
+//   VGA 720 x 400 and 720 x 350 text    28.322 MHz,  900 dots, 449 lines: 31.47 kHz, 70.1 Hz
+//   VGA and MCGA 640 x 400 (200-line modes doubled), 640 x 350
+//                                       25.175 MHz,  800 dots, 449 lines: 31.47 kHz, 70.1 Hz
+//   VGA and MCGA 640 x 480              25.175 MHz,  800 dots, 525 lines: 31.47 kHz, 59.9 Hz
+// The MC6845 pulses vertical sync for 16 lines; the EGA's and VGA's come from their modes'
+// retrace registers. (On a real MDA bit 3 is the video signal; it shows the vertical retrace
+// here so that a loop waiting for it ends as on the other adapters.)
+#include "pc/core/clock.hpp"
+
+#include <cstdint>
+
+namespace pc {
+
+struct RasterTiming {
+    std::uint32_t dot_clock_hz;
+    std::uint16_t dots_per_line;
+    std::uint16_t displayed_dots;
+    std::uint16_t lines_per_frame;
+    std::uint16_t displayed_lines;
+    std::uint16_t vertical_retrace_start; // line of the frame
+    std::uint16_t vertical_retrace_lines;
+
+    friend constexpr bool operator==(const RasterTiming&, const RasterTiming&) = default;
+};
+
+namespace raster {
+inline constexpr std::uint32_t cga_dot_clock = 14'318'180;
+inline constexpr std::uint32_t mda_dot_clock = 16'257'000;
+inline constexpr std::uint32_t vga_640_dot_clock = 25'175'000;
+inline constexpr std::uint32_t vga_720_dot_clock = 28'322'000;
+
+inline constexpr RasterTiming cga_640x200{cga_dot_clock, 912, 640, 262, 200, 224, 16};
+inline constexpr RasterTiming mda_720x350{mda_dot_clock, 882, 720, 370, 350, 350, 16};
+inline constexpr RasterTiming ega_640x350{mda_dot_clock, 744, 640, 364, 350, 350, 13};
+inline constexpr RasterTiming vga_720x400{vga_720_dot_clock, 900, 720, 449, 400, 412, 2};
+inline constexpr RasterTiming vga_720x350{vga_720_dot_clock, 900, 720, 449, 350, 387, 2};
+inline constexpr RasterTiming vga_640x400{vga_640_dot_clock, 800, 640, 449, 400, 412, 2};
+inline constexpr RasterTiming vga_640x350{vga_640_dot_clock, 800, 640, 449, 350, 387, 2};
+inline constexpr RasterTiming vga_640x480{vga_640_dot_clock, 800, 640, 525, 480, 490, 2};
+} // namespace raster
+
+class RasterBeam {
+  public:
+    RasterBeam(const Clock& clock, const RasterTiming& timing);
+
+    // The controller has been reprogrammed: a frame begins now.
+    void start(const RasterTiming& timing);
+    const RasterTiming& timing() const { return timing_; }
+    // Bits 0 and 3 of the input status register at this moment.
+    std::uint8_t input_status();
+
+  private:
+    __extension__ using Wide = unsigned __int128;
+
+    // Time is counted in dots multiplied by the processor's clock rate, so that both clocks
+    // meet in whole numbers: one processor cycle is dot_clock_hz units, one dot cpu_hz units.
+    Wide now_in_units() const { return Wide(clock_.now()) * timing_.dot_clock_hz; }
+    void move_to_line_of(Wide now);
+
+    const Clock& clock_;
+    RasterTiming timing_;
+    std::uint64_t line_units_ = 0;
+    std::uint64_t displayed_units_ = 0;
+    Wide line_start_ = 0;
+    std::uint32_t line_ = 0; // of the frame
+};
+
+} // namespace pc
