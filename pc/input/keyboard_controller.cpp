@@ -35,7 +35,7 @@ std::optional<KeyStroke> KeyboardController::stroke_for(std::uint8_t make_code) 
 }
 
 std::uint8_t KeyboardController::read_port(std::uint16_t port) {
-    if (port == keyboard_port::status) {
+    if (port % PortBus::decoded_ports == keyboard_port::status) {
         const std::uint8_t full = output_full_ ? keyboard_status::output_buffer_full : 0;
         return std::uint8_t(full | keyboard_status::system_flag |
                             keyboard_status::keyboard_enabled);
@@ -52,7 +52,8 @@ std::uint8_t KeyboardController::read_port(std::uint16_t port) {
 
 void KeyboardController::write_port(std::uint16_t port, std::uint8_t value) {
     // Commands to the keyboard itself (LEDs, typematic rate) are accepted and ignored.
-    if (port == keyboard_port::status && value == keyboard_command::pulse_reset) {
+    if (port % PortBus::decoded_ports == keyboard_port::status &&
+        value == keyboard_command::pulse_reset) {
         board_.cpu.jump_to_reset();
     }
 }

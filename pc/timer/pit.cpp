@@ -43,19 +43,21 @@ Pit::~Pit() {
 }
 
 std::uint8_t Pit::read_port(std::uint16_t port) {
-    if (port == pit_port::mode_command) {
+    const std::uint16_t decoded = port % PortBus::decoded_ports;
+    if (decoded == pit_port::mode_command) {
         // The control register cannot be read.
         return PortBus::open_bus;
     }
-    return channels_[port - pit_port::channel_0].read(now());
+    return channels_[decoded - pit_port::channel_0].read(now());
 }
 
 void Pit::write_port(std::uint16_t port, std::uint8_t value) {
-    if (port == pit_port::mode_command) {
+    const std::uint16_t decoded = port % PortBus::decoded_ports;
+    if (decoded == pit_port::mode_command) {
         control(value);
         return;
     }
-    const std::size_t channel = port - pit_port::channel_0;
+    const std::size_t channel = decoded - pit_port::channel_0;
     if (channels_[channel].write(value, now())) {
         count_loaded(channel);
     }

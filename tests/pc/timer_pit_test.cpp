@@ -119,5 +119,13 @@ TEST_F(PitTest, Channel2CountIsLoadedWithItsHighByte) {
     EXPECT_EQ(machine.pit().channel2_divisor(), 65536u) << "count 0 is 65,536";
 }
 
+// The ISA bus decodes ten address bits: port 443h is port 43h.
+TEST_F(PitTest, AliasedPortsReachTheSameTimer) {
+    cpu.out8(0x400 + pit_port::mode_command, channel_2_square_wave);
+    load(0x400 + pit_port::channel_2, 0x4321);
+    EXPECT_EQ(machine.pit().channel2_divisor(), 0x4321u);
+    EXPECT_EQ(cpu.in8(0xC00 + pit_port::mode_command), 0xFF) << "the control word is write-only";
+}
+
 } // namespace
 } // namespace pc::testing
