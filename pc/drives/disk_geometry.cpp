@@ -1,0 +1,227 @@
+#include "pc/drives/disk_geometry.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+namespace pc::drives {
+
+namespace {
+
+constexpr std::uint32_t max_count = 0xFFFF;
+constexpr std::uint32_t max_sectors_per_cluster = 128;
+constexpr std::uint32_t max_host_sectors_per_cluster = 64;
+
+std::uint16_t total_for(std::uint32_t cluster_bytes, std::uint16_t free_clusters) {
+    const std::uint64_t fitting = largest_reported_bytes / cluster_bytes;
+    return std::uint16_t(
+        std::max<std::uint64_t>(free_clusters, std::min<std::uint64_t>(max_count, fitting)));
+}
+
+DiskFigures make_figures(std::uint32_t sectors_per_cluster, std::uint32_t bytes_per_sector,
+                         std::uint64_t free_clusters) {
+    DiskFigures figures{std::uint16_t(sectors_per_cluster), std::uint16_t(free_clusters),
+                        std::uint16_t(bytes_per_sector), 0};
+    figures.total_clusters = total_for(figures.cluster_bytes(), figures.free_clusters);
+    return figures;
+}
+
+std::optional<DiskFigures> as_standard_clusters(std::uint64_t bytes) {
+    for (std::uint32_t sectors = 1; sectors <= max_sectors_per_cluster; sectors *= 2) {
+        const std::uint64_t cluster = std::uint64_t(sectors) * sector_bytes;
+        if (bytes % cluster == 0 && bytes / cluster <= max_count) {
+            return make_figures(sectors, sector_bytes, bytes / cluster);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<DiskFigures> as_single_sector_clusters(std::uint64_t bytes) {
+    const std::uint64_t smallest = (bytes + max_count - 1) / max_count;
+    for (std::uint64_t sector = std::max<std::uint64_t>(smallest, 1); sector <= max_count;
+         ++sector) {
+        if (bytes % sector == 0) {
+            return make_figures(1, std::uint32_t(sector), bytes / sector);
+        }
+    }
+    return std::nullopt;
+}
+
+DiskFigures rounded_down(std::uint64_t bytes) {
+    std::uint32_t sectors = 1;
+    while (sectors < max_sectors_per_cluster &&
+           bytes / (std::uint64_t(sectors) * sector_bytes) > max_count) {
+        sectors *= 2;
+    }
+    const std::uint64_t cluster = std::uint64_t(sectors) * sector_bytes;
+    return make_figures(sectors, sector_bytes, std::min<std::uint64_t>(bytes / cluster, max_count));
+}
+
+// Boot sector fields (Microsoft's FAT specification, "BPB").
+namespace boot {
+constexpr std::size_t jump = 0x00;
+constexpr std::size_t oem_name = 0x03;
+constexpr std::size_t bytes_per_sector = 0x0B;
+constexpr std::size_t sectors_per_cluster = 0x0D;
+constexpr std::size_t reserved_sectors = 0x0E;
+constexpr std::size_t fat_count = 0x10;
+constexpr std::size_t root_entries = 0x11;
+constexpr std::size_t total_sectors_16 = 0x13;
+constexpr std::size_t media_byte = 0x15;
+constexpr std::size_t sectors_per_fat = 0x16;
+constexpr std::size_t sectors_per_track = 0x18;
+constexpr std::size_t heads = 0x1A;
+constexpr std::size_t hidden_sectors = 0x1C;
+constexpr std::size_t total_sectors_32 = 0x20;
+constexpr std::size_t drive_number = 0x24;
+constexpr std::size_t extended_signature = 0x26;
+constexpr std::size_t serial_number = 0x27;
+constexpr std::size_t volume_label = 0x2B;
+constexpr std::size_t file_system = 0x36;
+constexpr std::size_t signature = 0x1FE;
+constexpr std::uint8_t jump_bytes[] = {0xEB, 0x3C, 0x90};
+constexpr std::uint8_t extended_signature_value = 0x29;
+constexpr std::uint16_t signature_value = 0xAA55;
+constexpr std::size_t label_length = 11;
+} // namespace boot
+
+struct Layout {
+    std::uint32_t total_sectors;
+    std::uint16_t sectors_per_cluster;
+    std::uint16_t root_entries;
+    std::uint16_t sectors_per_fat;
+    std::uint16_t sectors_per_track;
+    std::uint16_t heads;
+    std::uint32_t hidden_sectors;
+    std::uint8_t media_byte;
+    std::uint8_t drive_number;
+    bool sixteen_bit_fat;
+};
+
+constexpr Layout floppy_layout{2880, 1, 224, 9, 18, 2, 0, 0xF0, 0x00, false};
+constexpr std::uint8_t fixed_media_byte = 0xF8;
+constexpr std::uint8_t first_fixed_disk = 0x80;
+constexpr std::uint16_t fixed_sectors_per_track = 63;
+constexpr std::uint16_t fixed_heads = 16;
+constexpr std::uint16_t fixed_root_entries = 512;
+constexpr std::uint32_t fat16_entry_bytes = 2;
+
+Layout fixed_layout(const DiskFigures& figures) {
+    const std::uint16_t sectors_per_cluster =
+        std::uint16_t(std::max<std::uint32_t>(1, figures.cluster_bytes() / sector_bytes));
+    const std::uint32_t clusters = std::max<std::uint32_t>(figures.total_clusters, 1);
+    const std::uint32_t fat_bytes = (clusters + 2) * fat16_entry_bytes;
+    return Layout{
+        clusters * sectors_per_cluster,
+        std::uint16_t(std::min<std::uint32_t>(sectors_per_cluster, max_sectors_per_cluster)),
+        fixed_root_entries,
+        std::uint16_t((fat_bytes + sector_bytes - 1) / sector_bytes),
+        fixed_sectors_per_track,
+        fixed_heads,
+        fixed_sectors_per_track,
+        fixed_media_byte,
+        first_fixed_disk,
+        true};
+}
+
+void put16(std::array<std::uint8_t, sector_bytes>& sector, std::size_t at, std::uint32_t value) {
+    sector[at] = std::uint8_t(value);
+    sector[at + 1] = std::uint8_t(value >> 8);
+}
+
+void put32(std::array<std::uint8_t, sector_bytes>& sector, std::size_t at, std::uint32_t value) {
+    put16(sector, at, value & 0xFFFF);
+    put16(sector, at + 2, value >> 16);
+}
+
+void put_text(std::array<std::uint8_t, sector_bytes>& sector, std::size_t at, std::string_view text,
+              std::size_t length) {
+    for (std::size_t i = 0; i < length; ++i) {
+        sector[at + i] = std::uint8_t(i < text.size() ? text[i] : ' ');
+    }
+}
+
+} // namespace
+
+DiskFigures figures_for_free_bytes(std::uint64_t free_bytes) {
+    const std::uint64_t bytes = std::min(free_bytes, largest_reported_bytes);
+    if (bytes == 0) {
+        return make_figures(1, sector_bytes, 0);
+    }
+    if (auto figures = as_standard_clusters(bytes)) {
+        return *figures;
+    }
+    if (auto figures = as_single_sector_clusters(bytes)) {
+        return *figures;
+    }
+    return rounded_down(bytes);
+}
+
+DiskFigures figures_from_host(std::uint64_t free_bytes, std::uint64_t total_bytes) {
+    const std::uint64_t cap =
+        std::uint64_t(max_count) * max_host_sectors_per_cluster * sector_bytes;
+    const std::uint64_t total = std::min(std::max(total_bytes, free_bytes), cap);
+    std::uint32_t sectors = 1;
+    while (sectors < max_host_sectors_per_cluster &&
+           total / (std::uint64_t(sectors) * sector_bytes) > max_count) {
+        sectors *= 2;
+    }
+    const std::uint64_t cluster = std::uint64_t(sectors) * sector_bytes;
+    return DiskFigures{std::uint16_t(sectors), std::uint16_t(std::min(free_bytes, cap) / cluster),
+                       sector_bytes, std::uint16_t(total / cluster)};
+}
+
+BootImage::BootImage(MediaKind kind, const DiskFigures& figures,
+                     const std::optional<std::string>& label) {
+    const Layout layout = kind == MediaKind::floppy ? floppy_layout : fixed_layout(figures);
+    total_sectors_ = layout.total_sectors;
+    reserved_sectors_ = 1;
+    sectors_per_fat_ = layout.sectors_per_fat;
+    fat_count_ = 2;
+    media_byte_ = layout.media_byte;
+    sixteen_bit_fat_ = layout.sixteen_bit_fat;
+
+    auto& sector = boot_sector_;
+    std::copy(std::begin(boot::jump_bytes), std::end(boot::jump_bytes),
+              sector.begin() + boot::jump);
+    put_text(sector, boot::oem_name, "MSDOS5.0", 8);
+    put16(sector, boot::bytes_per_sector, sector_bytes);
+    sector[boot::sectors_per_cluster] = std::uint8_t(layout.sectors_per_cluster);
+    put16(sector, boot::reserved_sectors, reserved_sectors_);
+    sector[boot::fat_count] = fat_count_;
+    put16(sector, boot::root_entries, layout.root_entries);
+    if (total_sectors_ <= max_count) {
+        put16(sector, boot::total_sectors_16, total_sectors_);
+    } else {
+        put32(sector, boot::total_sectors_32, total_sectors_);
+    }
+    sector[boot::media_byte] = media_byte_;
+    put16(sector, boot::sectors_per_fat, sectors_per_fat_);
+    put16(sector, boot::sectors_per_track, layout.sectors_per_track);
+    put16(sector, boot::heads, layout.heads);
+    put32(sector, boot::hidden_sectors, layout.hidden_sectors);
+    sector[boot::drive_number] = layout.drive_number;
+    sector[boot::extended_signature] = boot::extended_signature_value;
+    put32(sector, boot::serial_number, 0x1994'0315);
+    put_text(sector, boot::volume_label, label.value_or("NO NAME"), boot::label_length);
+    put_text(sector, boot::file_system, sixteen_bit_fat_ ? "FAT16" : "FAT12", 8);
+    put16(sector, boot::signature, boot::signature_value);
+}
+
+std::array<std::uint8_t, sector_bytes> BootImage::sector(std::uint32_t number) const {
+    if (number == 0) {
+        return boot_sector_;
+    }
+    std::array<std::uint8_t, sector_bytes> bytes{};
+    const std::uint32_t first_fat = reserved_sectors_;
+    const bool starts_a_fat = number >= first_fat &&
+                              number < first_fat + std::uint32_t(fat_count_) * sectors_per_fat_ &&
+                              (number - first_fat) % sectors_per_fat_ == 0;
+    if (starts_a_fat) {
+        // The first entries of a FAT: the media byte, then the end-of-chain marks.
+        std::fill_n(bytes.begin(), sixteen_bit_fat_ ? 4 : 3, std::uint8_t(0xFF));
+        bytes[0] = media_byte_;
+    }
+    return bytes;
+}
+
+} // namespace pc::drives

@@ -1,0 +1,38 @@
+#include "pc/drives/dos_time.hpp"
+
+namespace pc::drives {
+
+namespace {
+constexpr int tm_base_year = 1900;
+constexpr std::uint16_t earliest_date = pack_date(dos_epoch_year, 1, 1);
+} // namespace
+
+DosStamp stamp_of(std::time_t when) {
+    std::tm local{};
+    if (localtime_r(&when, &local) == nullptr) {
+        return {earliest_date, 0};
+    }
+    const int year = local.tm_year + tm_base_year;
+    if (year < dos_epoch_year) {
+        return {earliest_date, 0};
+    }
+    if (year > last_dos_year) {
+        return {pack_date(last_dos_year, 12, 31), pack_time(23, 59, 58)};
+    }
+    return {pack_date(year, local.tm_mon + 1, local.tm_mday),
+            pack_time(local.tm_hour, local.tm_min, local.tm_sec)};
+}
+
+std::time_t time_of(DosStamp stamp) {
+    std::tm local{};
+    local.tm_year = dos_epoch_year + (stamp.date >> 9) - tm_base_year;
+    local.tm_mon = ((stamp.date >> 5) & 0x0F) - 1;
+    local.tm_mday = stamp.date & 0x1F;
+    local.tm_hour = stamp.time >> 11;
+    local.tm_min = (stamp.time >> 5) & 0x3F;
+    local.tm_sec = (stamp.time & 0x1F) * 2;
+    local.tm_isdst = -1;
+    return mktime(&local);
+}
+
+} // namespace pc::drives

@@ -1,0 +1,31 @@
+#pragma once
+// Dates and times as a DOS directory entry packs them: the date as (year - 1980) << 9 | month
+// << 5 | day, the time as hours << 11 | minutes << 5 | seconds / 2. Host times are read and set
+// in the host's local time, as DOS keeps local time.
+#include <cstdint>
+#include <ctime>
+
+namespace pc::drives {
+
+struct DosStamp {
+    std::uint16_t date = 0;
+    std::uint16_t time = 0;
+    friend bool operator==(const DosStamp&, const DosStamp&) = default;
+};
+
+inline constexpr int dos_epoch_year = 1980;
+inline constexpr int last_dos_year = 2107;
+
+constexpr std::uint16_t pack_date(int year, int month, int day) {
+    return std::uint16_t(((year - dos_epoch_year) << 9) | (month << 5) | day);
+}
+constexpr std::uint16_t pack_time(int hours, int minutes, int seconds) {
+    return std::uint16_t((hours << 11) | (minutes << 5) | (seconds / 2));
+}
+
+// A host time as a stamp; times before 1980 read as 1 January 1980, midnight.
+DosStamp stamp_of(std::time_t when);
+// The host time of a stamp (fields out of range are carried over as the C library does).
+std::time_t time_of(DosStamp stamp);
+
+} // namespace pc::drives

@@ -1,0 +1,120 @@
+#pragma once
+// One DOS drive: a letter, the disk in it (a host folder, or none for an empty floppy drive),
+// that disk's state (unformatted, write-protected, label, an exact free-space figure), the
+// drive's current folder, and what DOS sees in its folders.
+#include "pc/board/machine_config.hpp"
+#include "pc/drives/disk_geometry.hpp"
+#include "pc/drives/dos_time.hpp"
+#include "pc/drives/host_tree.hpp"
+
+#include <map>
+#include <memory>
+#include <span>
+
+namespace pc::drives {
+
+namespace attribute {
+inline constexpr std::uint8_t read_only = 0x01;
+inline constexpr std::uint8_t hidden = 0x02;
+inline constexpr std::uint8_t system = 0x04;
+inline constexpr std::uint8_t volume_label = 0x08;
+inline constexpr std::uint8_t directory = 0x10;
+inline constexpr std::uint8_t archive = 0x20;
+// The bits a program may set with function 43h.
+inline constexpr std::uint8_t changeable = read_only | hidden | system | archive;
+} // namespace attribute
+
+// A file that only the emulation holds, shown in a drive's root (the command interpreter).
+struct VirtualFile {
+    std::string name;
+    std::span<const std::uint8_t> bytes;
+    DosStamp stamp;
+    std::uint8_t attributes = attribute::read_only;
+};
+
+struct DirectoryEntry {
+    std::string name;
+    EntryKind kind = EntryKind::file;
+    std::uint32_t size = 0;
+    DosStamp stamp;
+    std::uint8_t attributes = 0;
+    std::filesystem::path host_path;           // empty for a virtual file
+    const VirtualFile* virtual_file = nullptr; // set for a virtual file
+
+    bool is_folder() const { return kind == EntryKind::folder; }
+    bool read_only() const { return (attributes & attribute::read_only) != 0; }
+};
+
+enum class MediaState { no_disk, unformatted, ready };
+
+class Drive {
+  public:
+    Drive(char letter, MediaKind kind);
+
+    char letter() const { return letter_; }
+    // DOS's drive number, 0 for A:.
+    std::uint8_t index() const { return std::uint8_t(letter_ - 'A'); }
+    MediaKind kind() const { return kind_; }
+
+    // Puts a disk in (a spec without a folder takes it out). Throws std::invalid_argument for a
+    // folder that does not exist or a current folder that is not on the disk.
+    void insert(const DriveSpec& disk);
+    void eject();
+    MediaState media() const;
+    bool write_protected() const { return disk_ && disk_->read_only; }
+    // Stays the same while the same disk (host folder) is in the drive, also when it is taken
+    // out and put back; open files check it.
+    std::uint32_t disk_identity() const { return disk_ ? disk_->identity : 0; }
+    const std::optional<std::string>& label() const;
+
+    const std::string& current_folder() const { return current_folder_; }
+    void set_current_folder(std::string folder) { current_folder_ = std::move(folder); }
+
+    void add_root_file(VirtualFile file) { root_files_.push_back(std::move(file)); }
+
+    // The following need a ready disk.
+    const HostTree& tree() const { return disk_->tree; }
+    std::optional<std::filesystem::path> host_folder(std::span<const std::string> folders) const;
+    // What DOS sees in a host folder of the disk, in order of name.
+    std::vector<DirectoryEntry> entries(const std::filesystem::path& folder) const;
+    std::optional<DirectoryEntry> entry(const std::filesystem::path& folder,
+                                        std::string_view name) const;
+
+    // Attributes DOS keeps that the host has no place for (hidden, system, archive).
+    void set_attributes(const std::filesystem::path& host_path, std::uint8_t attributes);
+    void forget_attributes(const std::filesystem::path& host_path);
+    void move_attributes(const std::filesystem::path& from, const std::filesystem::path& to);
+
+    // Free space, as function 36h gives it.
+    DiskFigures figures() const;
+    const BootImage& boot_image() const;
+    // How many of `growth` new bytes fit on the disk: all of them unless the disk has an exact
+    // free figure, which writes use up.
+    std::uint64_t room_for(std::uint64_t growth) const;
+    void grew(std::uint64_t bytes);
+    void shrank(std::uint64_t bytes);
+
+  private:
+    struct Disk {
+        HostTree tree;
+        std::uint32_t identity;
+        std::optional<std::uint64_t> free_bytes;
+        std::optional<std::string> label;
+        bool read_only;
+        bool unformatted;
+    };
+
+    DirectoryEntry entry_of(const HostEntry& host) const;
+    std::uint32_t identity_of(const std::filesystem::path& folder);
+
+    char letter_;
+    MediaKind kind_;
+    std::unique_ptr<Disk> disk_;
+    std::string current_folder_ = "\\";
+    std::vector<VirtualFile> root_files_;
+    std::map<std::string, std::uint8_t> kept_attributes_;
+    std::map<std::string, std::uint32_t> identities_;
+    mutable std::unique_ptr<BootImage> boot_image_;
+};
+
+} // namespace pc::drives

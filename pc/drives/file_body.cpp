@@ -1,0 +1,138 @@
+#include "pc/drives/file_body.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pc::drives {
+
+namespace {
+// Large enough that a line reader's one-byte reads rarely reach the host.
+constexpr std::size_t window_capacity = 64 * 1024;
+} // namespace
+
+std::shared_ptr<HostFile> HostFile::adopt(int descriptor) {
+    struct stat status {};
+    if (fstat(descriptor, &status) != 0) {
+        ::close(descriptor);
+        return nullptr;
+    }
+    const Identity identity{std::uint64_t(status.st_dev), std::uint64_t(status.st_ino)};
+    const bool writable = (fcntl(descriptor, F_GETFL) & O_ACCMODE) != O_RDONLY;
+    return std::shared_ptr<HostFile>(
+        new HostFile(descriptor, identity, std::uint64_t(status.st_size), writable));
+}
+
+HostFile::HostFile(int descriptor, Identity identity, std::uint64_t size, bool writable)
+    : descriptor_(descriptor), identity_(identity), size_(size), writable_(writable) {}
+
+HostFile::~HostFile() {
+    ::close(descriptor_);
+}
+
+bool HostFile::fill_window(std::uint64_t position) {
+    window_.resize(window_capacity);
+    window_start_ = position;
+    window_length_ = 0;
+    while (window_length_ < window_capacity) {
+        const ssize_t got =
+            pread(descriptor_, window_.data() + window_length_, window_capacity - window_length_,
+                  off_t(position + window_length_));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return false;
+        }
+        if (got == 0) {
+            break;
+        }
+        window_length_ += std::size_t(got);
+    }
+    return true;
+}
+
+Transfer HostFile::read(std::uint64_t position, std::span<std::uint8_t> into) {
+    if (position >= size_) {
+        return {};
+    }
+    const std::size_t wanted = std::size_t(std::min<std::uint64_t>(into.size(), size_ - position));
+    std::size_t done = 0;
+    while (done < wanted) {
+        const std::uint64_t at = position + done;
+        const bool in_window = at >= window_start_ && at < window_start_ + window_length_;
+        if (!in_window && !fill_window(at)) {
+            return {done, true};
+        }
+        const std::size_t offset = std::size_t(at - window_start_);
+        const std::size_t available = window_length_ - offset;
+        if (available == 0) {
+            break; // the host file is shorter than it was
+        }
+        const std::size_t count = std::min(available, wanted - done);
+        std::memcpy(into.data() + done, window_.data() + offset, count);
+        done += count;
+    }
+    return {done, false};
+}
+
+void HostFile::patch_window(std::uint64_t position, std::span<const std::uint8_t> bytes) {
+    const std::uint64_t window_end = window_start_ + window_length_;
+    const std::uint64_t first = std::max(position, window_start_);
+    const std::uint64_t last = std::min(position + bytes.size(), window_end);
+    if (first < last) {
+        std::memcpy(window_.data() + (first - window_start_), bytes.data() + (first - position),
+                    std::size_t(last - first));
+    }
+}
+
+Transfer HostFile::write(std::uint64_t position, std::span<const std::uint8_t> from) {
+    std::size_t done = 0;
+    bool failed = false;
+    while (done < from.size()) {
+        const ssize_t put =
+            pwrite(descriptor_, from.data() + done, from.size() - done, off_t(position + done));
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put <= 0) {
+            failed = put < 0 && errno != ENOSPC;
+            break;
+        }
+        done += std::size_t(put);
+    }
+    patch_window(position, from.first(done));
+    size_ = std::max(size_, position + done);
+    return {done, failed};
+}
+
+bool HostFile::resize(std::uint64_t length) {
+    if (ftruncate(descriptor_, off_t(length)) != 0) {
+        return false;
+    }
+    size_ = length;
+    if (length < window_start_ + window_length_) {
+        window_length_ = length > window_start_ ? std::size_t(length - window_start_) : 0;
+    }
+    return true;
+}
+
+void HostFile::set_modified(std::time_t when) {
+    const timespec times[2] = {{0, UTIME_OMIT}, {when, 0}};
+    futimens(descriptor_, times);
+}
+
+Transfer MemoryFile::read(std::uint64_t position, std::span<std::uint8_t> into) {
+    if (position >= bytes_.size()) {
+        return {};
+    }
+    const std::size_t count =
+        std::size_t(std::min<std::uint64_t>(into.size(), bytes_.size() - position));
+    std::copy_n(bytes_.begin() + std::ptrdiff_t(position), count, into.begin());
+    return {count, false};
+}
+
+} // namespace pc::drives

@@ -1,0 +1,82 @@
+#pragma once
+// The bytes of an open file. A host file is opened once however many DOS handles and system
+// file table entries refer to it, so that what one handle writes every other reads at once; it
+// keeps a window of the file in memory so that the one-byte reads of a line reader cost no
+// system call, and writes go straight through to the host.
+#include <cstdint>
+#include <ctime>
+#include <memory>
+#include <span>
+#include <utility>
+#include <vector>
+
+namespace pc::drives {
+
+struct Transfer {
+    std::size_t count = 0;
+    bool failed = false; // the host refused, for another reason than a full disk
+};
+
+class FileBody {
+  public:
+    virtual ~FileBody() = default;
+    virtual std::uint64_t size() const = 0;
+    virtual Transfer read(std::uint64_t position, std::span<std::uint8_t> into) = 0;
+    // Writes what fits: a full disk gives a short count.
+    virtual Transfer write(std::uint64_t position, std::span<const std::uint8_t> from) = 0;
+    virtual bool resize(std::uint64_t length) = 0;
+    virtual void set_modified(std::time_t when) = 0;
+};
+
+class HostFile final : public FileBody {
+  public:
+    struct Identity {
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        friend auto operator<=>(const Identity&, const Identity&) = default;
+    };
+
+    // Takes over an open descriptor; nothing when it cannot be examined.
+    static std::shared_ptr<HostFile> adopt(int descriptor);
+    ~HostFile() override;
+    HostFile(const HostFile&) = delete;
+    HostFile& operator=(const HostFile&) = delete;
+
+    Identity identity() const { return identity_; }
+    // Whether the descriptor was opened for writing.
+    bool writable() const { return writable_; }
+    std::uint64_t size() const override { return size_; }
+    Transfer read(std::uint64_t position, std::span<std::uint8_t> into) override;
+    Transfer write(std::uint64_t position, std::span<const std::uint8_t> from) override;
+    bool resize(std::uint64_t length) override;
+    void set_modified(std::time_t when) override;
+
+  private:
+    HostFile(int descriptor, Identity identity, std::uint64_t size, bool writable);
+    bool fill_window(std::uint64_t position);
+    void patch_window(std::uint64_t position, std::span<const std::uint8_t> bytes);
+
+    int descriptor_;
+    Identity identity_;
+    std::uint64_t size_;
+    bool writable_;
+    std::vector<std::uint8_t> window_;
+    std::uint64_t window_start_ = 0;
+    std::size_t window_length_ = 0;
+};
+
+// A file that exists only in the emulation, read-only.
+class MemoryFile final : public FileBody {
+  public:
+    explicit MemoryFile(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    std::uint64_t size() const override { return bytes_.size(); }
+    Transfer read(std::uint64_t position, std::span<std::uint8_t> into) override;
+    Transfer write(std::uint64_t, std::span<const std::uint8_t>) override { return {0, true}; }
+    bool resize(std::uint64_t) override { return false; }
+    void set_modified(std::time_t) override {}
+
+  private:
+    std::span<const std::uint8_t> bytes_;
+};
+
+} // namespace pc::drives

@@ -1,0 +1,72 @@
+#pragma once
+// The host folder behind a drive, as DOS may see it. Every lookup goes one folder at a time, by
+// DOS name, through what the host folder holds: a host name that is not a valid 8.3 name once
+// in upper case, or that names a device, is invisible; so is anything but a plain file or
+// folder, and a symbolic link whose target lies outside the drive's folder. Whatever DOS sees of
+// the host thus lies inside the drive's folder.
+#include "pc/drives/dos_error.hpp"
+
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pc::drives {
+
+enum class EntryKind { file, folder };
+
+struct HostEntry {
+    std::string dos_name;
+    // Where the entry really is: its folder's path and host name, or a link's resolved target.
+    std::filesystem::path host_path;
+    EntryKind kind = EntryKind::file;
+    std::uint64_t size = 0;
+    std::time_t modified = 0;
+    bool read_only = false; // the owner may not write it
+};
+
+class HostTree {
+  public:
+    // Throws std::invalid_argument when root is not an existing folder.
+    explicit HostTree(const std::filesystem::path& root);
+
+    // The drive's folder, with every link resolved.
+    const std::filesystem::path& root() const { return root_; }
+
+    // What DOS sees in a host folder of the tree, in order of DOS name. Of several host names
+    // that read the same in upper case, the first in the host's byte order is seen.
+    std::vector<HostEntry> list(const std::filesystem::path& folder) const;
+    std::optional<HostEntry> find(const std::filesystem::path& folder,
+                                  std::string_view dos_name) const;
+    // The host folder reached from the root through folders of these DOS names.
+    std::optional<std::filesystem::path> folder(std::span<const std::string> names) const;
+    // Whether a host folder holds anything at all, seen by DOS or not.
+    bool holds_anything(const std::filesystem::path& folder) const;
+
+    // Changes to the host. `folder` and `path` are host paths that list, find or folder gave;
+    // new entries are named by their canonical DOS name. Files come back as open descriptors.
+    Expected<int> create_file(const std::filesystem::path& folder, std::string_view dos_name) const;
+    Expected<int> open_file(const std::filesystem::path& path, bool writable) const;
+    DosError make_folder(const std::filesystem::path& folder, std::string_view dos_name) const;
+    DosError remove_folder(const std::filesystem::path& path) const;
+    DosError remove_file(const std::filesystem::path& path) const;
+    DosError rename(const std::filesystem::path& path, const std::filesystem::path& to_folder,
+                    std::string_view dos_name) const;
+    DosError set_read_only(const std::filesystem::path& path, bool read_only) const;
+    void set_modified(const std::filesystem::path& path, std::time_t when) const;
+
+  private:
+    std::optional<HostEntry> examine(const std::filesystem::path& folder,
+                                     const std::string& host_name) const;
+    bool inside(const std::filesystem::path& resolved) const;
+    std::vector<std::string> host_names(const std::filesystem::path& folder) const;
+
+    std::filesystem::path root_;
+    std::string root_prefix_; // root_ and a separator
+};
+
+} // namespace pc::drives
