@@ -1,17 +1,507 @@
 #include "pc/dos/dos.hpp"
 
+#include "pc/core/control_flow.hpp"
+#include "pc/core/memory_map.hpp"
+#include "pc/dos/console_services.hpp"
+#include "pc/dos/device_headers.hpp"
+#include "pc/dos/directory_services.hpp"
+#include "pc/dos/disk_services.hpp"
+#include "pc/dos/process_services.hpp"
+#include "pc/dos/virtual_command.hpp"
+
+#include <fstream>
+#include <iterator>
+
 namespace pc {
 
-Dos::Dos(Board& board) {
-    (void)board;
+namespace {
+
+using namespace dos;
+
+// Interrupts DOS serves.
+namespace vector {
+constexpr std::uint8_t terminate = 0x20;
+constexpr std::uint8_t dos = 0x21;
+constexpr std::uint8_t exec_return = 0x22;
+constexpr std::uint8_t control_break = 0x23;
+constexpr std::uint8_t critical_error = 0x24;
+constexpr std::uint8_t absolute_read = 0x25;
+constexpr std::uint8_t absolute_write = 0x26;
+constexpr std::uint8_t idle = 0x28;
+constexpr std::uint8_t fast_console = 0x29;
+} // namespace vector
+
+// Interrupt 21h functions (AH), Ralf Brown's interrupt list.
+namespace function {
+constexpr std::uint8_t terminate = 0x00;
+constexpr std::uint8_t read_with_echo = 0x01;
+constexpr std::uint8_t write_character = 0x02;
+constexpr std::uint8_t auxiliary_input = 0x03;
+constexpr std::uint8_t auxiliary_output = 0x04;
+constexpr std::uint8_t printer_output = 0x05;
+constexpr std::uint8_t direct_io = 0x06;
+constexpr std::uint8_t direct_input = 0x07;
+constexpr std::uint8_t read_without_echo = 0x08;
+constexpr std::uint8_t write_string = 0x09;
+constexpr std::uint8_t buffered_input = 0x0A;
+constexpr std::uint8_t input_status = 0x0B;
+constexpr std::uint8_t flush_and_read = 0x0C;
+constexpr std::uint8_t disk_reset = 0x0D;
+constexpr std::uint8_t select_drive = 0x0E;
+constexpr std::uint8_t find_first_fcb = 0x11;
+constexpr std::uint8_t find_next_fcb = 0x12;
+constexpr std::uint8_t current_drive = 0x19;
+constexpr std::uint8_t set_transfer_area = 0x1A;
+constexpr std::uint8_t set_vector = 0x25;
+constexpr std::uint8_t get_date = 0x2A;
+constexpr std::uint8_t set_date = 0x2B;
+constexpr std::uint8_t get_time = 0x2C;
+constexpr std::uint8_t set_time = 0x2D;
+constexpr std::uint8_t set_verify = 0x2E;
+constexpr std::uint8_t get_transfer_area = 0x2F;
+constexpr std::uint8_t version = 0x30;
+constexpr std::uint8_t break_and_boot = 0x33;
+constexpr std::uint8_t get_vector = 0x35;
+constexpr std::uint8_t free_space = 0x36;
+constexpr std::uint8_t switch_character = 0x37;
+constexpr std::uint8_t make_folder = 0x39;
+constexpr std::uint8_t remove_folder = 0x3A;
+constexpr std::uint8_t change_folder = 0x3B;
+constexpr std::uint8_t create = 0x3C;
+constexpr std::uint8_t open = 0x3D;
+constexpr std::uint8_t close = 0x3E;
+constexpr std::uint8_t read = 0x3F;
+constexpr std::uint8_t write = 0x40;
+constexpr std::uint8_t delete_file = 0x41;
+constexpr std::uint8_t seek = 0x42;
+constexpr std::uint8_t attributes = 0x43;
+constexpr std::uint8_t device_control = 0x44;
+constexpr std::uint8_t duplicate = 0x45;
+constexpr std::uint8_t force_duplicate = 0x46;
+constexpr std::uint8_t current_folder = 0x47;
+constexpr std::uint8_t allocate = 0x48;
+constexpr std::uint8_t free = 0x49;
+constexpr std::uint8_t resize = 0x4A;
+constexpr std::uint8_t execute = 0x4B;
+constexpr std::uint8_t exit = 0x4C;
+constexpr std::uint8_t exit_status = 0x4D;
+constexpr std::uint8_t find_first = 0x4E;
+constexpr std::uint8_t find_next = 0x4F;
+constexpr std::uint8_t set_psp = 0x50;
+constexpr std::uint8_t get_psp = 0x51;
+constexpr std::uint8_t get_verify = 0x54;
+constexpr std::uint8_t rename = 0x56;
+constexpr std::uint8_t file_time = 0x57;
+constexpr std::uint8_t memory_strategy = 0x58;
+constexpr std::uint8_t extended_error = 0x59;
+constexpr std::uint8_t create_new = 0x5B;
+constexpr std::uint8_t get_psp_address = 0x62;
+constexpr std::uint8_t set_handle_count = 0x67;
+constexpr std::uint8_t commit = 0x68;
+constexpr std::uint8_t commit_file = 0x6A;
+constexpr std::uint8_t extended_open = 0x6C;
+// Functions up to here answer an unknown call CP/M's way, with AL = 0.
+constexpr std::uint8_t last_without_carry = 0x2E;
+} // namespace function
+
+constexpr std::uint8_t oem_microsoft = 0xFF;
+constexpr std::uint8_t date_refused = 0xFF;
+constexpr std::uint8_t switch_character_value = '/';
+constexpr std::uint8_t boot_drive_number = 3; // C:
+constexpr std::uint16_t stub_spacing = 8;
+constexpr std::size_t longest_config_sys = 0x10000;
+
+namespace break_function {
+constexpr std::uint8_t get = 0x00;
+constexpr std::uint8_t set = 0x01;
+constexpr std::uint8_t boot_drive = 0x05;
+constexpr std::uint8_t true_version = 0x06;
+} // namespace break_function
+namespace switch_function {
+constexpr std::uint8_t get = 0x00;
+constexpr std::uint8_t set = 0x01;
+} // namespace switch_function
+
+SystemSettings settings_of(drives::DriveTable& table) {
+    drives::Drive* boot = table.drive('C');
+    if (!boot || boot->media() != drives::MediaState::ready) {
+        return {};
+    }
+    const auto entry = boot->entry(boot->tree().root(), "CONFIG.SYS");
+    if (!entry || entry->is_folder() || entry->virtual_file) {
+        return {};
+    }
+    std::ifstream file(entry->host_path, std::ios::binary);
+    std::string text;
+    text.resize(longest_config_sys);
+    file.read(text.data(), std::streamsize(text.size()));
+    text.resize(std::size_t(file.gcount()));
+    return read_config_sys(text);
 }
+
+std::uint16_t conventional_top(const MachineConfig& config) {
+    constexpr std::uint32_t paragraphs_per_kb = 64;
+    constexpr std::uint32_t highest = memory_map::graphics_video_segment;
+    return std::uint16_t(
+        std::min(std::uint32_t(config.conventional_memory_kb) * paragraphs_per_kb, highest));
+}
+
+} // namespace
+
+struct Dos::Kernel {
+    explicit Kernel(Board& machine_board);
+
+    void install_vectors();
+    FarPtr next_stub();
+    void dispatch(Registers& registers);
+    void serve(Registers& registers);
+    void notify(std::uint8_t ah, std::uint8_t al, std::string subject, std::uint32_t failures);
+    std::string subject_of(const Registers& registers) const;
+
+    void version(Registers& registers);
+    void set_vector(Registers& registers);
+    void get_vector(Registers& registers);
+    void get_date(Registers& registers);
+    void set_date(Registers& registers);
+    void get_time(Registers& registers);
+    void set_time(Registers& registers);
+    void break_and_boot(Registers& registers);
+    void switch_character(Registers& registers);
+    void unknown(Registers& registers);
+
+    Board& board;
+    drives::DriveTable drives;
+    SystemSettings settings;
+    ExtendedError errors;
+    MemoryArena arena;
+    FileTable files;
+    Console console;
+    CriticalErrors critical;
+    Printer printer;
+    Calendar calendar;
+    PathResolver paths;
+    DosState state;
+    DosContext context;
+    FileServices file_services;
+    DirectoryServices directories;
+    DiskServices disks;
+    ConsoleServices console_services;
+    FarPtr dispatcher_stub;
+    FarPtr exec_return_stub;
+    std::uint16_t stubs_used = 0;
+    std::unique_ptr<ProcessServices> processes;
+};
+
+Dos::Kernel::Kernel(Board& machine_board)
+    : board(machine_board), drives(machine_board.config), settings(settings_of(drives)),
+      arena(machine_board.memory, memory_map::first_arena_segment,
+            conventional_top(machine_board.config)),
+      files(settings.files), console(machine_board.cpu, machine_board.memory),
+      critical(machine_board.cpu, errors, console), printer(machine_board.config.printer_file),
+      calendar(machine_board.memory, machine_board.config.date),
+      paths(drives, critical), context{board,    board.memory, board.cpu, drives,   files,
+                                       arena,    errors,       console,   critical, printer,
+                                       calendar, paths,        state},
+      file_services(context), directories(context), disks(context), console_services(context) {
+    if (drives::Drive* boot = drives.drive('C')) {
+        boot->add_root_file(virtual_command_interpreter());
+    }
+    write_device_headers(board.memory, drives.letter_count());
+    install_vectors();
+    arena.reset();
+    // DOS's own data: its disk buffers and the system file table, as the first block.
+    constexpr std::size_t buffer_bytes = 528;
+    constexpr std::size_t file_entry_bytes = 59;
+    const std::size_t system_bytes = std::size_t(settings.buffers) * buffer_bytes +
+                                     std::size_t(settings.files) * file_entry_bytes;
+    if (const auto system =
+            arena.allocate(std::uint16_t((system_bytes + 15) / 16), mcb::system_owner)) {
+        arena.set_name(*system, "SD");
+    }
+    file_services.open_standard_devices();
+    processes = std::make_unique<ProcessServices>(
+        context, file_services, ProcessAddresses{dispatcher_stub, exec_return_stub});
+    processes->start_shell(startup_environment(board.config));
+}
+
+FarPtr Dos::Kernel::next_stub() {
+    const FarPtr at{memory_map::dos_data_segment,
+                    std::uint16_t(memory_map::dos_handler_area_offset + stubs_used * stub_spacing)};
+    ++stubs_used;
+    return at;
+}
+
+void Dos::Kernel::install_vectors() {
+    board.set_vector_handler(vector::terminate, next_stub(),
+                             [this](Registers& r) { processes->terminate_program(r); });
+    dispatcher_stub =
+        board.set_vector_handler(vector::dos, next_stub(), [this](Registers& r) { dispatch(r); });
+    exec_return_stub =
+        board.set_vector_handler(vector::exec_return, next_stub(), [](Registers&) {});
+    board.set_vector_handler(vector::control_break, next_stub(), [](Registers&) {
+        // DOS's own Ctrl-C handler ends the program.
+        throw ProgramTerminated{0, TerminationType::control_c};
+    });
+    board.set_vector_handler(vector::critical_error, next_stub(),
+                             [this](Registers& r) { critical.default_handler(r); });
+    board.set_vector_handler(vector::absolute_read, next_stub(),
+                             [this](Registers& r) { disks.absolute_read(r); });
+    board.set_vector_handler(vector::absolute_write, next_stub(),
+                             [this](Registers& r) { disks.absolute_write(r); });
+    board.set_vector_handler(vector::idle, next_stub(), [](Registers&) {});
+    board.set_vector_handler(vector::fast_console, next_stub(),
+                             [this](Registers& r) { console_services.fast_output(r); });
+}
+
+void Dos::Kernel::dispatch(Registers& registers) {
+    if (!board.events.has_observers()) {
+        return serve(registers);
+    }
+    const std::uint8_t ah = registers.ah();
+    const std::uint8_t al = registers.al();
+    std::string subject = subject_of(registers);
+    const std::uint32_t failures = errors.failures();
+    if (ah == function::exit || ah == function::terminate) {
+        notify(ah, al, std::move(subject), failures); // these calls do not come back
+        return serve(registers);
+    }
+    serve(registers);
+    notify(ah, al, std::move(subject), failures);
+}
+
+void Dos::Kernel::notify(std::uint8_t ah, std::uint8_t al, std::string subject,
+                         std::uint32_t failures) {
+    const std::uint16_t error = errors.failures() != failures ? code_of(errors.last().code) : 0;
+    board.events.notify(&MachineObserver::dos_call, DosCall{ah, al, std::move(subject), error});
+}
+
+std::string Dos::Kernel::subject_of(const Registers& registers) const {
+    const auto path_at = [this](std::uint16_t segment, std::uint16_t offset) {
+        return read_path(board.memory, FarPtr{segment, offset}).value_or("");
+    };
+    const auto drive_named = [this](std::uint8_t number) {
+        const char letter = number == 0 ? drives.current() : char('A' + number - 1);
+        return std::string{letter, ':'};
+    };
+    switch (registers.ah()) {
+    case function::make_folder:
+    case function::remove_folder:
+    case function::change_folder:
+    case function::create:
+    case function::open:
+    case function::delete_file:
+    case function::attributes:
+    case function::execute:
+    case function::find_first:
+    case function::create_new: return path_at(registers.ds, registers.dx);
+    case function::rename:
+        return path_at(registers.ds, registers.dx) + " " + path_at(registers.es, registers.di);
+    case function::extended_open: return path_at(registers.ds, registers.si);
+    case function::close:
+    case function::read:
+    case function::write:
+    case function::seek:
+    case function::device_control:
+    case function::duplicate:
+    case function::force_duplicate:
+    case function::file_time:
+    case function::commit:
+    case function::commit_file: return std::to_string(registers.bx);
+    case function::select_drive: return std::string{char('A' + registers.dl()), ':'};
+    case function::free_space:
+    case function::current_folder: return drive_named(registers.dl());
+    default: return {};
+    }
+}
+
+void Dos::Kernel::serve(Registers& r) {
+    switch (r.ah()) {
+    case function::terminate: return processes->terminate_program(r);
+    case function::read_with_echo: return console_services.read_with_echo(r);
+    case function::write_character: return console_services.write_character(r);
+    case function::auxiliary_input: return console_services.auxiliary_input(r);
+    case function::auxiliary_output: return console_services.auxiliary_output(r);
+    case function::printer_output: return console_services.printer_output(r);
+    case function::direct_io: return console_services.direct_io(r);
+    case function::direct_input: return console_services.direct_input(r);
+    case function::read_without_echo: return console_services.read_without_echo(r);
+    case function::write_string: return console_services.write_string(r);
+    case function::buffered_input: return console_services.buffered_input(r);
+    case function::input_status: return console_services.input_status(r);
+    case function::flush_and_read: return console_services.flush_and_read(r);
+    case function::disk_reset: return disks.reset(r);
+    case function::select_drive: return disks.select_drive(r);
+    case function::find_first_fcb: return directories.find_first_fcb(r);
+    case function::find_next_fcb: return directories.find_next_fcb(r);
+    case function::current_drive: return disks.current_drive(r);
+    case function::set_transfer_area: return processes->set_transfer_area(r);
+    case function::set_vector: return set_vector(r);
+    case function::get_date: return get_date(r);
+    case function::set_date: return set_date(r);
+    case function::get_time: return get_time(r);
+    case function::set_time: return set_time(r);
+    case function::set_verify: state.verify = r.al() != 0; return;
+    case function::get_transfer_area: return processes->get_transfer_area(r);
+    case function::version: return version(r);
+    case function::break_and_boot: return break_and_boot(r);
+    case function::get_vector: return get_vector(r);
+    case function::free_space: return disks.free_space(r);
+    case function::switch_character: return switch_character(r);
+    case function::make_folder: return directories.make_folder(r);
+    case function::remove_folder: return directories.remove_folder(r);
+    case function::change_folder: return directories.change_folder(r);
+    case function::create: return file_services.create(r);
+    case function::open: return file_services.open(r);
+    case function::close: return file_services.close(r);
+    case function::read: return file_services.read(r);
+    case function::write: return file_services.write(r);
+    case function::delete_file: return directories.delete_file(r);
+    case function::seek: return file_services.seek(r);
+    case function::attributes: return directories.attributes(r);
+    case function::device_control: return file_services.device_control(r);
+    case function::duplicate: return file_services.duplicate(r);
+    case function::force_duplicate: return file_services.force_duplicate(r);
+    case function::current_folder: return directories.current_folder(r);
+    case function::allocate: return processes->allocate(r);
+    case function::free: return processes->free(r);
+    case function::resize: return processes->resize(r);
+    case function::execute: return processes->execute(r);
+    case function::exit: return processes->terminate(r);
+    case function::exit_status: return processes->exit_status(r);
+    case function::find_first: return directories.find_first(r);
+    case function::find_next: return directories.find_next(r);
+    case function::set_psp: return processes->set_psp(r);
+    case function::get_psp:
+    case function::get_psp_address: return processes->get_psp(r);
+    case function::get_verify: r.set_al(state.verify ? 1 : 0); return;
+    case function::rename: return directories.rename(r);
+    case function::file_time: return file_services.file_time(r);
+    case function::memory_strategy: return processes->strategy(r);
+    case function::extended_error: return errors.report(r);
+    case function::create_new: return file_services.create_new(r);
+    case function::set_handle_count: return file_services.set_handle_count(r);
+    case function::commit:
+    case function::commit_file: return file_services.commit(r);
+    case function::extended_open: return file_services.extended_open(r);
+    default: return unknown(r);
+    }
+}
+
+// ---- the small functions
+
+void Dos::Kernel::version(Registers& registers) {
+    registers.set_al(board.config.dos_major);
+    registers.set_ah(board.config.dos_minor);
+    registers.bx = std::uint16_t(oem_microsoft << 8);
+    registers.cx = 0;
+}
+
+void Dos::Kernel::set_vector(Registers& registers) {
+    board.set_vector(registers.al(), FarPtr{registers.ds, registers.dx});
+}
+
+void Dos::Kernel::get_vector(Registers& registers) {
+    const FarPtr address = board.vector(registers.al());
+    registers.es = address.segment;
+    registers.bx = address.offset;
+}
+
+void Dos::Kernel::get_date(Registers& registers) {
+    const DosDate date = calendar.today();
+    registers.cx = std::uint16_t(date.year);
+    registers.set_dh(std::uint8_t(date.month));
+    registers.set_dl(std::uint8_t(date.day));
+    registers.set_al(std::uint8_t(date.weekday));
+}
+
+void Dos::Kernel::set_date(Registers& registers) {
+    const bool set = calendar.set_date(registers.cx, registers.dh(), registers.dl());
+    registers.set_al(set ? 0 : date_refused);
+}
+
+void Dos::Kernel::get_time(Registers& registers) {
+    const DosTime time = calendar.now();
+    registers.set_ch(std::uint8_t(time.hours));
+    registers.set_cl(std::uint8_t(time.minutes));
+    registers.set_dh(std::uint8_t(time.seconds));
+    registers.set_dl(std::uint8_t(time.hundredths));
+}
+
+void Dos::Kernel::set_time(Registers& registers) {
+    const bool set =
+        calendar.set_time(DosTime{registers.ch(), registers.cl(), registers.dh(), registers.dl()});
+    registers.set_al(set ? 0 : date_refused);
+}
+
+void Dos::Kernel::break_and_boot(Registers& registers) {
+    switch (registers.al()) {
+    case break_function::get: registers.set_dl(state.break_checking ? 1 : 0); return;
+    case break_function::set: state.break_checking = registers.dl() != 0; return;
+    case break_function::boot_drive: registers.set_dl(boot_drive_number); return;
+    case break_function::true_version:
+        registers.set_bl(board.config.dos_major);
+        registers.set_bh(board.config.dos_minor);
+        registers.dx = 0;
+        return;
+    default: registers.set_al(date_refused);
+    }
+}
+
+void Dos::Kernel::switch_character(Registers& registers) {
+    switch (registers.al()) {
+    case switch_function::get:
+        registers.set_dl(switch_character_value);
+        registers.set_al(0);
+        return;
+    case switch_function::set: registers.set_al(0); return;
+    default: registers.set_al(date_refused);
+    }
+}
+
+void Dos::Kernel::unknown(Registers& registers) {
+    if (registers.ah() <= function::last_without_carry) {
+        registers.set_al(0);
+        return;
+    }
+    errors.fail(registers, DosError::invalid_function);
+}
+
+// ---- the outside
+
+Dos::Dos(Board& board) : kernel_(std::make_unique<Kernel>(board)) {}
+
+Dos::~Dos() = default;
 
 std::uint8_t Dos::run_root(std::unique_ptr<Program> program, std::string_view dos_path,
                            std::string_view command_tail) {
-    (void)program;
-    (void)dos_path;
-    (void)command_tail;
-    return 0;
+    return kernel_->processes->run_root(std::move(program), dos_path, command_tail);
+}
+
+void Dos::set_program_loader(ProgramLoader loader) {
+    kernel_->processes->set_loader(std::move(loader));
+}
+
+void Dos::insert_disk(char letter, const std::filesystem::path& host_folder) {
+    DriveSpec disk;
+    disk.letter = letter;
+    disk.host_folder = host_folder;
+    insert_disk(disk);
+}
+
+void Dos::insert_disk(const DriveSpec& disk) {
+    kernel_->drives.insert_disk(disk);
+}
+
+void Dos::eject(char letter) {
+    kernel_->drives.eject(letter);
+}
+
+drives::DriveTable& Dos::drives() {
+    return kernel_->drives;
+}
+
+dos::SystemSettings Dos::settings() const {
+    return kernel_->settings;
 }
 
 } // namespace pc

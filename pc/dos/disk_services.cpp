@@ -1,0 +1,124 @@
+#include "pc/dos/disk_services.hpp"
+
+namespace pc::dos {
+
+namespace {
+
+constexpr std::uint16_t invalid_drive_answer = 0xFFFF;
+constexpr std::uint16_t packet_form = 0xFFFF;
+
+// Interrupt 25h/26h packet (DOS 4+, CX = FFFFh): first sector, count, buffer.
+namespace packet {
+constexpr std::uint16_t first_sector = 0x00;
+constexpr std::uint16_t count = 0x04;
+constexpr std::uint16_t buffer = 0x06;
+} // namespace packet
+
+// AH = BIOS status, AL = DOS error (the critical-error code).
+namespace absolute_error {
+constexpr std::uint16_t not_ready = 0x8002;       // time-out, drive not ready
+constexpr std::uint16_t unformatted = 0x020C;     // address mark not found, general failure
+constexpr std::uint16_t write_protected = 0x0300; // write-protected, write protect
+constexpr std::uint16_t sector_not_found = 0x0408;
+constexpr std::uint16_t unknown_unit = 0x0101; // bad command, unknown unit
+// Sectors of a disk that is a host folder are never written.
+constexpr std::uint16_t cannot_write = 0x010C;
+} // namespace absolute_error
+
+} // namespace
+
+DiskServices::DiskServices(DosContext& context) : context_(context) {}
+
+void DiskServices::reset(Registers&) {
+    // Writes reach the host at once: no buffer is left to flush.
+}
+
+void DiskServices::select_drive(Registers& registers) {
+    const drives::Drive* drive = context_.drives.drive_at(registers.dl());
+    if (drive) {
+        context_.drives.set_current(drive->letter());
+    }
+    registers.set_al(context_.drives.letter_count());
+}
+
+void DiskServices::current_drive(Registers& registers) {
+    registers.set_al(std::uint8_t(context_.drives.current() - 'A'));
+}
+
+void DiskServices::free_space(Registers& registers) {
+    drives::Drive* drive = context_.paths.drive_numbered(registers.dl());
+    if (!drive) {
+        context_.errors.record(DosError::invalid_drive);
+        registers.ax = invalid_drive_answer;
+        return;
+    }
+    // DOS reads the allocation table to count the free clusters.
+    if (context_.paths.require_disk(*drive, Operation::read, DiskArea::fat, IgnoreAllowed::no) !=
+        DiskAccess::granted) {
+        registers.ax = invalid_drive_answer;
+        return;
+    }
+    const drives::DiskFigures figures = drive->figures();
+    registers.ax = figures.sectors_per_cluster;
+    registers.bx = figures.free_clusters;
+    registers.cx = figures.bytes_per_sector;
+    registers.dx = figures.total_clusters;
+}
+
+DiskServices::Request DiskServices::request_of(const Registers& registers) const {
+    if (registers.cx == packet_form) {
+        const FarPtr at{registers.ds, registers.bx};
+        return Request{context_.memory.read32(at.plus(packet::first_sector)),
+                       context_.memory.read16(at.plus(packet::count)),
+                       context_.memory.read_far(at.plus(packet::buffer))};
+    }
+    return Request{registers.dx, registers.cx, FarPtr{registers.ds, registers.bx}};
+}
+
+std::optional<std::uint16_t> DiskServices::media_error(std::uint8_t drive_index,
+                                                       Operation operation) const {
+    const drives::Drive* drive = context_.drives.drive_at(drive_index);
+    if (!drive) {
+        return absolute_error::unknown_unit;
+    }
+    switch (drive->media()) {
+    case drives::MediaState::no_disk: return absolute_error::not_ready;
+    case drives::MediaState::unformatted: return absolute_error::unformatted;
+    case drives::MediaState::ready: break;
+    }
+    if (operation == Operation::write) {
+        return drive->write_protected() ? absolute_error::write_protected
+                                        : absolute_error::cannot_write;
+    }
+    return std::nullopt;
+}
+
+void DiskServices::absolute_read(Registers& registers) {
+    if (const auto error = media_error(registers.al(), Operation::read)) {
+        registers.ax = *error;
+        registers.set_carry(true);
+        return;
+    }
+    const Request request = request_of(registers);
+    const drives::BootImage& image = context_.drives.drive_at(registers.al())->boot_image();
+    if (std::uint64_t(request.first_sector) + request.count > image.total_sectors()) {
+        registers.ax = absolute_error::sector_not_found;
+        registers.set_carry(true);
+        return;
+    }
+    // Sectors follow one another in the buffer's segment, as the transfer does.
+    std::uint32_t offset = request.buffer.offset;
+    for (std::uint32_t i = 0; i < request.count; ++i) {
+        const auto sector = image.sector(request.first_sector + i);
+        context_.memory.write_block(FarPtr{request.buffer.segment, std::uint16_t(offset)}, sector);
+        offset += drives::sector_bytes;
+    }
+    registers.set_carry(false);
+}
+
+void DiskServices::absolute_write(Registers& registers) {
+    registers.ax = *media_error(registers.al(), Operation::write);
+    registers.set_carry(true);
+}
+
+} // namespace pc::dos

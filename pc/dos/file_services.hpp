@@ -1,0 +1,72 @@
+#pragma once
+// The handle functions of interrupt 21h: create, open, close, read, write, move the pointer,
+// duplicate, date and time, handle count, commit, extended open, and the device control of
+// function 44h; and the handle work of starting and ending programs (inheriting, closing).
+#include "pc/dos/dos_context.hpp"
+
+#include <vector>
+
+namespace pc::dos {
+
+enum class WhenExists { truncate, fail };
+
+class FileServices {
+  public:
+    explicit FileServices(DosContext& context);
+
+    void create(Registers& registers);           // 3Ch
+    void open(Registers& registers);             // 3Dh
+    void close(Registers& registers);            // 3Eh
+    void read(Registers& registers);             // 3Fh
+    void write(Registers& registers);            // 40h
+    void seek(Registers& registers);             // 42h
+    void device_control(Registers& registers);   // 44h
+    void duplicate(Registers& registers);        // 45h
+    void force_duplicate(Registers& registers);  // 46h
+    void file_time(Registers& registers);        // 57h
+    void create_new(Registers& registers);       // 5Bh
+    void set_handle_count(Registers& registers); // 67h
+    void commit(Registers& registers);           // 68h, 6Ah
+    void extended_open(Registers& registers);    // 6Ch
+
+    // The system file table entries of AUX, CON and PRN, opened when DOS starts; their
+    // handles 0 to 4 (CON three times, AUX, PRN) go into a prefix by install_standard_handles.
+    void open_standard_devices();
+    void install_standard_handles(std::uint16_t psp);
+    // A child gets the parent's first 20 handles, except those opened not to be inherited.
+    void inherit_handles(std::uint16_t parent, std::uint16_t child);
+    void close_all(std::uint16_t psp);
+
+    // Opens a file by path for reading, for loading a program.
+    Expected<std::vector<std::uint8_t>> read_file(const Location& location);
+
+    // Handle numbers of the current program.
+    Expected<std::uint16_t> open_path(std::string_view text, std::uint8_t mode);
+    Expected<std::uint16_t> create_path(std::string_view text, std::uint16_t attributes,
+                                        WhenExists when_exists);
+
+  private:
+    OpenFile* file_of(std::uint16_t handle);
+    Expected<std::uint16_t> install(OpenFile file);
+    Expected<std::uint16_t> open_device(drives::CharacterDevice device, std::uint8_t mode,
+                                        std::string name);
+    Expected<std::uint16_t> open_entry(const Location& location, std::uint8_t mode);
+    Expected<std::uint16_t> create_at(const Location& location, std::uint16_t attributes,
+                                      WhenExists when_exists);
+    Expected<std::shared_ptr<drives::FileBody>> open_body(const Location& location, bool writable);
+    void release(std::uint8_t index);
+    std::uint16_t read_file_data(OpenFile& file, FarPtr buffer, std::uint16_t count);
+    std::uint16_t read_device(OpenFile& file, FarPtr buffer, std::uint16_t count);
+    Expected<std::uint16_t> write_file_data(OpenFile& file, FarPtr buffer, std::uint16_t count);
+    Expected<std::uint16_t> write_device(OpenFile& file, FarPtr buffer, std::uint16_t count);
+    Expected<std::uint16_t> set_length(OpenFile& file);
+    DiskAccess require_file_disk(const OpenFile& file, Operation operation);
+    std::uint16_t device_information(const OpenFile& file) const;
+    std::optional<OpenFile> make_device_entry(drives::CharacterDevice device, std::uint8_t mode,
+                                              std::string name) const;
+
+    DosContext& context_;
+    std::vector<std::uint8_t> transfer_;
+};
+
+} // namespace pc::dos

@@ -1,0 +1,54 @@
+#pragma once
+// From a path a program gives to the place on a drive's disk that it names. Reaching the disk
+// may meet a critical error (no disk, an unformatted or write-protected one), which goes to
+// interrupt 24h before the call goes on or fails.
+#include "pc/dos/critical_error.hpp"
+#include "pc/drives/dos_path.hpp"
+#include "pc/drives/drive_table.hpp"
+
+#include <filesystem>
+#include <optional>
+
+namespace pc::dos {
+
+// The longest path DOS reads from a program, terminator included.
+inline constexpr std::size_t longest_path = 128;
+
+// An ASCIIZ path from emulated memory; nothing when no zero byte ends it in time.
+std::optional<std::string> read_path(const Memory& memory, FarPtr at);
+
+enum class DiskAccess { granted, ignored, failed };
+enum class IgnoreAllowed { no, yes };
+
+struct Location {
+    drives::Drive* drive = nullptr;
+    drives::DosPath path;
+    // The host folder that holds the path's last part (the root itself for a path of the root).
+    std::filesystem::path folder;
+    // The last part, when it exists.
+    std::optional<drives::DirectoryEntry> entry;
+};
+
+class PathResolver {
+  public:
+    PathResolver(drives::DriveTable& drives, CriticalErrors& critical);
+
+    Expected<drives::DosPath> parse(std::string_view text, drives::Wildcards last) const;
+    // The drive of a DOS drive number (0 the current drive, 1 A:, ...).
+    drives::Drive* drive_numbered(std::uint8_t number);
+    // Waits, through critical errors, until the drive's disk can be read (or written); with
+    // `disk`, until that very disk is in the drive (a file open on it goes on only there).
+    DiskAccess require_disk(drives::Drive& drive, Operation operation, DiskArea area,
+                            IgnoreAllowed ignore, std::optional<std::uint32_t> disk = {});
+    // Parses the path, checks the disk and finds the folder that holds the last part: errors
+    // invalid_drive, path_not_found, fail_on_critical_error (after a Fail), file_not_found for a
+    // bad last name.
+    Expected<Location> locate(std::string_view text, drives::Wildcards last);
+    Expected<Location> locate(const drives::DosPath& path);
+
+  private:
+    drives::DriveTable& drives_;
+    CriticalErrors& critical_;
+};
+
+} // namespace pc::dos
