@@ -3,6 +3,8 @@
 #include "pc/core/memory_map.hpp"
 
 #include <algorithm>
+#include <span>
+#include <type_traits>
 
 namespace pc {
 
@@ -208,12 +210,17 @@ void VideoAdapter::snapshot(TextScreen& screen) const {
 }
 
 void VideoAdapter::read_cells(TextScreen& screen) const {
-    const std::uint32_t start = page_offset();
-    std::uint32_t cell = 0;
-    for (TextCell& target : screen.cells) {
-        const std::uint32_t address = cell_address(start, cell++);
-        target.character = board_.memory.read8(address);
-        target.attribute = board_.memory.read8(address + 1);
+    // A cell lies in video memory as in a TextCell, character then attribute, so the page is
+    // copied in runs: up to the end of the memory window, then on from its start.
+    static_assert(sizeof(TextCell) == bytes_per_cell && std::is_trivially_copyable_v<TextCell>);
+    auto bytes = std::span(reinterpret_cast<std::uint8_t*>(screen.cells.data()),
+                           screen.cells.size() * bytes_per_cell);
+    std::uint32_t offset = page_offset();
+    while (!bytes.empty()) {
+        const std::size_t run = std::min<std::size_t>(bytes.size(), memory_.bytes - offset);
+        board_.memory.read_block(FarPtr{memory_.segment, std::uint16_t(offset)}, bytes.first(run));
+        bytes = bytes.subspan(run);
+        offset = 0;
     }
 }
 

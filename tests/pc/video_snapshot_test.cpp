@@ -43,6 +43,19 @@ TEST(VideoSnapshot, FollowsTheControllerWhenAProgramProgramsItDirectly) {
     EXPECT_EQ(screen.cursor_column, 5);
 }
 
+TEST(VideoSnapshot, APageRunsOnFromTheStartOfMemoryPastItsEnd) {
+    VideoMachine machine(display_config(Adapter::cga));
+    machine.memory.write8(FarPtr{colour_text, 0x3FFE}, 'e'); // last cell of the CGA's 16K
+    machine.memory.write8(FarPtr{colour_text, 0x0000}, 'w');
+    machine.ports.write(0x3D4, 0x0C);
+    machine.ports.write(0x3D5, 0x1F);
+    machine.ports.write(0x3D4, 0x0D);
+    machine.ports.write(0x3D5, 0xC0); // start at cell 1FC0h, 64 cells before the end
+    const TextScreen screen = machine.adapter.snapshot();
+    EXPECT_EQ(screen.cells[63].character, 'e');
+    EXPECT_EQ(screen.cells[64].character, 'w');
+}
+
 TEST(VideoSnapshot, TheCgaModeRegisterBlanksTheDisplayAndSwitchesBlinkOff) {
     VideoMachine machine(display_config(Adapter::cga));
     machine.ports.write(0x3D8, 0x21); // 80-column text, display off, blink
