@@ -21,13 +21,19 @@ PathResolver::PathResolver(drives::DriveTable& drives, CriticalErrors& critical)
     : drives_(drives), critical_(critical) {}
 
 Expected<drives::DosPath> PathResolver::parse(std::string_view text, drives::Wildcards last) const {
-    return drives::parse_path(
+    // Functions that take a path report a drive that does not exist as a path not found.
+    auto path = drives::parse_path(
         text, drives_.current(),
         [this](char letter) {
             const Drive* drive = drives_.drive(letter);
             return drive ? drive->current_folder() : std::string("\\");
         },
         last);
+    if ((path && !drives_.drive(path->drive)) ||
+        (!path && path.error() == DosError::invalid_drive)) {
+        return DosError::path_not_found;
+    }
+    return path;
 }
 
 Drive* PathResolver::drive_numbered(std::uint8_t number) {
@@ -85,7 +91,7 @@ Expected<Location> PathResolver::locate(std::string_view text, drives::Wildcards
 Expected<Location> PathResolver::locate(const drives::DosPath& path) {
     Drive* drive = drives_.drive(path.drive);
     if (!drive) {
-        return DosError::invalid_drive;
+        return DosError::path_not_found;
     }
     if (require_disk(*drive, Operation::read, DiskArea::directory, IgnoreAllowed::no) !=
         DiskAccess::granted) {

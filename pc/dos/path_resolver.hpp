@@ -33,6 +33,8 @@ class PathResolver {
   public:
     PathResolver(drives::DriveTable& drives, CriticalErrors& critical);
 
+    // A path on a drive that does not exist is a path not found, as the path functions of
+    // DOS report it.
     Expected<drives::DosPath> parse(std::string_view text, drives::Wildcards last) const;
     // The drive of a DOS drive number (0 the current drive, 1 A:, ...).
     drives::Drive* drive_numbered(std::uint8_t number);
@@ -41,8 +43,7 @@ class PathResolver {
     DiskAccess require_disk(drives::Drive& drive, Operation operation, DiskArea area,
                             IgnoreAllowed ignore, std::optional<std::uint32_t> disk = {});
     // Parses the path, checks the disk and finds the folder that holds the last part: errors
-    // invalid_drive, path_not_found, fail_on_critical_error (after a Fail), file_not_found for a
-    // bad last name.
+    // path_not_found, fail_on_critical_error (after a Fail), file_not_found for a bad last name.
     Expected<Location> locate(std::string_view text, drives::Wildcards last);
     Expected<Location> locate(const drives::DosPath& path);
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <gtest/gtest.h>
 #include <random>
 #include <sstream>
 #include <string>
@@ -292,6 +293,26 @@ class FakeBios {
 
     pc::Machine& machine_;
     std::string screen_;
+};
+
+// A machine with drive C: on a fresh host folder; tests change `config` before the first run.
+class DosTest : public ::testing::Test {
+  protected:
+    DosTest() { config.drives = {fixed_drive('C', c.path())}; }
+
+    pc::Machine& machine() {
+        if (!machine_) {
+            machine_ = std::make_unique<pc::Machine>(config);
+        }
+        return *machine_;
+    }
+    std::uint8_t run(std::function<void(Calls&)> body) { return dos_test::run(machine(), body); }
+
+    TempFolder c;
+    pc::MachineConfig config;
+
+  private:
+    std::unique_ptr<pc::Machine> machine_;
 };
 
 } // namespace dos_test
