@@ -134,7 +134,7 @@ Cpu::ShiftResult Cpu::shift_left(std::uint16_t value, std::uint8_t count) {
         return {value, false};
     }
     const bool carry = effective <= 16 && ((value >> (16 - effective)) & 1u) != 0;
-    const std::uint16_t shifted = effective >= 16 ? 0 : std::uint16_t(value << effective);
+    const auto shifted = std::uint16_t(effective >= 16 ? 0u : unsigned(value) << effective);
     return {shifted, carry};
 }
 
