@@ -2,6 +2,7 @@
 
 #include "pc/bios/expanded_memory.hpp"
 #include "pc/bios/system_bios.hpp"
+#include "pc/board/program_files.hpp"
 #include "pc/dos/dos.hpp"
 #include "pc/input/keyboard_bios.hpp"
 #include "pc/input/mouse_driver.hpp"
@@ -35,6 +36,7 @@ Machine::Machine(MachineConfig config)
         expanded_memory_ = std::make_unique<ExpandedMemory>(board_);
     }
     dos_ = std::make_unique<Dos>(board_);
+    dos_->set_program_loader(load_program_file);
 }
 
 Machine::~Machine() = default;

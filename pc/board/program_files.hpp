@@ -1,0 +1,11 @@
+#pragma once
+// What program stands behind a file that DOS is asked to run: the command interpreter
+// stand-in for COMMAND.COM, a module archive for a self-extracting or plain archive, and for
+// anything else a program that says it cannot run here.
+#include "pc/dos/program_loader.hpp"
+
+namespace pc {
+
+std::unique_ptr<Program> load_program_file(const LoadRequest& request);
+
+} // namespace pc
