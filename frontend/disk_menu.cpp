@@ -1,6 +1,5 @@
 #include "frontend/disk_menu.hpp"
 
-#include "frontend/disk_drive.hpp"
 #include "frontend/stop_reasons.hpp"
 #include "pc/core/control_flow.hpp"
 
@@ -10,14 +9,19 @@ namespace frontend {
 
 namespace {
 
+constexpr char disk_drive = 'A';
 constexpr std::size_t numbered_folders = 9;
 constexpr const char* menu_title = "Drive A:";
 
 } // namespace
 
-DiskMenu::DiskMenu(std::vector<std::filesystem::path> folders,
+DiskMenu::DiskMenu(bool has_drive_a, std::vector<std::filesystem::path> folders,
                    std::optional<std::filesystem::path> inserted)
-    : folders_(std::move(folders)) {
+    : has_drive_a_(has_drive_a), folders_(std::move(folders)) {
+    if (!has_drive_a_) {
+        folders_.clear();
+        return;
+    }
     if (!inserted) {
         return;
     }
@@ -40,7 +44,9 @@ std::vector<DiskMenu::Entry> DiskMenu::entries() const {
                                      : folders_[index].filename().string();
         list.push_back({key + "  " + name + mark, Action::insert, index});
     }
-    list.push_back({"E  Eject the disk", Action::eject});
+    if (has_drive_a_) {
+        list.push_back({"E  Eject the disk", Action::eject});
+    }
     list.push_back({"Q  Quit", Action::quit});
     list.push_back({"Esc  Back to the program", Action::back});
     return list;
@@ -53,7 +59,7 @@ std::optional<std::size_t> DiskMenu::shortcut(const std::vector<Entry>& list,
                                         [action](const Entry& e) { return e.action == action; });
         return std::size_t(found - list.begin());
     };
-    if (label == "e" || label == "E") {
+    if ((label == "e" || label == "E") && has_drive_a_) {
         return entry_with(Action::eject);
     }
     if (label == "q" || label == "Q") {
@@ -112,11 +118,11 @@ void DiskMenu::run(TerminalDisplay& display, pc::Dos& dos) {
 bool DiskMenu::choose(const Entry& entry, pc::Dos& dos) {
     switch (entry.action) {
     case Action::insert:
-        insert_disk(dos, folders_[entry.folder]);
+        dos.insert_disk(disk_drive, folders_[entry.folder]);
         inserted_ = entry.folder;
         return true;
     case Action::eject:
-        eject_disk(dos);
+        dos.eject(disk_drive);
         inserted_.reset();
         return true;
     case Action::quit: throw pc::RunStopped{std::string(stop_reason::quit)};

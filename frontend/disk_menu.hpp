@@ -12,7 +12,8 @@ namespace frontend {
 
 class DiskMenu {
   public:
-    DiskMenu(std::vector<std::filesystem::path> folders,
+    // Without a drive A: the menu only quits.
+    DiskMenu(bool has_drive_a, std::vector<std::filesystem::path> folders,
              std::optional<std::filesystem::path> inserted);
 
     // Shows the menu until a choice is made or Esc closes it. Quit throws pc::RunStopped.
@@ -32,6 +33,7 @@ class DiskMenu {
     // Whether the menu closes.
     bool choose(const Entry& entry, pc::Dos& dos);
 
+    bool has_drive_a_;
     std::vector<std::filesystem::path> folders_;
     std::optional<std::size_t> inserted_;
 };

@@ -29,6 +29,10 @@ bool uses_the_mouse(const ScriptItem& item) {
            std::holds_alternative<MouseButtonChange>(item);
 }
 
+bool changes_the_disk(const ScriptItem& item) {
+    return std::holds_alternative<InsertDisk>(item) || std::holds_alternative<EjectDisk>(item);
+}
+
 } // namespace
 
 std::vector<ScriptItem> load_key_script(const RunOptions& options) {
@@ -40,6 +44,11 @@ std::vector<ScriptItem> load_key_script(const RunOptions& options) {
     }
     if (!options.machine.mouse && std::any_of(script.begin(), script.end(), uses_the_mouse)) {
         throw BadOption("the key script uses the mouse, but the machine has none (--no-mouse)");
+    }
+    if (options.machine.floppy_drives == 0 &&
+        std::any_of(script.begin(), script.end(), changes_the_disk)) {
+        throw BadOption("the key script changes the disk in drive A:, but the machine has no "
+                        "floppy drive (--floppies 0)");
     }
     return script;
 }

@@ -1,6 +1,5 @@
 #include "frontend/script_player.hpp"
 
-#include "frontend/disk_drive.hpp"
 #include "frontend/stop_reasons.hpp"
 #include "pc/core/control_flow.hpp"
 #include "pc/dos/dos.hpp"
@@ -8,6 +7,10 @@
 #include "pc/input/mouse_driver.hpp"
 
 namespace frontend {
+
+namespace {
+constexpr char disk_drive = 'A';
+} // namespace
 
 ScriptPlayer::ScriptPlayer(pc::Machine& machine, std::vector<ScriptItem> script, KeyLabels& labels)
     : machine_(machine), script_(std::move(script)), labels_(labels) {
@@ -102,12 +105,12 @@ bool ScriptPlayer::apply(const IdleTicks& pause) {
 }
 
 bool ScriptPlayer::apply(const InsertDisk& disk) {
-    insert_disk(machine_.dos(), disk.folder);
+    machine_.dos().insert_disk(disk_drive, disk.folder);
     return true;
 }
 
 bool ScriptPlayer::apply(const EjectDisk&) {
-    eject_disk(machine_.dos());
+    machine_.dos().eject(disk_drive);
     return true;
 }
 

@@ -198,7 +198,7 @@ RunOutcome run_in_terminal(const RunOptions& options, std::unique_ptr<pc::Progra
     const SignalWatch signals;
     TerminalDisplay display;
     RunSession session(machine, options.driver);
-    DiskMenu menu(options.driver.disk_folders, disk_in_drive(machine));
+    DiskMenu menu(machine.floppy_drives > 0, options.driver.disk_folders, disk_in_drive(machine));
     RunOutcome outcome;
     {
         Pacer pacer(session.machine(), display, session.key_labels(), menu, signals);

@@ -12,6 +12,7 @@ namespace frontend {
 namespace {
 
 constexpr double time_resolution = 10'000.0;
+constexpr double waiting_check_seconds = 0.001;
 
 std::string hex(unsigned value, int digits) {
     char text[8];
@@ -31,7 +32,8 @@ double trace_time(double ticks) {
 
 TraceWriter::TraceWriter(std::ostream& out, pc::Machine& machine, KeyLabels& labels,
                          TraceDosCalls dos_calls)
-    : out_(out), machine_(machine), labels_(labels), dos_calls_(dos_calls) {
+    : out_(out), machine_(machine), labels_(labels), dos_calls_(dos_calls),
+      waiting_check_cycles_(machine.clock().cycles_for_seconds(waiting_check_seconds)) {
     machine_.events().subscribe(*this);
 }
 
@@ -70,8 +72,18 @@ void TraceWriter::write_screen_if_changed() {
     last_screen_ = current_screen_;
 }
 
-void TraceWriter::key_look(bool) {
-    write_screen_if_changed();
+void TraceWriter::key_look(bool found) {
+    // A program waiting for a key looks again and again, every few cycles; while nothing else
+    // happens, once a millisecond is enough to see what its interrupt routines draw.
+    const std::uint64_t lines = first_held_line_ + held_.size();
+    const bool still_waiting = !found && waiting_ && lines == lines_at_last_look_;
+    const std::uint64_t now = machine_.clock().now();
+    if (!still_waiting || now - last_screen_check_ >= waiting_check_cycles_) {
+        write_screen_if_changed();
+        last_screen_check_ = now;
+    }
+    waiting_ = !found;
+    lines_at_last_look_ = first_held_line_ + held_.size();
 }
 
 void TraceWriter::key_taken(std::uint16_t key) {

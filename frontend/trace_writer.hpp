@@ -2,8 +2,9 @@
 // The trace: one JSON object a line, each with "t" (emulated time in timer ticks) and "type".
 // A "screen" line comes whenever the shown page has changed, at the moments a program looks for
 // a key, a tone starts, a program starts or ends, and the run stops, before that moment's own
-// line. A tone's length is known only when it ends: lines after its start are held back until
-// then, so that the trace stays in order of time.
+// line. Of the looks of a program that waits for a key, one a millisecond is enough. A tone's
+// length is known only when it ends: lines after its start are held back until then, so that the
+// trace stays in order of time.
 #include "frontend/key_labels.hpp"
 #include "pc/board/machine.hpp"
 #include "pc/core/machine_events.hpp"
@@ -64,6 +65,11 @@ class TraceWriter : public pc::MachineObserver {
     std::deque<HeldLine> held_;
     std::uint64_t first_held_line_ = 0; // the number of lines written so far
     std::deque<SoundingTone> sounding_;
+    // Looks that find no key, one after the other with no line written between them.
+    bool waiting_ = false;
+    std::uint64_t lines_at_last_look_ = 0;
+    std::uint64_t last_screen_check_ = 0;
+    std::uint64_t waiting_check_cycles_;
 };
 
 // Emulated time as the trace gives it: ticks to four decimals.
