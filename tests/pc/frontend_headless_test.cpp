@@ -1,0 +1,343 @@
+// The headless driver with the real machine: when the script's keys arrive, what the pauses do,
+// how a run stops, and the trace it leaves.
+#include "frontend/entry.hpp"
+#include "frontend/exit_status.hpp"
+#include "frontend_run_support.hpp"
+#include "pc/timer/pit.hpp"
+#include "pc/timer/speaker.hpp"
+
+#include <gtest/gtest.h>
+
+namespace frontend::testing {
+namespace {
+
+constexpr std::uint16_t key_a = 0x1E61;
+constexpr std::uint16_t key_b = 0x3062;
+constexpr std::uint16_t key_x = 0x2D78;
+constexpr std::uint16_t key_y = 0x1579;
+constexpr std::uint16_t key_z = 0x2C7A;
+constexpr std::uint16_t key_enter = 0x1C0D;
+// 10 emulated seconds in ticks: 10 s x 1,193,182 Hz / 65,536.
+constexpr double grace_ticks = 182.065;
+
+using Drains = std::vector<std::vector<std::uint16_t>>;
+
+std::vector<std::uint16_t> drain(pc::Cpu& cpu) {
+    std::vector<std::uint16_t> keys;
+    while (key_waiting(cpu)) {
+        keys.push_back(read_key(cpu));
+    }
+    return keys;
+}
+
+TEST(ScriptHandOver, AProgramThatDrainsTheBufferGetsOneKeyPerDrain) {
+    Drains drains;
+    const auto run = run_headless_with("ab<Enter>", program_of([&](pc::ProgramContext& context) {
+                                           for (int round = 0; round < 5; ++round) {
+                                               drains.push_back(drain(context.cpu()));
+                                           }
+                                           return std::uint8_t(0);
+                                       }));
+    // The first look finds nothing and hands over the first key.
+    EXPECT_EQ(drains, (Drains{{}, {key_a}, {key_b}, {key_enter}, {}}));
+    EXPECT_EQ(run.outcome.exit_code, 0);
+}
+
+TEST(ScriptHandOver, TypeAheadArrivesWhileTheProgramIsBusy) {
+    std::uint16_t first = 0;
+    Drains drains;
+    run_headless_with("a<type:xyz>b", program_of([&](pc::ProgramContext& context) {
+                          first = read_key(context.cpu());
+                          context.cpu().run_counting_loop(1000);
+                          drains.push_back(drain(context.cpu()));
+                          drains.push_back(drain(context.cpu()));
+                          return std::uint8_t(0);
+                      }));
+    EXPECT_EQ(first, key_a);
+    EXPECT_EQ(drains, (Drains{{key_x, key_y, key_z}, {key_b}}));
+}
+
+TEST(ScriptHandOver, TypeAheadIntoAFullBufferDropsTheRest) {
+    Drains drains;
+    run_headless_with("<type:xxxxxxxxxxxxxxxxxxxx>", program_of([&](pc::ProgramContext& context) {
+                          drains.push_back(drain(context.cpu()));
+                          return std::uint8_t(0);
+                      }));
+    // The default buffer of 16 words holds 15 keys.
+    ASSERT_EQ(drains.size(), 1u);
+    EXPECT_EQ(drains[0], std::vector<std::uint16_t>(15, key_x));
+}
+
+TEST(ScriptHandOver, AShiftPrefixHoldsTheShiftKeyUntilTheNextKey) {
+    std::vector<std::uint8_t> flags;
+    run_headless_with("<Shift-F1>a", program_of([&](pc::ProgramContext& context) {
+                          for (int key = 0; key < 2; ++key) {
+                              read_key(context.cpu());
+                              pc::Registers registers;
+                              registers.set_ah(0x02);
+                              context.cpu().interrupt(keyboard_interrupt, registers);
+                              flags.push_back(registers.al());
+                          }
+                          return std::uint8_t(0);
+                      }));
+    using pc::bda::keyboard_flag::left_shift;
+    ASSERT_EQ(flags.size(), 2u);
+    EXPECT_EQ(flags[0] & left_shift, left_shift);
+    EXPECT_EQ(flags[1] & left_shift, 0);
+}
+
+struct NoKeyCase {
+    const char* script;
+    int empty_looks_before_second_key;
+};
+
+class NoKeyLooksTest : public ::testing::TestWithParam<NoKeyCase> {};
+
+// Without a pause the look that finds the buffer empty hands over the key; <nokey:N> makes that
+// look the first of N that find nothing.
+INSTANTIATE_TEST_SUITE_P(Counts, NoKeyLooksTest,
+                         ::testing::Values(NoKeyCase{"ab", 1}, NoKeyCase{"a<nokey:0>b", 1},
+                                           NoKeyCase{"a<nokey:1>b", 2}, NoKeyCase{"a<nokey:3>b", 4},
+                                           NoKeyCase{"a<nokey:2><nokey:2>b", 5}));
+
+TEST_P(NoKeyLooksTest, PassLooksWithoutAKey) {
+    std::vector<int> empty_looks;
+    run_headless_with(GetParam().script, program_of([&](pc::ProgramContext& context) {
+                          for (int key = 0; key < 2; ++key) {
+                              int empty = 0;
+                              while (!key_waiting(context.cpu())) {
+                                  ++empty;
+                              }
+                              read_key(context.cpu());
+                              empty_looks.push_back(empty);
+                          }
+                          return std::uint8_t(0);
+                      }));
+    EXPECT_EQ(empty_looks, (std::vector<int>{1, GetParam().empty_looks_before_second_key}));
+}
+
+TEST(ScriptPauses, IdleHoldsTheNextKeyBackForItsTicks) {
+    std::vector<std::uint32_t> ticks;
+    run_headless_with("a<idle:18>b", program_of([&](pc::ProgramContext& context) {
+                          for (int key = 0; key < 2; ++key) {
+                              read_key(context.cpu());
+                              ticks.push_back(ticks_now(context.cpu()));
+                          }
+                          return std::uint8_t(0);
+                      }));
+    ASSERT_EQ(ticks.size(), 2u);
+    EXPECT_GE(ticks[1] - ticks[0], 18u);
+    EXPECT_LE(ticks[1] - ticks[0], 19u);
+}
+
+std::unique_ptr<pc::Program> reading_keys_for_ever() {
+    return program_of([](pc::ProgramContext& context) -> std::uint8_t {
+        while (true) {
+            read_key(context.cpu());
+        }
+    });
+}
+
+TEST(RunEnd, AUsedUpScriptStopsTheRunTenSecondsAfterTheNextEmptyLook) {
+    const auto run = run_headless_with("a", reading_keys_for_ever());
+    EXPECT_EQ(run.outcome.exit_status, exit_status::run_stopped);
+    EXPECT_FALSE(run.outcome.exit_code);
+    EXPECT_EQ(run.outcome.stop_reason, "script used up");
+    EXPECT_NE(run.outcome.message.find("key script is used up"), std::string::npos);
+    const auto keys = run.of_type("key");
+    ASSERT_EQ(keys.size(), 1u);
+    ASSERT_EQ(run.trace.back()["type"], "halt");
+    EXPECT_EQ(run.trace.back()["reason"], "script used up");
+    const double waited = run.trace.back()["t"].get<double>() - keys[0]["t"].get<double>();
+    EXPECT_NEAR(waited, grace_ticks, 0.5);
+}
+
+TEST(RunEnd, TheWatchdogStopsAProgramThatNeverLooksForAKey) {
+    RunOptions options = headless_options();
+    options.machine.max_ticks = 50;
+    const auto run =
+        run_headless_with("", program_of([](pc::ProgramContext& context) -> std::uint8_t {
+                              while (true) {
+                                  context.cpu().run_counting_loop(1000);
+                              }
+                          }),
+                          options);
+    EXPECT_EQ(run.outcome.exit_status, exit_status::run_stopped);
+    EXPECT_EQ(run.outcome.stop_reason, "max ticks");
+    ASSERT_EQ(run.trace.back()["type"], "halt");
+    EXPECT_NEAR(run.trace.back()["t"].get<double>(), 50.0, 0.01);
+}
+
+TEST(RunEnd, TheProgramsExitCodeIsTheExitStatus) {
+    const auto run =
+        run_headless_with("", program_of([](pc::ProgramContext&) { return std::uint8_t(3); }));
+    EXPECT_EQ(run.outcome.exit_status, 3);
+    ASSERT_EQ(run.trace.back()["type"], "exit");
+    EXPECT_EQ(run.trace.back()["code"], 3);
+}
+
+// Writes "HI", takes a key, sounds 1000 Hz for about a tick, writes "!" and ends with code 7.
+std::unique_ptr<pc::Program> greeting_program() {
+    return program_of([](pc::ProgramContext& context) {
+        pc::Cpu& cpu = context.cpu();
+        write_text(cpu, "HI");
+        read_key(cpu);
+        constexpr std::uint16_t divisor_for_1000_hz = 1193;
+        cpu.out8(pc::pit_port::mode_command, 0xB6); // channel 2, square wave
+        cpu.out8(pc::pit_port::channel_2, std::uint8_t(divisor_for_1000_hz));
+        cpu.out8(pc::pit_port::channel_2, std::uint8_t(divisor_for_1000_hz >> 8));
+        const std::uint8_t control = cpu.in8(pc::speaker_port::system_control);
+        cpu.out8(pc::speaker_port::system_control, std::uint8_t(control | 0x03));
+        write_text(cpu, "-");
+        cpu.spend_long(cpu.clock().cycle_of_timer_clock(pc::timer_clocks_per_tick));
+        cpu.out8(pc::speaker_port::system_control, std::uint8_t(control & ~0x03));
+        write_text(cpu, "!");
+        return std::uint8_t(7);
+    });
+}
+
+TEST(Trace, EventsComeInOrderWithEachChangedScreenBeforeItsMoment) {
+    const auto run = run_headless_with("x", greeting_program());
+    // The screen written during the tone shows at the program's end, after the tone.
+    EXPECT_EQ(run.types(), (std::vector<std::string>{"screen", "exec", "screen", "key", "tone",
+                                                     "screen", "exit"}));
+    double previous = 0;
+    for (const auto& line : run.trace) {
+        EXPECT_GE(line["t"].get<double>(), previous) << line.dump();
+        previous = line["t"].get<double>();
+    }
+    EXPECT_EQ(run.trace[1]["program"], "A:\\TEST.EXE");
+    EXPECT_EQ(run.trace[1]["tail"], "");
+    EXPECT_EQ(run.trace[2]["rows"][0].get<std::string>().substr(0, 3), "HI ");
+    EXPECT_EQ(run.trace[3]["key"], "x");
+    EXPECT_EQ(run.trace[3]["code"], "2D78");
+    EXPECT_EQ(run.trace[4]["hz"], 1000);
+    EXPECT_NEAR(run.trace[4]["ticks"].get<double>(), 1.0, 0.01);
+    EXPECT_EQ(run.trace[5]["rows"][0].get<std::string>().substr(0, 5), "HI-! ");
+    EXPECT_EQ(run.trace[6]["code"], 7);
+}
+
+TEST(Trace, TheSameRunTwiceGivesTheSameTrace) {
+    const auto first = run_headless_with("x", greeting_program());
+    const auto second = run_headless_with("x", greeting_program());
+    EXPECT_FALSE(first.trace_text.empty());
+    EXPECT_EQ(first.trace_text, second.trace_text);
+}
+
+TEST(Trace, ScreensShowGlyphsAttributesAndTheCursor) {
+    RunOptions options = headless_options();
+    options.driver.screen_file = std::filesystem::path(::testing::TempDir()) / "last-screen.jsonl";
+    const auto run =
+        run_headless_with("", program_of([](pc::ProgramContext& context) {
+                              pc::Cpu& cpu = context.cpu();
+                              const std::uint16_t video = pc::memory_map::colour_video_segment;
+                              const std::uint8_t cells[] = {0x01, 0x1F, 0xB3, 0x70, 0x00, 0x4E};
+                              for (std::uint16_t i = 0; i < sizeof cells; ++i) {
+                                  cpu.poke8(video, i, cells[i]);
+                              }
+                              pc::Registers registers;
+                              registers.set_ah(0x02); // set cursor position
+                              registers.dx = 0x0305;
+                              cpu.interrupt(video_interrupt, registers);
+                              key_waiting(cpu);
+                              return std::uint8_t(0);
+                          }),
+                          options);
+    const auto screens = run.of_type("screen");
+    ASSERT_FALSE(screens.empty());
+    const auto& screen = screens.back();
+    EXPECT_EQ(screen["rows"].size(), 25u);
+    EXPECT_EQ(screen["rows"][0].get<std::string>().substr(0, std::string("☺│ ").size()), "☺│ ");
+    EXPECT_EQ(screen["attrs"][0].get<std::string>().substr(0, 8), "1F704E07");
+    EXPECT_EQ(screen["attrs"][0].get<std::string>().size(), 160u);
+    EXPECT_EQ(screen["cursor"], nlohmann::json::parse("[3,5,true]"));
+    std::string text;
+    const auto last = read_lines(*options.driver.screen_file, text);
+    ASSERT_EQ(last.size(), 1u);
+    EXPECT_EQ(last[0]["rows"], screen["rows"]);
+}
+
+struct MainRun {
+    int status;
+    std::string errors;
+};
+
+MainRun run_main(std::vector<std::string> arguments,
+                 std::function<std::unique_ptr<pc::Program>()> make) {
+    arguments.insert(arguments.begin(), "test");
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    const ProgramDescription description{
+        .name = "test",
+        .dos_path = "A:\\TEST.EXE",
+        .add_options = {},
+        .command_tail = [] { return std::string(); },
+        .make_program = std::move(make),
+    };
+    ::testing::internal::CaptureStderr();
+    const int status = main(int(argv.size()), argv.data(), description);
+    return {status, ::testing::internal::GetCapturedStderr()};
+}
+
+TEST(ProgramEntry, GivesTheExitStatusesItDocuments) {
+    const auto ends_with = [](std::uint8_t code) {
+        return [code] { return program_of([code](pc::ProgramContext&) { return code; }); };
+    };
+    EXPECT_EQ(run_main({"--headless"}, ends_with(42)).status, 42);
+    const auto bad_script = run_main({"--headless", "--keys", "ab<Bogus>"}, ends_with(0));
+    EXPECT_EQ(bad_script.status, exit_status::bad_options);
+    EXPECT_NE(bad_script.errors.find("line 1, column 3"), std::string::npos) << bad_script.errors;
+    const auto bad_option = run_main({"--headless", "--cpu", "z80"}, ends_with(0));
+    EXPECT_EQ(bad_option.status, exit_status::bad_options);
+    EXPECT_NE(bad_option.errors.find("--cpu"), std::string::npos) << bad_option.errors;
+    const auto stopped = run_main({"--headless", "--keys", "a"}, reading_keys_for_ever);
+    EXPECT_EQ(stopped.status, exit_status::run_stopped);
+    EXPECT_NE(stopped.errors.find("key script is used up"), std::string::npos) << stopped.errors;
+}
+
+TEST(ScriptDevices, TheMouseMovesBeforeTheKeyThatFollowsIt) {
+    std::pair<int, int> position;
+    run_headless_with("<mouse:80,40>x", program_of([&](pc::ProgramContext& context) {
+                          pc::Registers registers;
+                          context.cpu().interrupt(0x33, registers); // reset the driver
+                          read_key(context.cpu());
+                          registers = {};
+                          registers.ax = 0x0003; // position and buttons
+                          context.cpu().interrupt(0x33, registers);
+                          position = {registers.cx, registers.dx};
+                          return std::uint8_t(0);
+                      }));
+    EXPECT_EQ(position, std::pair(80, 40));
+}
+
+TEST(ScriptDevices, ADiskGoesIntoDriveABeforeTheKeyThatFollowsIt) {
+    const std::filesystem::path disk = std::filesystem::path(::testing::TempDir()) / "disk-one";
+    std::filesystem::create_directories(disk);
+    std::ofstream(disk / "DISK1.TXT") << "one";
+    std::string found;
+    run_headless_with(
+        "<disk:" + disk.string() + ">x", program_of([&](pc::ProgramContext& context) {
+            pc::Cpu& cpu = context.cpu();
+            // The pattern in the prefix's unused first FCB; the DTA is at 80h.
+            constexpr std::uint16_t pattern_offset = 0x5C;
+            constexpr std::uint16_t found_name_offset = 0x80 + 0x1E;
+            const std::string pattern = "A:\\*.*";
+            context.cpu().memory().write_asciiz({context.psp_segment(), pattern_offset}, pattern);
+            read_key(cpu);
+            pc::Registers registers;
+            registers.set_ah(0x4E); // find first
+            registers.ds = context.psp_segment();
+            registers.dx = pattern_offset;
+            cpu.interrupt(0x21, registers);
+            if (!registers.carry()) {
+                found = cpu.memory().read_asciiz({context.psp_segment(), found_name_offset});
+            }
+            return std::uint8_t(0);
+        }));
+    EXPECT_EQ(found, "DISK1.TXT");
+}
+
+} // namespace
+} // namespace frontend::testing
