@@ -19,6 +19,7 @@ constexpr int deepest_macro_nesting = 32;
 constexpr std::string_view print_without_new_line = "??";
 constexpr std::string_view print_on_new_line = "?";
 constexpr std::string_view new_line = "\r\n";
+constexpr std::string_view comment = "//";
 constexpr char value_separator = ' ';
 
 bool is_conditional(const std::string& name) {
@@ -252,7 +253,7 @@ Value Interpreter::evaluate(std::string_view expression) {
 
 void Interpreter::execute(std::string_view line) {
     const std::size_t start = line.find_first_not_of(" \t");
-    if (start == std::string_view::npos) {
+    if (start == std::string_view::npos || line.substr(start).starts_with(comment)) {
         return;
     }
     const std::string_view command = line.substr(start);

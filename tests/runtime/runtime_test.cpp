@@ -109,7 +109,9 @@ TEST_F(Program, AnErrorEndsTheScriptWithTheErrorShownAndExitCode1) {
 TEST_F(Program, PrintsValuesAsTheQuestionMarkCommandsDo) {
     library.functions.emplace_back(
         "DAY", [](runtime::CallContext& call) { call.set_result(runtime::Value::date(2440588)); });
-    EXPECT_EQ(run("? 1, 'A', .T., NIL  // a comment\n?? 'x' , DAY()\n?\n? {1}, 1.5\r\n"), 0);
+    EXPECT_EQ(run("// a line of comment\n? 1, 'A', .T., NIL  // a comment\n\n?? 'x' , DAY()\n"
+                  "  // another\n?\n? {1}, 1.5\r\n"),
+              0);
     EXPECT_EQ(terminal.text(), "\r\n         1 A .T. NIL"
                                "x 01/01/70"
                                "\r\n"
