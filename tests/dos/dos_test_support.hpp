@@ -179,6 +179,44 @@ class Calls {
         registers = dos(registers);
         return (std::uint32_t(registers.dx) << 16) | registers.ax;
     }
+    // Function 4Bh, load and execute, with the program's environment (or `environment`) and a
+    // command tail, as a parent program calls it.
+    Answer exec(std::string_view path, std::string_view tail = {}, std::uint16_t environment = 0) {
+        put(path_offset, path);
+        auto& memory = context_.cpu().memory();
+        const pc::FarPtr tail_at = at(exec_tail_offset);
+        memory.write8(tail_at, std::uint8_t(tail.size()));
+        for (std::size_t i = 0; i < tail.size(); ++i) {
+            memory.write8(tail_at.plus(std::uint16_t(1 + i)), std::uint8_t(tail[i]));
+        }
+        memory.write8(tail_at.plus(std::uint16_t(1 + tail.size())), '\r');
+        const pc::FarPtr block = at(exec_block_offset);
+        memory.fill(block, 0, 14);
+        memory.write16(block, environment);
+        memory.write_far(block.plus(2), tail_at);
+        pc::Registers registers;
+        registers.set_ah(0x4B);
+        registers.ds = data_;
+        registers.dx = path_offset;
+        registers.es = data_;
+        registers.bx = exec_block_offset;
+        return answer(dos(registers));
+    }
+    // Function 4Ah on the program's own block.
+    Answer shrink_to(std::uint16_t paragraphs) {
+        pc::Registers registers;
+        registers.set_ah(0x4A);
+        registers.es = context_.psp_segment();
+        registers.bx = paragraphs;
+        return answer(dos(registers));
+    }
+    // The largest free block, as function 48h reports it to a request it cannot meet.
+    std::uint16_t largest_free_block() {
+        pc::Registers registers;
+        registers.set_ah(0x48);
+        registers.bx = 0xFFFF;
+        return dos(registers).bx;
+    }
     static Answer answer(const pc::Registers& registers) {
         return {registers.ax, registers.carry()};
     }
@@ -186,6 +224,8 @@ class Calls {
     static constexpr std::uint16_t path_offset = 0x0000;
     static constexpr std::uint16_t second_path_offset = 0x0100;
     static constexpr std::uint16_t buffer_offset = 0x0200;
+    static constexpr std::uint16_t exec_tail_offset = 0x0300;
+    static constexpr std::uint16_t exec_block_offset = 0x0400;
     static constexpr std::uint16_t scratch_offset = 0x8000;
 
   private:
