@@ -208,7 +208,10 @@ void ScreenOutput::set_cursor(std::uint16_t row, std::uint16_t column) {
 }
 
 std::uint16_t ScreenOutput::get_cursor() const {
-    return std::uint16_t((state_.cursor_row << 8) | (state_.cursor_column & 0xFF));
+    // Row in the high byte, column in the low byte, as the BIOS gives a cursor position.
+    constexpr unsigned row_shift = 8;
+    constexpr std::uint16_t column_mask = 0x00FF;
+    return std::uint16_t((state_.cursor_row << row_shift) | (state_.cursor_column & column_mask));
 }
 
 void ScreenOutput::cursor_on_off(std::uint16_t flag) {
