@@ -4,6 +4,7 @@
 #include "pc/bios/system_bios.hpp"
 #include "pc/board/machine.hpp"
 #include "pc/core/bios_data_area.hpp"
+#include "pc/core/control_flow.hpp"
 #include "pc/core/memory_map.hpp"
 #include "pc/timer/pit.hpp"
 
@@ -77,6 +78,13 @@ inline void run_until(Cpu& cpu, std::uint64_t cycle) {
     if (cycle > cpu.clock().now()) {
         cpu.spend_long(cycle - cpu.clock().now());
     }
+}
+
+// Ends a test that waits for a key that never comes, instead of letting it wait for ever.
+inline void stop_waiting_after(Machine& machine, double seconds) {
+    machine.scheduler().schedule(machine.clock().now() +
+                                     machine.clock().cycles_for_seconds(seconds),
+                                 [] { throw RunStopped{"the test waited too long"}; });
 }
 
 // A test name from a case's `what`, without its blanks.

@@ -29,6 +29,7 @@ class KeyboardTest : public ::testing::Test {
   protected:
     explicit KeyboardTest(bool enhanced = true) : machine(keyboard_machine(enhanced)) {
         machine.events().subscribe(observer);
+        stop_waiting_after(machine, 10.0);
     }
 
     Machine machine;
@@ -259,6 +260,7 @@ bool answers_enhanced_keyboard_test(Cpu& cpu) {
 TEST(EnhancedKeyboardTest, OnlyAnEnhancedBiosGivesTheMarkerBack) {
     for (const bool enhanced : {true, false}) {
         Machine machine(keyboard_machine(enhanced));
+        stop_waiting_after(machine, 10.0);
         machine.keyboard().store_key(0x1E61); // typed ahead: read and lost with the marker
         EXPECT_EQ(answers_enhanced_keyboard_test(machine.cpu()), enhanced) << enhanced;
         if (enhanced) {
