@@ -282,6 +282,8 @@ class FakeBios {
     const std::string& screen() const { return screen_; }
     int key_reads = 0;
     int key_looks = 0;
+    // Keys that come only once the program waits for one.
+    std::vector<std::uint16_t> typed_later;
 
   private:
     void bda(std::uint16_t offset, std::uint16_t value) {
@@ -320,6 +322,10 @@ class FakeBios {
             return;
         }
         ++key_reads;
+        if (buffer_empty() && !typed_later.empty()) {
+            press_key(typed_later.front()); // typed while the program waits
+            typed_later.erase(typed_later.begin());
+        }
         if (buffer_empty()) {
             throw std::runtime_error("the test typed no more keys");
         }
