@@ -16,6 +16,10 @@ struct ConfigurationCase {
     std::string after;
 };
 
+void PrintTo(const ConfigurationCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class ConfigurationFile : public SetupFixture,
                           public ::testing::WithParamInterface<ConfigurationCase> {};
 
@@ -86,6 +90,10 @@ struct FailingDriveCase {
     std::string drive_options; // after the folder
     bool with_drive;
 };
+
+void PrintTo(const FailingDriveCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ConfigurationFailure : public SetupFixture,
                              public ::testing::WithParamInterface<FailingDriveCase> {};

@@ -65,6 +65,10 @@ struct WrapCase {
     int end_row, end_column;     // where the output went on
 };
 
+void PrintTo(const WrapCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class ConsoleWrapping : public ::testing::TestWithParam<WrapCase> {};
 
 TEST_P(ConsoleWrapping, BeginsATextThatDoesNotFitOnTheNextRow) {

@@ -26,6 +26,10 @@ struct VersionCase {
     bool refused;
 };
 
+void PrintTo(const VersionCase& c, std::ostream* out) {
+    *out << "DOS " << c.version;
+}
+
 class DosVersion : public SetupFixture, public ::testing::WithParamInterface<VersionCase> {};
 
 TEST_P(DosVersion, BelowThreeThirtyShowsTheMessageAndEnds) {
@@ -100,11 +104,21 @@ TEST_F(SetupFixture, PanelsShowTheirLayoutAndEachEndsWithAKey) {
     EXPECT_EQ(directory.text(6, 4, 12), "directories:");
     EXPECT_TRUE(directory.attributes_are(5, 4, 70, attribute::white_on_black));
     // Point of Sale and Rental POS share one directory.
-    EXPECT_EQ(directory.text(9, 4, 27), "\\WENKPOS\\   (Point of Sale)");
-    EXPECT_EQ(directory.text(11, 43, 24), "\\WENKPOS\\   (Rental POS)");
-    EXPECT_EQ(directory.text(18, 4, 30), "\\WENKLU\\    (Database LookUp)");
-    EXPECT_EQ(directory.text(17, 43, 25), "\\WENKMEM\\   (Membership)");
-    EXPECT_TRUE(directory.attributes_are(17, 43, 25, attribute::yellow_on_black));
+    struct Entry {
+        int row, column;
+        std::string_view text;
+    };
+    for (const Entry& entry :
+         {Entry{8, 4, "\\WENKINV\\   (Inventory)"}, Entry{9, 4, "\\WENKPOS\\   (Point of Sale)"},
+          Entry{18, 4, "\\WENKLU\\    (Database LookUp)"},
+          Entry{8, 43, "\\WENKEOP\\   (End of Period/Purge)"},
+          Entry{11, 43, "\\WENKPOS\\   (Rental POS)"},
+          Entry{13, 43, "\\WENK\\      (Menu, Update, Clock)"},
+          Entry{17, 43, "\\WENKMEM\\   (Membership)"}}) {
+        EXPECT_EQ(directory.text_as_long_as(entry.row, entry.column, entry.text), entry.text);
+        EXPECT_TRUE(directory.attributes_are(entry.row, entry.column, int(entry.text.size()),
+                                             attribute::yellow_on_black));
+    }
     EXPECT_EQ(directory.text(24, 5, 28), "Press any key to continue...");
 }
 
@@ -112,6 +126,10 @@ struct PanelWaitCase {
     std::string keys;
     bool key_taken_by_vendor_panel;
 };
+
+void PrintTo(const PanelWaitCase& c, std::ostream* out) {
+    *out << c.keys;
+}
 
 class PanelWait : public SetupFixture, public ::testing::WithParamInterface<PanelWaitCase> {};
 
@@ -138,6 +156,10 @@ struct TargetCase {
     int refusals;
     std::string drive;
 };
+
+void PrintTo(const TargetCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class TargetDrive : public SetupFixture, public ::testing::WithParamInterface<TargetCase> {};
 
@@ -185,6 +207,10 @@ struct FreeSpaceCase {
     bool refused;
 };
 
+void PrintTo(const FreeSpaceCase& c, std::ostream* out) {
+    *out << "free=" << c.free;
+}
+
 class FreeSpace : public SetupFixture, public ::testing::WithParamInterface<FreeSpaceCase> {};
 
 TEST_P(FreeSpace, NeedsAMillionBytes) {
@@ -224,14 +250,14 @@ TEST_F(SetupFixture, FloppyWithoutADiskAsTargetEndsTheProgramAtOnce) {
 TEST_F(SetupFixture, DiskPromptShowsTheScreenVersionAndFreeSpace) {
     const RunResult result = installer()
                                  .option("--dos", "3.30")
-                                 .tail_words({"c"})
+                                 .tail_words({"d"})
                                  .keys(std::string(past_the_panels) + "<Esc>")
                                  .run();
     const std::optional<Screen> prompt = disk_prompt_screen(result.trace);
     ASSERT_TRUE(prompt);
     EXPECT_EQ(prompt->text(4, 5, 19), "DOS Version:  3.300");
     EXPECT_TRUE(prompt->attributes_are(4, 5, 19, attribute::green_on_black));
-    EXPECT_EQ(prompt->text(6, 5, 58), "Available Disk Space on Target Drive (C:):       2,000,000");
+    EXPECT_EQ(prompt->text(6, 5, 58), "Available Disk Space on Target Drive (D:):       3,000,000");
     EXPECT_EQ(prompt->text(1, 5, 14), "WENK SETUP 1.5");
     EXPECT_TRUE(prompt->attributes_are(2, 5, 72, attribute::green_on_black));
     EXPECT_EQ(
@@ -289,6 +315,10 @@ struct DiskKeyCase {
     std::optional<std::string> scan_message;
     std::vector<std::uint32_t> tones_before_post_scan_prompt;
 };
+
+void PrintTo(const DiskKeyCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class DiskPromptKey : public SetupFixture, public ::testing::WithParamInterface<DiskKeyCase> {};
 

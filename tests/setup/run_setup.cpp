@@ -150,6 +150,10 @@ std::string Screen::text(int row, int column, int length) const {
     return result;
 }
 
+std::string Screen::text_as_long_as(int row, int column, std::string_view expected) const {
+    return text(row, column, int(split_cells(std::string(expected)).size()));
+}
+
 std::string Screen::row_text(int row) const {
     return text(row, 1, screen_columns);
 }

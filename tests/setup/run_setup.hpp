@@ -45,6 +45,8 @@ struct Screen {
     int cursor_column = 0;
 
     std::string text(int row, int column, int length) const;
+    // The text of as many cells as `expected` has glyphs, for comparing with it.
+    std::string text_as_long_as(int row, int column, std::string_view expected) const;
     std::string row_text(int row) const;
     std::uint8_t attribute(int row, int column) const;
     // True when every cell of the span has this attribute.

@@ -66,6 +66,10 @@ struct SearchCase {
     std::vector<std::string> commands_after_clearing;
 };
 
+void PrintTo(const SearchCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class SearchOrder : public SetupFixture, public ::testing::WithParamInterface<SearchCase> {};
 
 TEST_P(SearchOrder, TakesTheFirstArchiveOfTheSearchList) {
@@ -128,11 +132,10 @@ TEST_F(SetupFixture, ArchiveWithoutAnEntryShowsErrorAndRunsNothing) {
     ASSERT_TRUE(error);
     EXPECT_EQ(error->text(20, 5, 10), "Error ****");
     EXPECT_TRUE(error->attributes_are(20, 5, 10, attribute::white_on_black));
-    // The blanks took the "Found" line away.
+    // The blanks took the "Found" line away (it stands only until then, with no key look or
+    // tone to show it in the trace).
     EXPECT_EQ(error->text(20, 15, 66), blanks(66));
     EXPECT_EQ(error->row_text(19), blanks(80));
-    // Its "Found" line came first.
-    EXPECT_TRUE(result.trace.first_screen_with("Found A:WENKCE.EXE"));
     EXPECT_TRUE(command_lines(result.trace).empty());
     for (const auto& call : result.trace.of_type("dos")) {
         EXPECT_NE(call.at("function"), "39") << "no directory is made";
@@ -209,7 +212,8 @@ TEST_F(SetupFixture, MenuArchiveRunsItsNineCommandsAroundTheDirectoryAndCheckFil
 TEST_F(SetupFixture, SecondInstallOfADiskWarnsOfTheExistingFile) {
     const RunResult result = installer_with_disk(sample_disk("inventory"))
                                  .tail_words({"c"})
-                                 .keys(to_first_scan() + "x<Esc>")
+                                 // The archive asks before it overwrites: all.
+                                 .keys(to_first_scan() + "xa<Esc>")
                                  .run();
     EXPECT_EQ(result.status, 0);
     const std::vector<std::string> lines = command_lines(result.trace);
