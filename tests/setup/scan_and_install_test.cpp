@@ -273,6 +273,23 @@ TEST_F(SetupFixture, ScreenDiskIsCopiedIntoTheMenuDirectory) {
     EXPECT_TRUE(fs::exists(drive_c / "WENK" / "WENK1.SCR"));
 }
 
+// A critical error of the installer's own (making the directory on a write-protected target)
+// ends it at once; the configuration step's failure on the same drive did not.
+TEST_F(SetupFixture, WriteProtectedTargetEndsTheInstallerAtTheDirectory) {
+    put_on_disk({"WENKIE.EXE"});
+    const RunResult result = SetupRun()
+                                 .drive("C=" + drive_c.string() + ",free=2000000,ro")
+                                 .drive("A=" + drive_a.string())
+                                 .tail_words({"c"})
+                                 .keys(to_first_scan() + "<Esc>")
+                                 .run();
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(installer_exit_code(result.trace), 0);
+    EXPECT_FALSE(result.trace.halt_reason());
+    EXPECT_EQ(command_lines(result.trace), (std::vector<std::string>{"C:", "CD\\"}));
+    EXPECT_FALSE(fs::exists(drive_c / "WENKINV"));
+}
+
 TEST_F(SetupFixture, CommandInterpreterMissingFromTheDiskEndsTheInstaller) {
     put_on_disk({"WENKIE.EXE"});
     const RunResult result = installer()
