@@ -139,7 +139,9 @@ Expected<std::uint16_t> MemoryArena::largest_free() {
         return DosError::memory_blocks_destroyed;
     }
     std::uint16_t largest = 0;
-    for (const auto& block : *blocks()) {
+    // The list must outlive the loop: ranging over *blocks() would dangle.
+    const auto list = blocks();
+    for (const auto& block : *list) {
         if (block.is_free()) {
             largest = std::max(largest, block.size);
         }
