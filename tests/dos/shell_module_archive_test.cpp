@@ -6,10 +6,9 @@
 #include "pc/input/keyboard_bios.hpp"
 #include "pc/shell/command_interpreter.hpp"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -38,13 +37,15 @@ class ModuleArchiveTest : public ::testing::Test {
     }
 
     void run(const std::string& command) {
-        machine().run(std::make_unique<pc::CommandInterpreter>(), "C:\\COMMAND.COM", " /C " + command);
+        machine().run(std::make_unique<pc::CommandInterpreter>(), "C:\\COMMAND.COM",
+                      " /C " + command);
     }
 
     std::string screen() {
         std::string text;
         for (std::uint16_t cell = 0; cell < 80 * 25; ++cell) {
-            const auto character = machine().memory().read8(pc::FarPtr{0xB800, std::uint16_t(cell * 2)});
+            const auto character =
+                machine().memory().read8(pc::FarPtr{0xB800, std::uint16_t(cell * 2)});
             text.push_back(character == 0 ? ' ' : char(character));
             if (cell % 80 == 79) {
                 text.push_back('\n');
@@ -69,11 +70,13 @@ TEST_F(ModuleArchiveTest, RealArchivesUnpackIntoTheCurrentFolderWithTheirContent
         std::string_view program;
         std::vector<std::pair<std::string, std::string>> files; // DOS path on C: and MD5
     } cases[] = {
-        {"pkzip110-implode.zip", "WENKIE.EXE",
+        {"pkzip110-implode.zip",
+         "WENKIE.EXE",
          {{"4MAP.EXE", "60a22c420a0454f990a7adc712508198"},
           {"PUTMAP.EXE", "f9ab6cb8b2d1272d004b6aaad8bba370"},
           {"MAPDEF", "89ed049fce594b371a3a288ae643739e"}}},
-        {"rar-sfx.exe", "WENKPE.EXE",
+        {"rar-sfx.exe",
+         "WENKPE.EXE",
          {{"TEST.TXT", "22bdcca706d19e6d73da148dc2d65c31"},
           {"TESTDIR/TEST.TXT", "22bdcca706d19e6d73da148dc2d65c31"}}},
         {"lha-lh6.lzh", "WENKAE.EXE", {{"FILE1", "9f348626c6a84b91537327656c98e113"}}},
@@ -102,7 +105,8 @@ TEST_F(ModuleArchiveTest, AsksBeforeReplacingAFileUnlessToldToOverwrite) {
 
     machine().keyboard().store_key(0x316E); // n
     run("A:WENKCK");
-    EXPECT_NE(screen().find("WENKCLOK.EXE exists. Overwrite (Y/N/A)? "), std::string::npos) << screen();
+    EXPECT_NE(screen().find("WENKCLOK.EXE exists. Overwrite (Y/N/A)? "), std::string::npos)
+        << screen();
     EXPECT_EQ(fs::file_size(c_drive() / "WENKCLOK.EXE"), 1u);
 
     run("A:WENKCK -O");
