@@ -26,6 +26,11 @@ constexpr std::array<std::string_view, 3> computer_screen_texts{"    WENK     ",
                                                                 "   Ver 1.5   "};
 constexpr std::size_t computer_screen_width = 13;
 constexpr std::size_t computer_base_width = 21;
+constexpr std::size_t computer_indent = 3;
+constexpr std::size_t keyboard_edge_width = 4;
+constexpr std::size_t lamp_count = 3;
+constexpr std::size_t drive_bay_width = 9;
+constexpr std::size_t drive_slot_half = 3;
 constexpr int drive_light_column = 68;
 constexpr int power_light_column = 71;
 
@@ -37,10 +42,12 @@ constexpr int press_key_row = 19;
 constexpr float word_colour_span = 14.9f;
 constexpr float light_colour_span = 3.9f;
 constexpr float light_colour_lowest = 9.0f;
-constexpr std::array<int, 3> light_columns{56, 57, 58};
+constexpr std::array<int, lamp_count> light_columns{56, 57, 58};
 constexpr int floppy_start_column = 40;
 constexpr int floppy_column_step = 4;
 constexpr std::size_t floppy_width = 7;
+constexpr std::size_t floppy_inner_width = floppy_width - 2;
+constexpr int floppy_rows = 3;
 
 struct Word {
     int row; // the floppy picture's row for this step
@@ -62,6 +69,12 @@ constexpr float delay_denominator = 275.0f;
 
 std::string framed(std::string_view inside) {
     return cp437::full_block + std::string(inside) + cp437::full_block;
+}
+
+// The slot of the picture's disk drive, with its light in the middle.
+std::string drive_slot() {
+    return repeated(cp437::single_horizontal, drive_slot_half) + cp437::small_square +
+           repeated(cp437::single_horizontal, drive_slot_half);
 }
 } // namespace
 
@@ -89,14 +102,12 @@ void DiskPrompt::draw_screen() {
 }
 
 void DiskPrompt::draw_computer() {
-    const std::string indent(3, ' ');
-    std::string keyboard_front = repeated(cp437::lower_half_block, 4);
+    const std::string indent(computer_indent, ' ');
+    std::string keyboard_front = repeated(cp437::lower_half_block, keyboard_edge_width);
     for (std::size_t i = 0; i < computer_screen_width; ++i) {
         keyboard_front.push_back(i % 2 == 0 ? cp437::full_block : cp437::lower_half_block);
     }
-    keyboard_front += repeated(cp437::lower_half_block, 4);
-    const std::string drive_slot = repeated(cp437::single_horizontal, 3) + cp437::small_square +
-                                   repeated(cp437::single_horizontal, 3);
+    keyboard_front += repeated(cp437::lower_half_block, keyboard_edge_width);
     const std::array<std::string, 8> picture{
         indent + repeated(cp437::lower_half_block, computer_screen_width + 2),
         indent + framed(computer_screen_texts[0]),
@@ -104,8 +115,8 @@ void DiskPrompt::draw_computer() {
         indent + framed(computer_screen_texts[2]),
         indent + framed(repeated(cp437::lower_half_block, computer_screen_width)),
         keyboard_front,
-        cp437::full_block + repeated(cp437::small_square, 3) + repeated(cp437::full_block, 9) +
-            drive_slot + cp437::full_block,
+        cp437::full_block + repeated(cp437::small_square, lamp_count) +
+            repeated(cp437::full_block, drive_bay_width) + drive_slot() + cp437::full_block,
         repeated(cp437::full_block, computer_base_width),
     };
     console_.set_colours(light_grey, black);
@@ -126,16 +137,13 @@ void DiskPrompt::draw_computer() {
 
 void DiskPrompt::draw_lights() {
     const std::string light(1, cp437::small_square);
-    const std::array<int, 3> light_colours{light_red, light_green, light_red};
+    const std::array<int, lamp_count> light_colours{light_red, light_green, light_red};
     for (std::size_t i = 0; i < light_columns.size(); ++i) {
         console_.set_colours(light_colours[i], black);
         console_.write_at(lights_row, light_columns[i], light, LineEnd::yes);
     }
     console_.set_colours(bright_white, black);
-    console_.write_at(lights_row, drive_light_column,
-                      repeated(cp437::single_horizontal, 3) + cp437::small_square +
-                          repeated(cp437::single_horizontal, 3),
-                      LineEnd::yes);
+    console_.write_at(lights_row, drive_light_column, drive_slot(), LineEnd::yes);
     console_.set_colours(blinking_bright_white, black);
     console_.write_at(lights_row, power_light_column, light, LineEnd::yes);
 }
@@ -172,14 +180,15 @@ void DiskPrompt::draw_floppy(int row, int column) {
                       cp437::single_vertical + std::string("  o  ") + cp437::single_vertical,
                       LineEnd::no);
     console_.write_at(row + 2, column,
-                      cp437::single_bottom_left + repeated(cp437::single_horizontal, 5) +
+                      cp437::single_bottom_left +
+                          repeated(cp437::single_horizontal, floppy_inner_width) +
                           cp437::single_bottom_right,
                       LineEnd::no);
 }
 
 void DiskPrompt::erase_floppy(int row, int column) {
     const std::string blanks(floppy_width, ' ');
-    for (int line = 0; line < 3; ++line) {
+    for (int line = 0; line < floppy_rows; ++line) {
         console_.write_at(row + line, column, blanks, LineEnd::no);
     }
 }

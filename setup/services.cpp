@@ -65,7 +65,7 @@ Readiness Services::readiness_test(std::string_view drive) {
         return Readiness::other_failure;
     }
     pc::Registers read;
-    read.ax = std::uint16_t(drive_index & 0xFF);
+    read.set_al(std::uint8_t(drive_index));
     read.cx = one_sector;
     read.dx = first_sector;
     read.ds = data_.sector.segment;
