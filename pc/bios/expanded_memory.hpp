@@ -1,6 +1,6 @@
 #pragma once
 // An expanded memory manager (LIM EMS 4.0) as far as programs look for one: a character device
-// driver named "EMMXXXX0", resident at segment 90h, with INT 67h pointing into that segment, so
+// driver named "EMMXXXX0", resident at segment 88h, with INT 67h pointing into that segment, so
 // that the usual test (the 8 bytes at offset 0Ah of the vector's segment) finds it. It answers
 // the status, page frame, page count and version functions; no pages are ever allocated, so
 // every page is free. (Lotus/Intel/Microsoft Expanded Memory Specification 4.0.)

@@ -15,8 +15,10 @@ namespace pc::memory_map {
 inline constexpr std::uint16_t vector_table_segment = 0x0000;
 inline constexpr std::uint16_t bios_data_segment = 0x0040;
 inline constexpr std::uint16_t dos_data_segment = 0x0050;
+// The resident drivers share 0000:0800-08FF, 128 bytes each, below DOS's handler stubs, which
+// start at 0050:0400 (0000:0900).
 inline constexpr std::uint16_t mouse_driver_segment = 0x0080;
-inline constexpr std::uint16_t expanded_memory_driver_segment = 0x0090;
+inline constexpr std::uint16_t expanded_memory_driver_segment = 0x0088;
 inline constexpr std::uint16_t first_arena_segment = 0x0100;
 inline constexpr std::uint16_t graphics_video_segment = 0xA000;
 inline constexpr std::uint16_t monochrome_video_segment = 0xB000;
