@@ -12,6 +12,8 @@ namespace {
 constexpr char disk_drive = 'A';
 constexpr std::size_t numbered_folders = 9;
 constexpr const char* menu_title = "Drive A:";
+// How long the menu waits for a key before it looks for signals again.
+constexpr int signal_check_milliseconds = 100;
 
 } // namespace
 
@@ -54,7 +56,7 @@ std::vector<DiskMenu::Entry> DiskMenu::entries() const {
 
 std::optional<std::size_t> DiskMenu::shortcut(const std::vector<Entry>& list,
                                               const std::string& label) const {
-    const auto entry_with = [&](Action action) -> std::optional<std::size_t> {
+    const auto entry_with = [&](Action action) {
         const auto found = std::find_if(list.begin(), list.end(),
                                         [action](const Entry& e) { return e.action == action; });
         return std::size_t(found - list.begin());
@@ -77,25 +79,21 @@ std::optional<std::size_t> DiskMenu::shortcut(const std::vector<Entry>& list,
     return std::nullopt;
 }
 
-void DiskMenu::run(TerminalDisplay& display, pc::Dos& dos) {
+void DiskMenu::run(TerminalDisplay& display, pc::Dos& dos, const SignalWatch& signals) {
     const std::vector<Entry> list = entries();
+    std::vector<std::string> texts;
+    for (const Entry& entry : list) {
+        texts.push_back(entry.text);
+    }
     std::size_t selected = inserted_.value_or(0);
     while (true) {
-        display.draw_menu(
-            menu_title,
-            [&] {
-                std::vector<std::string> texts;
-                for (const Entry& entry : list) {
-                    texts.push_back(entry.text);
-                }
-                return texts;
-            }(),
-            selected);
-        const TerminalInput input = display.wait();
-        if (std::holds_alternative<HostMenuRequest>(input)) {
+        display.draw_menu(menu_title, texts, selected);
+        const auto input = display.wait_for(signal_check_milliseconds);
+        signals.check();
+        if (input && std::holds_alternative<HostMenuRequest>(*input)) {
             return;
         }
-        const auto* key = std::get_if<TerminalKey>(&input);
+        const auto* key = input ? std::get_if<TerminalKey>(&*input) : nullptr;
         if (key == nullptr) {
             continue;
         }
@@ -103,32 +101,27 @@ void DiskMenu::run(TerminalDisplay& display, pc::Dos& dos) {
             selected = selected == 0 ? list.size() - 1 : selected - 1;
         } else if (key->label == "<Down>") {
             selected = (selected + 1) % list.size();
-        } else if (key->label == "<Enter>") {
-            if (choose(list[selected], dos)) {
-                return;
-            }
-        } else if (const auto chosen = shortcut(list, key->label)) {
-            if (choose(list[*chosen], dos)) {
-                return;
-            }
+        } else if (const auto chosen = key->label == "<Enter>" ? std::optional(selected)
+                                                               : shortcut(list, key->label)) {
+            choose(list[*chosen], dos);
+            return;
         }
     }
 }
 
-bool DiskMenu::choose(const Entry& entry, pc::Dos& dos) {
+void DiskMenu::choose(const Entry& entry, pc::Dos& dos) {
     switch (entry.action) {
     case Action::insert:
         dos.insert_disk(disk_drive, folders_[entry.folder]);
         inserted_ = entry.folder;
-        return true;
+        break;
     case Action::eject:
         dos.eject(disk_drive);
         inserted_.reset();
-        return true;
+        break;
     case Action::quit: throw pc::RunStopped{std::string(stop_reason::quit)};
-    case Action::back: return true;
+    case Action::back: break;
     }
-    return true;
 }
 
 } // namespace frontend

@@ -1,6 +1,7 @@
 #pragma once
 // The terminal driver's own menu (Ctrl-]): which of the --disks folders is in drive A:, eject
 // the disk, or quit the run.
+#include "frontend/signal_watch.hpp"
 #include "frontend/terminal_display.hpp"
 #include "pc/dos/dos.hpp"
 
@@ -16,8 +17,9 @@ class DiskMenu {
     DiskMenu(bool has_drive_a, std::vector<std::filesystem::path> folders,
              std::optional<std::filesystem::path> inserted);
 
-    // Shows the menu until a choice is made or Esc closes it. Quit throws pc::RunStopped.
-    void run(TerminalDisplay& display, pc::Dos& dos);
+    // Shows the menu until a choice is made or Esc closes it. Quit, and the signals that end a
+    // run, throw pc::RunStopped.
+    void run(TerminalDisplay& display, pc::Dos& dos, const SignalWatch& signals);
 
   private:
     enum class Action { insert, eject, quit, back };
@@ -30,8 +32,7 @@ class DiskMenu {
     std::vector<Entry> entries() const;
     std::optional<std::size_t> shortcut(const std::vector<Entry>& entries,
                                         const std::string& label) const;
-    // Whether the menu closes.
-    bool choose(const Entry& entry, pc::Dos& dos);
+    void choose(const Entry& entry, pc::Dos& dos);
 
     bool has_drive_a_;
     std::vector<std::filesystem::path> folders_;

@@ -90,7 +90,6 @@ TerminalDisplay::TerminalDisplay() {
     noecho();
     nonl();
     keypad(stdscr, TRUE);
-    nodelay(stdscr, TRUE);
     meta(stdscr, TRUE);
     set_escdelay(escape_delay_ms);
     // Press and release come as they happen, not gathered into clicks.
@@ -226,22 +225,19 @@ void TerminalDisplay::draw_menu(const std::string& title, const std::vector<std:
 }
 
 std::optional<TerminalInput> TerminalDisplay::poll() {
-    return read(false);
+    return read(0);
 }
 
-TerminalInput TerminalDisplay::wait() {
-    return *read(true);
+std::optional<TerminalInput> TerminalDisplay::wait_for(int milliseconds) {
+    return read(milliseconds);
 }
 
-std::optional<TerminalInput> TerminalDisplay::read(bool wait) {
-    nodelay(stdscr, wait ? FALSE : TRUE);
+std::optional<TerminalInput> TerminalDisplay::read(int timeout_milliseconds) {
     while (true) {
+        timeout(timeout_milliseconds);
         wint_t code = 0;
         const int status = get_wch(&code);
         if (status == ERR) {
-            if (wait) {
-                continue;
-            }
             return std::nullopt;
         }
         if (auto input = translate(status, unsigned(code))) {
@@ -267,7 +263,7 @@ std::optional<TerminalInput> TerminalDisplay::translate(int status, unsigned cod
         return keys_.character(char32_t(code), false);
     }
     // Alt and a key arrive as Esc and the key, close together.
-    nodelay(stdscr, TRUE);
+    timeout(0);
     wint_t next = 0;
     const int next_status = get_wch(&next);
     if (next_status == ERR) {

@@ -42,8 +42,8 @@ class TerminalDisplay {
 
     // What the terminal reported since the last call, without waiting.
     std::optional<TerminalInput> poll();
-    // Waits until the terminal reports something.
-    TerminalInput wait();
+    // Waits at most `milliseconds` for the terminal to report something.
+    std::optional<TerminalInput> wait_for(int milliseconds);
 
     // Said on stderr at the end when the terminal cannot show all 16 colours.
     std::optional<std::string> colour_notice() const;
@@ -51,7 +51,7 @@ class TerminalDisplay {
   private:
     void set_up_colours();
     void learn_extended_keys();
-    std::optional<TerminalInput> read(bool wait);
+    std::optional<TerminalInput> read(int timeout_milliseconds);
     std::optional<TerminalInput> translate(int status, unsigned code);
     std::optional<TerminalInput> mouse_report();
 

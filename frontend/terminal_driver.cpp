@@ -1,6 +1,7 @@
 #include "frontend/terminal_driver.hpp"
 
 #include "frontend/disk_menu.hpp"
+#include "frontend/signal_watch.hpp"
 #include "frontend/stop_reasons.hpp"
 #include "frontend/terminal_display.hpp"
 #include "pc/core/control_flow.hpp"
@@ -9,7 +10,6 @@
 #include "pc/video/video_adapter.hpp"
 
 #include <chrono>
-#include <csignal>
 #include <ctime>
 #include <thread>
 
@@ -29,37 +29,11 @@ constexpr Seconds shortest_redraw_interval{0.020};
 // catch up.
 constexpr Seconds longest_lag{0.250};
 constexpr int pixels_per_cell = 8;
+constexpr int most_inputs_per_step = 64;
 constexpr char disk_drive = 'A';
 constexpr int first_dos_year = 1980;
 constexpr int last_dos_year = 2099;
 constexpr int tm_first_year = 1900;
-
-// The signals that end a run; they are taken at the next pacing step, so the terminal is always
-// given back.
-class SignalWatch {
-  public:
-    SignalWatch() {
-        sigemptyset(&watched_);
-        for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-            sigaddset(&watched_, signal);
-        }
-        pthread_sigmask(SIG_BLOCK, &watched_, &previous_);
-    }
-    ~SignalWatch() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-    SignalWatch(const SignalWatch&) = delete;
-    SignalWatch& operator=(const SignalWatch&) = delete;
-
-    void check() const {
-        const timespec no_wait{0, 0};
-        if (sigtimedwait(&watched_, nullptr, &no_wait) > 0) {
-            throw pc::RunStopped{std::string(stop_reason::signal)};
-        }
-    }
-
-  private:
-    sigset_t watched_{};
-    sigset_t previous_{};
-};
 
 class Pacer {
   public:
@@ -82,7 +56,12 @@ class Pacer {
         event_.reset();
         keep_time();
         signals_.check();
-        while (auto input = display_.poll()) {
+        // A terminal that floods input must not keep the machine from running.
+        for (int count = 0; count < most_inputs_per_step; ++count) {
+            const auto input = display_.poll();
+            if (!input) {
+                break;
+            }
             std::visit([this](const auto& report) { handle(report); }, *input);
         }
         show_screen();
@@ -143,7 +122,7 @@ class Pacer {
     }
 
     void handle(const HostMenuRequest&) {
-        menu_.run(display_, machine_.dos());
+        menu_.run(display_, machine_.dos(), signals_);
         repaint();
         rebase();
     }

@@ -1,0 +1,30 @@
+#include "frontend/signal_watch.hpp"
+
+#include "frontend/stop_reasons.hpp"
+#include "pc/core/control_flow.hpp"
+
+#include <ctime>
+#include <string>
+
+namespace frontend {
+
+SignalWatch::SignalWatch() {
+    sigemptyset(&watched_);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        sigaddset(&watched_, signal);
+    }
+    pthread_sigmask(SIG_BLOCK, &watched_, &previous_);
+}
+
+SignalWatch::~SignalWatch() {
+    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+}
+
+void SignalWatch::check() const {
+    const timespec no_wait{0, 0};
+    if (sigtimedwait(&watched_, nullptr, &no_wait) > 0) {
+        throw pc::RunStopped{std::string(stop_reason::signal)};
+    }
+}
+
+} // namespace frontend

@@ -1,0 +1,24 @@
+#pragma once
+// The signals that end a run in the terminal (SIGINT, SIGTERM, SIGHUP, SIGQUIT): held back while
+// the terminal is the machine's, and taken where the driver looks for them, so that the terminal
+// is always given back.
+#include <csignal>
+
+namespace frontend {
+
+class SignalWatch {
+  public:
+    SignalWatch();
+    ~SignalWatch();
+    SignalWatch(const SignalWatch&) = delete;
+    SignalWatch& operator=(const SignalWatch&) = delete;
+
+    // Throws pc::RunStopped when one of the signals came.
+    void check() const;
+
+  private:
+    sigset_t watched_{};
+    sigset_t previous_{};
+};
+
+} // namespace frontend
