@@ -12,8 +12,8 @@
 //   Up         48:E0   48:E0   8D:E0   98:00     Enter      1C:0D   1C:0D   1C:0A   1C:00
 //   Down       50:E0   50:E0   91:E0   A0:00     Space      39:20   39:20   39:20   39:20
 //   Left       4B:E0   4B:E0   73:E0   9B:00     A..Z       1E:61.. 1E:41.. 1E:01.. 1E:00..
-//   Right      4D:E0   4D:E0   74:E0   9D:00     1..9, 0    02:31.. 02:21.. -       78..81:00
-//   Home       47:E0   47:E0   77:E0   97:00
+//   Right      4D:E0   4D:E0   74:E0   9D:00     1..9, 0    02:31.. 02:21.. (1)     78..81:00
+//   Home       47:E0   47:E0   77:E0   97:00     (1) only Ctrl-2 03:00 and Ctrl-6 07:1E
 //   End        4F:E0   4F:E0   75:E0   9F:00     Function and Alt keys have character 00.
 //   PgUp       49:E0   49:E0   84:E0   99:00     The cursor keys are the grey keys of the
 //   PgDn       51:E0   51:E0   76:E0   A1:00     enhanced keyboard, character E0: the BIOS
@@ -21,8 +21,10 @@
 //   Del        53:E0   53:E0   93:E0   A3:00     as 00 through 00h/01h; on a keyboard without
 //                                                them (84 keys) they are the keypad's, 00.
 //
-// Letters, digits and punctuation typed as characters have their key's scan code and, when the
-// US layout needs Shift for them, the left Shift key held. Names are matched without regard to
+// With several shift keys held, Alt counts before Ctrl and Ctrl before Shift; every key held is
+// in the stroke's shift flags (Shift as the left Shift key). Letters, digits and punctuation
+// typed as characters have their key's scan code and, when the US layout needs Shift for them,
+// the left Shift key held. Names are matched without regard to
 // case: "F1".."F12", "Up", "Down", "Left", "Right", "Home", "End", "PgUp", "PgDn", "Ins", "Del",
 // "Enter", "Esc", "Tab", "BS", "Space", a letter "A".."Z" or a digit "0".."9". A letter or digit
 // named without modifiers is the unshifted key ('a', '1').
