@@ -235,7 +235,7 @@ Expected<std::uint16_t> FileServices::open_entry(const Location& location, std::
             return DosError::sharing_violation;
         }
     }
-    file.drive = location.drive->letter();
+    file.drive = location.drive;
     file.disk_identity = location.drive->disk_identity();
     file.host_path = entry.host_path;
     file.name = location.path.text();
@@ -318,7 +318,7 @@ Expected<std::uint16_t> FileServices::create_at(const Location& location, std::u
     file.mode = open_mode::read_write;
     file.identity = body->identity();
     file.body = std::move(body);
-    file.drive = drive.letter();
+    file.drive = &drive;
     file.disk_identity = drive.disk_identity();
     file.host_path = host_path;
     file.name = location.path.text();
@@ -372,10 +372,7 @@ Expected<std::vector<std::uint8_t>> FileServices::read_file(const Location& loca
 // ---- reading and writing
 
 DiskAccess FileServices::require_file_disk(const OpenFile& file, Operation operation) {
-    drives::Drive* drive = context_.drives.drive(file.drive);
-    if (!drive) {
-        return DiskAccess::failed;
-    }
+    drives::Drive* drive = file.drive;
     const bool ready = drive->media() == drives::MediaState::ready &&
                        drive->disk_identity() == file.disk_identity &&
                        (operation == Operation::read || !drive->write_protected());
@@ -462,7 +459,7 @@ Expected<std::uint16_t> FileServices::write_device(OpenFile& file, FarPtr buffer
 }
 
 Expected<std::uint16_t> FileServices::set_length(OpenFile& file) {
-    drives::Drive& drive = *context_.drives.drive(file.drive);
+    drives::Drive& drive = *file.drive;
     const std::uint64_t old_size = file.body->size();
     std::uint64_t length = file.position;
     if (length > old_size) {
@@ -483,7 +480,7 @@ Expected<std::uint16_t> FileServices::set_length(OpenFile& file) {
 
 Expected<std::uint16_t> FileServices::write_file_data(OpenFile& file, FarPtr buffer,
                                                       std::uint16_t count) {
-    drives::Drive& drive = *context_.drives.drive(file.drive);
+    drives::Drive& drive = *file.drive;
     if (count == 0) {
         return set_length(file);
     }
@@ -763,7 +760,7 @@ std::uint16_t FileServices::device_information(const OpenFile& file) const {
     case DeviceKind::clock: return device_info::clock;
     case DeviceKind::file: break;
     }
-    const auto drive = std::uint16_t((file.drive - 'A') & device_info::drive_mask);
+    const auto drive = std::uint16_t(file.drive->index() & device_info::drive_mask);
     return std::uint16_t(drive | (file.written ? 0 : device_info::file_not_written));
 }
 

@@ -1,7 +1,5 @@
 #include "pc/dos/file_table.hpp"
 
-#include <unistd.h>
-
 namespace pc::dos {
 
 namespace {
@@ -36,13 +34,6 @@ std::optional<std::uint8_t> FileTable::add(OpenFile file) {
         }
     }
     return std::nullopt;
-}
-
-OpenFile* FileTable::at(std::uint8_t index) {
-    if (index >= entries_.size() || !entries_[index]) {
-        return nullptr;
-    }
-    return &*entries_[index];
 }
 
 void FileTable::reference(std::uint8_t index) {

@@ -4,6 +4,7 @@
 // one after a duplication or an inheritance. Its size is CONFIG.SYS's FILES=. A host file open
 // in several entries is opened on the host once and shared.
 #include "pc/drives/dos_time.hpp"
+#include "pc/drives/drive.hpp"
 #include "pc/drives/file_body.hpp"
 
 #include <filesystem>
@@ -37,7 +38,7 @@ struct OpenFile {
     std::uint32_t position = 0;
     std::shared_ptr<drives::FileBody> body;
     std::optional<drives::HostFile::Identity> identity;
-    char drive = 0;
+    drives::Drive* drive = nullptr; // drives live as long as the machine
     std::uint32_t disk_identity = 0;
     std::filesystem::path host_path;
     std::string name;
@@ -59,7 +60,12 @@ class FileTable {
     // The index of a new entry with one reference; nothing when the table is full.
     std::optional<std::uint8_t> add(OpenFile file);
     // Null for an index that is not in use.
-    OpenFile* at(std::uint8_t index);
+    OpenFile* at(std::uint8_t index) {
+        if (index >= entries_.size() || !entries_[index]) {
+            return nullptr;
+        }
+        return &*entries_[index];
+    }
     void reference(std::uint8_t index);
     // Takes back one reference; the entry that its last reference closes.
     std::optional<OpenFile> release(std::uint8_t index);

@@ -17,28 +17,6 @@ constexpr std::uint16_t no_previous = 0xFFFF;
 constexpr std::uint16_t prefix_bytes = 0x100;
 } // namespace
 
-HandleTable::HandleTable(Memory& memory, std::uint16_t psp_segment)
-    : memory_(memory), psp_(psp_segment) {}
-
-std::uint16_t HandleTable::count() const {
-    return memory_.read16(FarPtr{psp_, psp::handle_count});
-}
-
-FarPtr HandleTable::table() const {
-    return memory_.read_far(FarPtr{psp_, psp::handle_pointer});
-}
-
-std::optional<std::uint8_t> HandleTable::entry(std::uint16_t handle) const {
-    if (handle >= count()) {
-        return std::nullopt;
-    }
-    const std::uint8_t index = memory_.read8(table().plus(handle));
-    if (index == psp::unused_handle) {
-        return std::nullopt;
-    }
-    return index;
-}
-
 void HandleTable::set(std::uint16_t handle, std::uint8_t file_index) {
     if (handle < count()) {
         memory_.write8(table().plus(handle), file_index);

@@ -40,12 +40,22 @@ inline constexpr std::size_t longest_tail = 126;
 // The handles of one program, as its prefix describes them.
 class HandleTable {
   public:
-    HandleTable(Memory& memory, std::uint16_t psp_segment);
+    HandleTable(Memory& memory, std::uint16_t psp_segment) : memory_(memory), psp_(psp_segment) {}
 
-    std::uint16_t count() const;
-    FarPtr table() const;
-    // The system file table index behind a handle, if the handle is open.
-    std::optional<std::uint8_t> entry(std::uint16_t handle) const;
+    std::uint16_t count() const { return memory_.read16(FarPtr{psp_, psp::handle_count}); }
+    FarPtr table() const { return memory_.read_far(FarPtr{psp_, psp::handle_pointer}); }
+    // The system file table index behind a handle, if the handle is open. Every handle call
+    // comes through here, so it stays inline.
+    std::optional<std::uint8_t> entry(std::uint16_t handle) const {
+        if (handle >= count()) {
+            return std::nullopt;
+        }
+        const std::uint8_t index = memory_.read8(table().plus(handle));
+        if (index == psp::unused_handle) {
+            return std::nullopt;
+        }
+        return index;
+    }
     void set(std::uint16_t handle, std::uint8_t file_index);
     void clear(std::uint16_t handle) { set(handle, psp::unused_handle); }
     std::optional<std::uint16_t> free_handle() const;

@@ -47,13 +47,6 @@ std::uint32_t Drive::identity_of(const std::filesystem::path& folder) {
     return place->second;
 }
 
-MediaState Drive::media() const {
-    if (!disk_) {
-        return MediaState::no_disk;
-    }
-    return disk_->unformatted ? MediaState::unformatted : MediaState::ready;
-}
-
 const std::optional<std::string>& Drive::label() const {
     static const std::optional<std::string> no_label;
     return disk_ ? disk_->label : no_label;

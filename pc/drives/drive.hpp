@@ -60,7 +60,12 @@ class Drive {
     // folder that does not exist or a current folder that is not on the disk.
     void insert(const DriveSpec& disk);
     void eject();
-    MediaState media() const;
+    MediaState media() const {
+        if (!disk_) {
+            return MediaState::no_disk;
+        }
+        return disk_->unformatted ? MediaState::unformatted : MediaState::ready;
+    }
     bool write_protected() const { return disk_ && disk_->read_only; }
     // Stays the same while the same disk (host folder) is in the drive, also when it is taken
     // out and put back; open files check it.
