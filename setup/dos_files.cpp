@@ -44,7 +44,9 @@ std::optional<std::vector<std::uint8_t>> DosFiles::read(FileHandle handle) {
         return std::nullopt;
     }
     std::vector<std::uint8_t> bytes(std::min<std::size_t>(registers.ax, transfer_size));
-    cpu_.read_block(data_.transfer, bytes);
+    if (!bytes.empty()) { // nothing to move at the end of the file
+        cpu_.read_block(data_.transfer, bytes);
+    }
     return bytes;
 }
 
