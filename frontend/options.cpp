@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <map>
 
 namespace frontend {
 
@@ -25,6 +24,13 @@ constexpr std::size_t longest_volume_label = 11;
 constexpr std::size_t longest_dos_path = 64;
 constexpr std::string_view characters_not_in_labels = "*?/\\|.,;:+=<>[]\"";
 constexpr std::string_view characters_not_in_names = "*?/|,;:+=<>[]\"";
+
+std::string lower(std::string_view text) {
+    std::string result(text);
+    std::transform(result.begin(), result.end(), result.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return result;
+}
 
 std::string upper(std::string_view text) {
     std::string result(text);
@@ -157,6 +163,32 @@ std::pair<std::string, std::string> environment_entry(std::string_view text) {
     return {upper(text.substr(0, equals)), std::string(text.substr(equals + 1))};
 }
 
+template <typename Value> struct Named {
+    std::string_view name;
+    Value value;
+};
+
+constexpr Named<pc::Adapter> adapters[] = {
+    {"mda", pc::Adapter::mda}, {"cga", pc::Adapter::cga},   {"ega", pc::Adapter::ega},
+    {"vga", pc::Adapter::vga}, {"mcga", pc::Adapter::mcga}, {"none", pc::Adapter::none}};
+constexpr Named<pc::ProcessorClass> processors[] = {{"8086", pc::ProcessorClass::i8086},
+                                                    {"80186", pc::ProcessorClass::i80186},
+                                                    {"80286", pc::ProcessorClass::i80286},
+                                                    {"80386", pc::ProcessorClass::i80386}};
+
+template <typename Value, std::size_t count>
+Value named_value(const Named<Value> (&table)[count], const std::string& text,
+                  const std::string& option) {
+    std::string names;
+    for (const Named<Value>& entry : table) {
+        if (entry.name == lower(text)) {
+            return entry.value;
+        }
+        names += (names.empty() ? "" : ", ") + std::string(entry.name);
+    }
+    throw BadOption(option + " " + text + ": expected one of " + names);
+}
+
 bool is_leap_year(int year) {
     return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
 }
@@ -280,23 +312,17 @@ CommonOptions::CommonOptions(CLI::App& app) {
 
 void CommonOptions::add_machine_options(CLI::App& app) {
     const std::string group = "Machine";
-    const std::map<std::string, pc::Adapter> adapters = {
-        {"mda", pc::Adapter::mda}, {"cga", pc::Adapter::cga},   {"ega", pc::Adapter::ega},
-        {"vga", pc::Adapter::vga}, {"mcga", pc::Adapter::mcga}, {"none", pc::Adapter::none}};
-    const std::map<std::string, pc::ProcessorClass> processors = {
-        {"8086", pc::ProcessorClass::i8086},
-        {"80186", pc::ProcessorClass::i80186},
-        {"80286", pc::ProcessorClass::i80286},
-        {"80386", pc::ProcessorClass::i80386}};
     pc::MachineConfig& machine = parsed_.machine;
-    app.add_option("--adapter", machine.adapter, "Display adapter: mda, cga, ega, vga, mcga, none")
-        ->transform(CLI::CheckedTransformer(adapters, CLI::ignore_case))
+    app.add_option("--adapter", adapter_, "Display adapter (default vga)")
+        ->type_name("mda|cga|ega|vga|mcga|none")
         ->group(group);
     app.add_flag("--mono", machine.monochrome, "Monochrome display")->group(group);
     app.add_flag("--snow-free", machine.snow_free, "A CGA that shows no snow")->group(group);
-    app.add_option("--dos", dos_version_, "DOS version X.YY (default 5.00)")->group(group);
-    app.add_option("--cpu", machine.processor, "Processor: 8086, 80186, 80286, 80386")
-        ->transform(CLI::CheckedTransformer(processors))
+    app.add_option("--dos", dos_version_, "DOS version (default 5.00)")
+        ->type_name("X.YY")
+        ->group(group);
+    app.add_option("--cpu", processor_, "Processor (default 80386)")
+        ->type_name("8086|80186|80286|80386")
         ->group(group);
     app.add_option("--mhz", machine.mhz, "Processor clock in MHz (default 33)")
         ->check(CLI::Range(std::uint32_t(1), highest_mhz))
@@ -324,9 +350,14 @@ void CommonOptions::add_machine_options(CLI::App& app) {
         ->check(CLI::Range(least_conventional_kb, most_conventional_kb))
         ->group(group);
     app.add_option("--model", model_byte_, "Model byte at F000:FFFE in hex (default FC)")
+        ->type_name("XX")
         ->group(group);
-    app.add_option("--date", date_, "Start date YYYY-MM-DD")->group(group);
-    app.add_option("--time", time_, "Start time HH:MM:SS")->group(group);
+    app.add_option("--date", date_, "Start date (headless default 1994-03-15, else today)")
+        ->type_name("YYYY-MM-DD")
+        ->group(group);
+    app.add_option("--time", time_, "Start time (headless default 09:00:00, else now)")
+        ->type_name("HH:MM:SS")
+        ->group(group);
     app.add_option("--max-ticks", machine.max_ticks, "Stop the run after N timer ticks")
         ->check(CLI::PositiveNumber)
         ->group(group);
@@ -337,14 +368,19 @@ void CommonOptions::add_dos_options(CLI::App& app) {
     app.add_option("--drive", drives_,
                    "X=PATH[,free=BYTES][,label=NAME][,ro][,unformatted][,cwd=DOSPATH]; "
                    "A= is a floppy drive with no disk (repeatable)")
+        ->type_name("X=PATH")
         ->group(group);
-    app.add_option("--current", current_drive_, "Current drive X: (default C: if there is one)")
+    app.add_option("--current", current_drive_, "Current drive (default C: if there is one)")
+        ->type_name("X:")
         ->group(group);
-    app.add_option("--env", environment_, "Environment variable NAME=VALUE (repeatable)")
+    app.add_option("--env", environment_, "Environment variable (repeatable)")
+        ->type_name("NAME=VALUE")
         ->group(group);
     app.add_option("--unset", unset_, "Environment variable to leave out (repeatable)")
+        ->type_name("NAME")
         ->group(group);
     app.add_option("--printer", parsed_.machine.printer_file, "File that printer output goes to")
+        ->type_name("FILE")
         ->group(group);
 }
 
@@ -355,19 +391,24 @@ void CommonOptions::add_driver_options(CLI::App& app) {
                          ->group(group);
     auto* keys = app.add_option("--keys", driver.keys, "Key script")->needs(headless)->group(group);
     app.add_option("--keys-file", driver.keys_file, "Key script from a file")
-        ->check(CLI::ExistingFile)
+        ->check(CLI::ExistingFile.description(""))
+        ->type_name("FILE")
         ->needs(headless)
         ->excludes(keys)
         ->group(group);
     auto* trace =
         app.add_option("--trace", driver.trace_file, "Write the trace (JSON Lines) to FILE")
+            ->type_name("FILE")
             ->group(group);
     app.add_flag("--trace-dos", driver.trace_dos_calls, "Trace every interrupt 21h call")
         ->needs(trace)
         ->group(group);
-    app.add_option("--screen", driver.screen_file, "Write the last screen to FILE")->group(group);
+    app.add_option("--screen", driver.screen_file, "Write the last screen to FILE")
+        ->type_name("FILE")
+        ->group(group);
     app.add_option("--disks", disk_lists_,
-                   "PATH[,PATH...]: disk folders the terminal's overlay offers for drive A:")
+                   "Disk folders the terminal's menu (Ctrl-]) offers for drive A: (repeatable)")
+        ->type_name("PATH[,PATH...]")
         ->group(group);
 }
 
@@ -387,6 +428,12 @@ void CommonOptions::apply_machine_texts(RunOptions& options) const {
     pc::MachineConfig& machine = options.machine;
     machine.enhanced_keyboard = !no_enhanced_keyboard_;
     machine.mouse = !no_mouse_;
+    if (!adapter_.empty()) {
+        machine.adapter = named_value(adapters, adapter_, "--adapter");
+    }
+    if (!processor_.empty()) {
+        machine.processor = named_value(processors, processor_, "--cpu");
+    }
     if (!dos_version_.empty()) {
         std::tie(machine.dos_major, machine.dos_minor) = parse_dos_version(dos_version_);
     }

@@ -63,6 +63,8 @@ class CommonOptions {
     void apply_dos_texts(RunOptions& options) const;
 
     RunOptions parsed_;
+    std::string adapter_;
+    std::string processor_;
     std::string dos_version_;
     std::string model_byte_;
     std::string date_;
