@@ -152,6 +152,32 @@ TEST_F(DosPrograms, AChildGetsItsParentsEnvironmentItsTailAndTheHandlesItMayInhe
                                         "start C:\\WENK\\CHILD.EXE [/C DIR]", "end 7", "end 0"}));
 }
 
+TEST_F(DosPrograms, AParameterBlockMayNameAnEnvironmentForTheChild) {
+    c.write("CHILD.EXE", "MZ");
+    std::vector<std::string> child_environment;
+    load_with([&](pc::ProgramContext& context) {
+        child_environment = environment_of(context.cpu().memory(), context.psp_segment());
+        return std::uint8_t(0);
+    });
+    std::uint16_t unterminated_error = 0;
+    run([&](Calls& calls) {
+        calls.shrink_to(0x1800);
+        auto& memory = calls.cpu().memory();
+        const auto segment = std::uint16_t(calls.data_segment() + 0x700);
+        const std::string block("WENK=1\0ONLY=THIS\0\0", 19);
+        for (std::uint16_t i = 0; i < block.size(); ++i) {
+            memory.write8({segment, i}, std::uint8_t(block[i]));
+        }
+        EXPECT_FALSE(calls.exec("CHILD.EXE", "", segment).failed);
+        // An environment with no end within 32 KiB is refused.
+        memory.fill({segment, 0}, 'x', 0x8000);
+        unterminated_error = calls.exec("CHILD.EXE", "", segment).ax;
+    });
+    EXPECT_EQ(child_environment,
+              (std::vector<std::string>{"WENK=1", "ONLY=THIS", "path: C:\\CHILD.EXE"}));
+    EXPECT_EQ(unterminated_error, 0x0A);
+}
+
 TEST_F(DosPrograms, ExecFindsTheFileAsNamedAndReportsWhatIsMissing) {
     c.write("CHILD.EXE", "MZ");
     c.write("EMPTY.EXE", "");
