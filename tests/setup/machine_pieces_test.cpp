@@ -3,6 +3,9 @@
 #include "pc/timer/speaker.hpp"
 #include "pc/video/video_adapter.hpp"
 #include "setup/console.hpp"
+#include "setup/disk_prompt.hpp"
+#include "setup/keyboard.hpp"
+#include "setup/panels.hpp"
 #include "setup/screen_wipe.hpp"
 #include "setup/services.hpp"
 #include "setup/sounds.hpp"
@@ -197,6 +200,40 @@ TEST(ScreenWipe, RowsComeFromTheBufferSizeAndColumns) {
     EXPECT_EQ(setup::ScreenWipe::rows_of({0x3D4, 80, 4096}), 25);
     EXPECT_EQ(setup::ScreenWipe::rows_of({0x3D4, 80, 8000}), 50);
     EXPECT_EQ(setup::ScreenWipe::rows_of({0x3B4, 0, 4096}), 0);
+}
+
+TEST(DiskAnimation, FirstStepDrawsTheFloppyOnTheBottomRowsWithoutScrolling) {
+    InstallerMachine pc;
+    setup::Keyboard keyboard(pc.machine.cpu());
+    setup::Panels panels(pc.console, keyboard, pc.services);
+    setup::Random random;
+    setup::DiskPrompt prompt(pc.machine.cpu(), pc.console, panels, random);
+    prompt.draw_screen();
+    const std::string title = pc.text(1, 5, 14);
+    std::vector<std::string> floppy;
+    std::uint8_t word_attribute = 0;
+    // Well inside the pause of the first step.
+    pc.machine.scheduler().schedule(pc.machine.clock().now() + 100'000, [&] {
+        for (int row = 23; row <= 25; ++row) {
+            floppy.push_back(pc.text(row, 44, 7));
+        }
+        word_attribute = pc.attribute(18, 6);
+        EXPECT_EQ(pc.text(1, 5, 14), title) << "nothing scrolled";
+    });
+    prompt.animation_cycle(setup::delay_count(11));
+    const std::vector<std::string> expected{"\xDA\xC4\xC4\xD2\xC4\xC4\xBF", "\xB3  o  \xB3",
+                                            "\xC0\xC4\xC4\xC4\xC4\xC4\xD9"};
+    EXPECT_EQ(floppy, expected);
+    EXPECT_EQ(word_attribute & 0xF0, 0x10) << "a random colour on blue";
+    EXPECT_LE(word_attribute & 0x0F, 14);
+    // At the end of the cycle the picture is gone and the words are bright white on blue.
+    for (int row = 17; row <= 25; ++row) {
+        EXPECT_EQ(pc.text(row, 44, 31), std::string(31, ' ')) << "row " << row;
+    }
+    EXPECT_EQ(pc.text(18, 5, 33), " Place a WENK Disk into Drive A: ");
+    for (int column = 5; column < 38; ++column) {
+        EXPECT_EQ(pc.attribute(18, column), 0x1F) << "column " << column;
+    }
 }
 
 class TonePlayer : public ::testing::TestWithParam<pc::ProcessorClass> {};

@@ -289,6 +289,7 @@ TEST_F(SetupFixture, KeyTypedAheadIsTakenAfterTheFirstAnimationCycle) {
     ASSERT_TRUE(taken.contains("Available Disk Space"));
     // Every buzz tone sounded before it.
     const auto keys = result.trace.of_type("key");
+    EXPECT_EQ(keys[2].at("key"), "x");
     const auto tones = result.trace.of_type("tone");
     ASSERT_GE(tones.size(), 45u);
     EXPECT_GT(keys[2].at("t").get<double>(), tones[44].at("t").get<double>());
