@@ -14,8 +14,14 @@ using namespace std::chrono;
 
 constexpr int first_year = 1980;
 constexpr int last_year = 2099;
-constexpr std::uint64_t hundredths_per_second = 100;
-constexpr std::uint64_t hundredths_per_day = 24ull * 3600 * hundredths_per_second;
+constexpr int hours_per_day = 24;
+constexpr int minutes_per_hour = 60;
+constexpr int seconds_per_minute = 60;
+constexpr int hundredths_per_second_int = 100;
+constexpr std::uint64_t hundredths_per_second = hundredths_per_second_int;
+constexpr std::uint64_t hundredths_per_minute = hundredths_per_second * seconds_per_minute;
+constexpr std::uint64_t hundredths_per_hour = hundredths_per_minute * minutes_per_hour;
+constexpr std::uint64_t hundredths_per_day = hundredths_per_hour * hours_per_day;
 
 constexpr sys_days epoch = sys_days(year(first_year) / January / 1);
 
@@ -70,22 +76,24 @@ DosTime Calendar::now() {
     if (hundredths >= hundredths_per_day) {
         hundredths = hundredths_per_day - 1; // the tick of midnight itself, not yet rolled over
     }
-    return DosTime{int(hundredths / 360000), int(hundredths / 6000 % 60),
-                   int(hundredths / 100 % 60), int(hundredths % 100)};
+    return DosTime{int(hundredths / hundredths_per_hour),
+                   int(hundredths / hundredths_per_minute % minutes_per_hour),
+                   int(hundredths / hundredths_per_second % seconds_per_minute),
+                   int(hundredths % hundredths_per_second)};
 }
 
 bool Calendar::set_time(const DosTime& time) {
-    const bool valid = time.hours >= 0 && time.hours < 24 && time.minutes >= 0 &&
-                       time.minutes < 60 && time.seconds >= 0 && time.seconds < 60 &&
-                       time.hundredths >= 0 && time.hundredths < 100;
+    const bool valid = time.hours >= 0 && time.hours < hours_per_day && time.minutes >= 0 &&
+                       time.minutes < minutes_per_hour && time.seconds >= 0 &&
+                       time.seconds < seconds_per_minute && time.hundredths >= 0 &&
+                       time.hundredths < hundredths_per_second_int;
     if (!valid) {
         return false;
     }
-    const std::uint64_t hundredths =
-        ((std::uint64_t(time.hours) * 60 + std::uint64_t(time.minutes)) * 60 +
-         std::uint64_t(time.seconds)) *
-            hundredths_per_second +
-        std::uint64_t(time.hundredths);
+    const std::uint64_t hundredths = std::uint64_t(time.hours) * hundredths_per_hour +
+                                     std::uint64_t(time.minutes) * hundredths_per_minute +
+                                     std::uint64_t(time.seconds) * hundredths_per_second +
+                                     std::uint64_t(time.hundredths);
     const std::uint64_t divisor = timer_clocks_per_tick * hundredths_per_second;
     const std::uint64_t ticks = (hundredths * timer_input_hz + divisor / 2) / divisor;
     memory_.write32(bios_data(bda::timer_ticks), std::uint32_t(ticks));

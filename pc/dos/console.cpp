@@ -21,6 +21,8 @@ constexpr std::uint8_t caret = '^';
 constexpr std::uint8_t control_letter_offset = 0x40;
 constexpr std::uint8_t line_restart_mark = '\\';
 constexpr std::uint8_t blank = ' ';
+constexpr std::uint8_t page_mask = 0x07;        // eight display pages
+constexpr std::uint16_t cursor_entry_bytes = 2; // column, row
 
 FarPtr bios_data(std::uint16_t offset) {
     return FarPtr{memory_map::bios_data_segment, offset};
@@ -31,8 +33,9 @@ FarPtr bios_data(std::uint16_t offset) {
 Console::Console(Cpu& cpu, Memory& memory) : cpu_(cpu), memory_(memory) {}
 
 std::uint8_t Console::cursor_column() const {
-    const std::uint8_t page = memory_.read8(bios_data(bda::active_page)) & 0x07;
-    return memory_.read8(bios_data(std::uint16_t(bda::cursor_positions + page * 2)));
+    const std::uint8_t page = memory_.read8(bios_data(bda::active_page)) & page_mask;
+    return memory_.read8(
+        bios_data(std::uint16_t(bda::cursor_positions + page * cursor_entry_bytes)));
 }
 
 void Console::write(std::uint8_t character) {
@@ -142,9 +145,10 @@ std::string Console::read_line(std::size_t capacity) {
         }
         if (character == backspace) {
             if (!line.empty()) {
-                const bool shown_as_two = std::uint8_t(line.back()) < blank;
+                // A control character was echoed as ^X: two cells to take back.
+                const int cells = std::uint8_t(line.back()) < blank ? 2 : 1;
                 line.pop_back();
-                for (int i = 0; i < (shown_as_two ? 2 : 1); ++i) {
+                for (int i = 0; i < cells; ++i) {
                     write_text("\b \b");
                 }
             }

@@ -214,8 +214,7 @@ Dos::Kernel::Kernel(Board& machine_board)
     constexpr std::size_t file_entry_bytes = 59;
     const std::size_t system_bytes = std::size_t(settings.buffers) * buffer_bytes +
                                      std::size_t(settings.files) * file_entry_bytes;
-    if (const auto system =
-            arena.allocate(std::uint16_t((system_bytes + 15) / 16), mcb::system_owner)) {
+    if (const auto system = arena.allocate(paragraphs_for(system_bytes), mcb::system_owner)) {
         arena.set_name(*system, "SD");
     }
     file_services.open_standard_devices();

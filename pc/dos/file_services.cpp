@@ -715,8 +715,7 @@ void FileServices::set_handle_count(Registers& registers) {
     const FarPtr old_table = table.table();
     FarPtr new_table{psp_segment, psp::handle_table};
     if (wanted > psp::default_handles) {
-        const auto paragraphs = std::uint16_t((std::uint32_t(wanted) + 15) / 16);
-        const auto segment = context_.arena.allocate(paragraphs, psp_segment);
+        const auto segment = context_.arena.allocate(paragraphs_for(wanted), psp_segment);
         if (!segment) {
             return context_.errors.fail(registers, segment.error());
         }

@@ -26,6 +26,12 @@ inline constexpr std::uint16_t free_owner = 0x0000;
 inline constexpr std::uint16_t system_owner = 0x0008;
 } // namespace mcb
 
+inline constexpr std::uint16_t paragraph_bytes = 16;
+
+constexpr std::uint16_t paragraphs_for(std::size_t bytes) {
+    return std::uint16_t((bytes + paragraph_bytes - 1) / paragraph_bytes);
+}
+
 enum class FitStrategy : std::uint16_t { first = 0, best = 1, last = 2 };
 
 struct ArenaBlock {

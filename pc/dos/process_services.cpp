@@ -14,7 +14,6 @@ constexpr std::uint8_t terminate_vector = 0x22;
 constexpr std::uint8_t break_vector = 0x23;
 constexpr std::uint8_t critical_error_vector = 0x24;
 
-constexpr std::uint16_t paragraph_bytes = 16;
 // Each program's code area, right after its prefix, holds the stubs of its interrupt routines.
 constexpr std::uint16_t code_area_paragraphs = 0x40;
 constexpr std::uint16_t code_area_bytes = code_area_paragraphs * paragraph_bytes;
@@ -45,10 +44,6 @@ constexpr std::uint8_t set_upper_link = 0x03;
 } // namespace strategy_function
 constexpr std::uint16_t strategy_bits = 0x3F;
 constexpr std::uint16_t highest_strategy = 2;
-
-std::uint16_t paragraphs_for(std::size_t bytes) {
-    return std::uint16_t((bytes + paragraph_bytes - 1) / paragraph_bytes);
-}
 
 // The owner name DOS 4+ writes into a program's memory control blocks: the file name without
 // its extension.

@@ -12,12 +12,13 @@ constexpr std::uint8_t dos_interrupt = 0x21;
 constexpr std::uint8_t terminate_function = 0x4C;
 constexpr std::uint8_t carriage_return = 0x0D;
 constexpr std::uint16_t stub_spacing = 8;
+constexpr std::uint16_t longest_tail = 127;
 } // namespace
 
 std::string ProgramContext::command_tail() {
     const std::uint8_t length = cpu_.peek8(psp_segment_, command_tail_offset);
     std::string tail;
-    for (std::uint16_t i = 0; i < length && i < 127; ++i) {
+    for (std::uint16_t i = 0; i < length && i < longest_tail; ++i) {
         const auto byte = cpu_.peek8(psp_segment_, std::uint16_t(command_tail_offset + 1 + i));
         if (byte == carriage_return) {
             break;

@@ -80,6 +80,16 @@ constexpr std::size_t file_system = 0x36;
 constexpr std::size_t signature = 0x1FE;
 constexpr std::uint8_t jump_bytes[] = {0xEB, 0x3C, 0x90};
 constexpr std::uint8_t extended_signature_value = 0x29;
+constexpr std::string_view oem_name_value = "MSDOS5.0";
+constexpr std::size_t oem_name_length = 8;
+constexpr std::size_t file_system_length = 8;
+constexpr std::uint32_t serial_number_value = 0x1994'0315;
+constexpr std::uint8_t fat_count_value = 2;
+constexpr std::uint16_t reserved_sectors_value = 1;
+// A FAT begins with the media byte and end-of-chain marks: 3 bytes in FAT12, 4 in FAT16.
+constexpr std::size_t fat12_head_bytes = 3;
+constexpr std::size_t fat16_head_bytes = 4;
+constexpr std::uint8_t end_of_chain = 0xFF;
 constexpr std::uint16_t signature_value = 0xAA55;
 constexpr std::size_t label_length = 11;
 } // namespace boot
@@ -174,16 +184,16 @@ BootImage::BootImage(MediaKind kind, const DiskFigures& figures,
                      const std::optional<std::string>& label) {
     const Layout layout = kind == MediaKind::floppy ? floppy_layout : fixed_layout(figures);
     total_sectors_ = layout.total_sectors;
-    reserved_sectors_ = 1;
+    reserved_sectors_ = boot::reserved_sectors_value;
     sectors_per_fat_ = layout.sectors_per_fat;
-    fat_count_ = 2;
+    fat_count_ = boot::fat_count_value;
     media_byte_ = layout.media_byte;
     sixteen_bit_fat_ = layout.sixteen_bit_fat;
 
     auto& sector = boot_sector_;
     std::copy(std::begin(boot::jump_bytes), std::end(boot::jump_bytes),
               sector.begin() + boot::jump);
-    put_text(sector, boot::oem_name, "MSDOS5.0", 8);
+    put_text(sector, boot::oem_name, boot::oem_name_value, boot::oem_name_length);
     put16(sector, boot::bytes_per_sector, sector_bytes);
     sector[boot::sectors_per_cluster] = std::uint8_t(layout.sectors_per_cluster);
     put16(sector, boot::reserved_sectors, reserved_sectors_);
@@ -201,9 +211,10 @@ BootImage::BootImage(MediaKind kind, const DiskFigures& figures,
     put32(sector, boot::hidden_sectors, layout.hidden_sectors);
     sector[boot::drive_number] = layout.drive_number;
     sector[boot::extended_signature] = boot::extended_signature_value;
-    put32(sector, boot::serial_number, 0x1994'0315);
+    put32(sector, boot::serial_number, boot::serial_number_value);
     put_text(sector, boot::volume_label, label.value_or("NO NAME"), boot::label_length);
-    put_text(sector, boot::file_system, sixteen_bit_fat_ ? "FAT16" : "FAT12", 8);
+    put_text(sector, boot::file_system, sixteen_bit_fat_ ? "FAT16" : "FAT12",
+             boot::file_system_length);
     put16(sector, boot::signature, boot::signature_value);
 }
 
@@ -217,8 +228,9 @@ std::array<std::uint8_t, sector_bytes> BootImage::sector(std::uint32_t number) c
                               number < first_fat + std::uint32_t(fat_count_) * sectors_per_fat_ &&
                               (number - first_fat) % sectors_per_fat_ == 0;
     if (starts_a_fat) {
-        // The first entries of a FAT: the media byte, then the end-of-chain marks.
-        std::fill_n(bytes.begin(), sixteen_bit_fat_ ? 4 : 3, std::uint8_t(0xFF));
+        std::fill_n(bytes.begin(),
+                    sixteen_bit_fat_ ? boot::fat16_head_bytes : boot::fat12_head_bytes,
+                    boot::end_of_chain);
         bytes[0] = media_byte_;
     }
     return bytes;

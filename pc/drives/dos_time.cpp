@@ -25,12 +25,13 @@ DosStamp stamp_of(std::time_t when) {
 
 std::time_t time_of(DosStamp stamp) {
     std::tm local{};
-    local.tm_year = dos_epoch_year + (stamp.date >> 9) - tm_base_year;
-    local.tm_mon = ((stamp.date >> 5) & 0x0F) - 1;
-    local.tm_mday = stamp.date & 0x1F;
-    local.tm_hour = stamp.time >> 11;
-    local.tm_min = (stamp.time >> 5) & 0x3F;
-    local.tm_sec = (stamp.time & 0x1F) * 2;
+    using namespace stamp_field;
+    local.tm_year = dos_epoch_year + (stamp.date >> year_shift) - tm_base_year;
+    local.tm_mon = ((stamp.date >> month_shift) & month_mask) - 1;
+    local.tm_mday = stamp.date & day_mask;
+    local.tm_hour = stamp.time >> hours_shift;
+    local.tm_min = (stamp.time >> minutes_shift) & minutes_mask;
+    local.tm_sec = (stamp.time & half_seconds_mask) * seconds_per_unit;
     local.tm_isdst = -1;
     return mktime(&local);
 }

@@ -16,11 +16,26 @@ struct DosStamp {
 inline constexpr int dos_epoch_year = 1980;
 inline constexpr int last_dos_year = 2107;
 
+namespace stamp_field {
+inline constexpr int year_shift = 9;
+inline constexpr int month_shift = 5;
+inline constexpr int month_mask = 0x0F;
+inline constexpr int day_mask = 0x1F;
+inline constexpr int hours_shift = 11;
+inline constexpr int minutes_shift = 5;
+inline constexpr int minutes_mask = 0x3F;
+inline constexpr int half_seconds_mask = 0x1F;
+inline constexpr int seconds_per_unit = 2;
+} // namespace stamp_field
+
 constexpr std::uint16_t pack_date(int year, int month, int day) {
-    return std::uint16_t(((year - dos_epoch_year) << 9) | (month << 5) | day);
+    using namespace stamp_field;
+    return std::uint16_t(((year - dos_epoch_year) << year_shift) | (month << month_shift) | day);
 }
 constexpr std::uint16_t pack_time(int hours, int minutes, int seconds) {
-    return std::uint16_t((hours << 11) | (minutes << 5) | (seconds / 2));
+    using namespace stamp_field;
+    return std::uint16_t((hours << hours_shift) | (minutes << minutes_shift) |
+                         (seconds / seconds_per_unit));
 }
 
 // A host time as a stamp; times before 1980 read as 1 January 1980, midnight.

@@ -10,6 +10,7 @@ constexpr char first_letter = 'A';
 constexpr char last_letter = 'Z';
 constexpr char first_fixed_letter = 'C';
 constexpr std::uint8_t default_letter_count = 5;
+constexpr int floppy_letters = 2; // A: and B:
 
 std::size_t slot_of(char letter) {
     return std::size_t(letter - first_letter);
@@ -30,7 +31,7 @@ bool is_floppy_letter(char letter) {
 }
 
 DriveTable::DriveTable(const MachineConfig& config) {
-    for (int i = 0; i < config.floppy_drives && i < 2; ++i) {
+    for (int i = 0; i < config.floppy_drives && i < floppy_letters; ++i) {
         drives_[std::size_t(i)] =
             std::make_unique<Drive>(char(first_letter + i), MediaKind::floppy);
     }
