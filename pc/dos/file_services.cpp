@@ -12,6 +12,8 @@ namespace {
 using drives::CharacterDevice;
 
 constexpr std::size_t largest_transfer = 0x10000;
+// Far more than conventional memory holds, and than any self-extracting archive on a diskette.
+constexpr std::uint64_t largest_program_file = 64ull * 1024 * 1024;
 constexpr std::uint8_t highest_sharing_mode = open_mode::deny_none;
 constexpr std::uint16_t creatable_attributes = drives::attribute::changeable;
 constexpr std::uint8_t standard_device_handles = 5;
@@ -359,6 +361,9 @@ Expected<std::vector<std::uint8_t>> FileServices::read_file(const Location& loca
     auto body = open_body(location, false);
     if (!body) {
         return body.error();
+    }
+    if ((*body)->size() > largest_program_file) {
+        return DosError::insufficient_memory;
     }
     std::vector<std::uint8_t> bytes(std::size_t((*body)->size()));
     const auto transfer = (*body)->read(0, bytes);
