@@ -4,6 +4,7 @@
 #include "frontend/screen_json.hpp"
 #include "pc/video/video_adapter.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -13,6 +14,9 @@ namespace {
 
 constexpr double time_resolution = 10'000.0;
 constexpr double waiting_check_seconds = 0.001;
+// Lines wait for a tone's end at most this long (5 seconds), so that a speaker left on does not
+// hold the trace back for good.
+constexpr double longest_held_tone_ticks = 91.0;
 
 std::string hex(unsigned value, int digits) {
     char text[8];
@@ -49,6 +53,7 @@ nlohmann::ordered_json TraceWriter::event(std::string_view type) const {
 }
 
 void TraceWriter::write(const nlohmann::ordered_json& line) {
+    release_long_tones();
     held_.push_back({dumped(line), true});
     flush_ready_lines();
 }
@@ -102,20 +107,36 @@ void TraceWriter::tone_started(std::uint32_t hz, double start_ticks) {
 }
 
 void TraceWriter::tone_ended(const pc::Tone& tone) {
-    if (sounding_.empty()) {
+    // A tone written while it still sounded has left the list.
+    const auto found =
+        std::find_if(sounding_.begin(), sounding_.end(), [&](const SoundingTone& sounding) {
+            return sounding.start_ticks == tone.start_ticks;
+        });
+    if (found == sounding_.end()) {
         return;
     }
-    fill_tone(sounding_.front(), tone.length_ticks);
-    sounding_.pop_front();
+    fill_tone(*found, tone.length_ticks, Sounding::ended);
+    sounding_.erase(found);
     flush_ready_lines();
 }
 
-void TraceWriter::fill_tone(const SoundingTone& tone, double length_ticks) {
+void TraceWriter::release_long_tones() {
+    const double now = machine_.clock().ticks();
+    while (!sounding_.empty() && now - sounding_.front().start_ticks > longest_held_tone_ticks) {
+        fill_tone(sounding_.front(), now - sounding_.front().start_ticks, Sounding::still);
+        sounding_.pop_front();
+    }
+}
+
+void TraceWriter::fill_tone(const SoundingTone& tone, double length_ticks, Sounding sounding) {
     nlohmann::ordered_json line;
     line["t"] = trace_time(tone.start_ticks);
     line["type"] = "tone";
     line["hz"] = tone.hz;
     line["ticks"] = trace_time(length_ticks);
+    if (sounding == Sounding::still) {
+        line["sounding"] = true;
+    }
     HeldLine& held = held_[tone.line - first_held_line_];
     held.text = dumped(line);
     held.ready = true;
@@ -162,7 +183,7 @@ void TraceWriter::halt(std::string_view reason) {
 void TraceWriter::finish() {
     const double now = machine_.clock().ticks();
     for (const SoundingTone& tone : sounding_) {
-        fill_tone(tone, now - tone.start_ticks);
+        fill_tone(tone, now - tone.start_ticks, Sounding::still);
     }
     sounding_.clear();
     flush_ready_lines();

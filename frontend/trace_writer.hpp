@@ -2,7 +2,9 @@
 // The trace: one JSON object a line, each with "t" (emulated time in timer ticks) and "type".
 // A "screen" line comes whenever the shown page has changed, at the moments a program looks for
 // a key, a tone starts, a program starts or ends, and the run stops, before that moment's own
-// line. Of the looks of a program that waits for a key, one a millisecond is enough. A tone's
+// line. Of the looks of a program that waits for a key, one a millisecond is enough. A tone still
+// sounding after 5 seconds, or when the run ends, is written with its length so far and
+// "sounding": true. A tone's
 // length is known only when it ends: lines after its start are held back until then, so that the
 // trace stays in order of time.
 #include "frontend/key_labels.hpp"
@@ -53,7 +55,9 @@ class TraceWriter : public pc::MachineObserver {
     nlohmann::ordered_json event(std::string_view type) const;
     void write(const nlohmann::ordered_json& line);
     void write_screen_if_changed();
-    void fill_tone(const SoundingTone& tone, double length_ticks);
+    enum class Sounding { ended, still };
+    void fill_tone(const SoundingTone& tone, double length_ticks, Sounding sounding);
+    void release_long_tones();
     void flush_ready_lines();
 
     std::ostream& out_;

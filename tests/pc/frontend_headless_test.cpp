@@ -176,21 +176,38 @@ TEST(RunEnd, TheProgramsExitCodeIsTheExitStatus) {
     EXPECT_EQ(run.trace.back()["code"], 3);
 }
 
+constexpr std::uint16_t divisor_for_1000_hz = 1193;
+constexpr std::uint8_t speaker_bits =
+    pc::system_control_bit::timer_2_gate | pc::system_control_bit::speaker_data;
+
+void speaker_on(pc::Cpu& cpu, std::uint16_t divisor) {
+    constexpr std::uint8_t channel_2_square_wave = 0xB6;
+    cpu.out8(pc::pit_port::mode_command, channel_2_square_wave);
+    cpu.out8(pc::pit_port::channel_2, std::uint8_t(divisor));
+    cpu.out8(pc::pit_port::channel_2, std::uint8_t(divisor >> 8));
+    const std::uint8_t control = cpu.in8(pc::speaker_port::system_control);
+    cpu.out8(pc::speaker_port::system_control, std::uint8_t(control | speaker_bits));
+}
+
+void speaker_off(pc::Cpu& cpu) {
+    const std::uint8_t control = cpu.in8(pc::speaker_port::system_control);
+    cpu.out8(pc::speaker_port::system_control, std::uint8_t(control & ~speaker_bits));
+}
+
+void wait_seconds(pc::Cpu& cpu, double seconds) {
+    cpu.spend_long(cpu.clock().cycles_for_seconds(seconds));
+}
+
 // Writes "HI", takes a key, sounds 1000 Hz for about a tick, writes "!" and ends with code 7.
 std::unique_ptr<pc::Program> greeting_program() {
     return program_of([](pc::ProgramContext& context) {
         pc::Cpu& cpu = context.cpu();
         write_text(cpu, "HI");
         read_key(cpu);
-        constexpr std::uint16_t divisor_for_1000_hz = 1193;
-        cpu.out8(pc::pit_port::mode_command, 0xB6); // channel 2, square wave
-        cpu.out8(pc::pit_port::channel_2, std::uint8_t(divisor_for_1000_hz));
-        cpu.out8(pc::pit_port::channel_2, std::uint8_t(divisor_for_1000_hz >> 8));
-        const std::uint8_t control = cpu.in8(pc::speaker_port::system_control);
-        cpu.out8(pc::speaker_port::system_control, std::uint8_t(control | 0x03));
+        speaker_on(cpu, divisor_for_1000_hz);
         write_text(cpu, "-");
         cpu.spend_long(cpu.clock().cycle_of_timer_clock(pc::timer_clocks_per_tick));
-        cpu.out8(pc::speaker_port::system_control, std::uint8_t(control & ~0x03));
+        speaker_off(cpu);
         write_text(cpu, "!");
         return std::uint8_t(7);
     });
@@ -215,6 +232,26 @@ TEST(Trace, EventsComeInOrderWithEachChangedScreenBeforeItsMoment) {
     EXPECT_NEAR(run.trace[4]["ticks"].get<double>(), 1.0, 0.01);
     EXPECT_EQ(run.trace[5]["rows"][0].get<std::string>().substr(0, 5), "HI-! ");
     EXPECT_EQ(run.trace[6]["code"], 7);
+}
+
+TEST(Trace, ASpeakerLeftOnHoldsTheTraceBackFiveSecondsAtMost) {
+    const auto run = run_headless_with("", program_of([](pc::ProgramContext& context) {
+                                           pc::Cpu& cpu = context.cpu();
+                                           speaker_on(cpu, divisor_for_1000_hz);
+                                           write_text(cpu, "A");
+                                           key_waiting(cpu);
+                                           wait_seconds(cpu, 6);
+                                           write_text(cpu, "B");
+                                           key_waiting(cpu);
+                                           wait_seconds(cpu, 3);
+                                           return std::uint8_t(0);
+                                       }));
+    EXPECT_EQ(run.types(),
+              (std::vector<std::string>{"screen", "exec", "tone", "screen", "screen", "exit"}));
+    // Written with the screen of "B", not at the end.
+    const auto tone = run.of_type("tone").at(0);
+    EXPECT_EQ(tone["sounding"], true);
+    EXPECT_NEAR(tone["ticks"].get<double>(), 6 * 18.2065, 0.1);
 }
 
 TEST(Trace, TheSameRunTwiceGivesTheSameTrace) {
