@@ -2,9 +2,9 @@
 // PC-speaker tones timed in tenths of a BIOS tick.
 //
 // A tenth of a tick is finer than the tick count at 0040:006C, so the time base is timer channel
-// 0 itself, read through its latch: the count runs down once (mode 2) or twice (mode 3, as the
-// BIOS sets it) per tick, so the first tone measures how far it runs down in one tick of the tick
-// count, and every tone then waits for a tenth of that.
+// 0 itself, read through its latch. The count runs down once (mode 2) or twice (mode 3, as the
+// BIOS sets it) per tick, so before the first tone sounds the clock measures how far it runs down
+// in one tick of the tick count, and every tone then lasts a tenth of that.
 #include "pc/core/cpu.hpp"
 
 #include <cstdint>
