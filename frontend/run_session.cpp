@@ -96,8 +96,7 @@ void RunSession::write_last_screen() {
     line["t"] = trace_time(machine_->clock().ticks());
     line["type"] = "screen";
     add_screen_fields(line, machine_->video().snapshot());
-    screen_file_ << line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
-                 << '\n';
+    screen_file_ << json_line(line) << '\n';
     screen_file_.flush();
 }
 

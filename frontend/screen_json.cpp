@@ -35,4 +35,8 @@ void add_screen_fields(nlohmann::ordered_json& event, const pc::TextScreen& scre
     event["cursor"] = {screen.cursor_row, screen.cursor_column, screen.cursor_visible};
 }
 
+std::string json_line(const nlohmann::ordered_json& event) {
+    return event.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
 } // namespace frontend

@@ -11,4 +11,7 @@ namespace frontend {
 
 void add_screen_fields(nlohmann::ordered_json& event, const pc::TextScreen& screen);
 
+// An event as one line of text; bytes that are not UTF-8 come out as U+FFFD.
+std::string json_line(const nlohmann::ordered_json& event);
+
 } // namespace frontend

@@ -128,8 +128,8 @@ void TerminalDisplay::set_up_colours() {
 }
 
 void TerminalDisplay::learn_extended_keys() {
-    for (const ExtendedKeyName& key : extended_key_names()) {
-        for (const auto& [suffix, modifiers] : xterm_modifier_suffixes()) {
+    for (const ExtendedKeyName& key : extended_key_names) {
+        for (const auto& [suffix, modifiers] : xterm_modifiers) {
             const std::string capability = key.terminfo_name + std::to_string(suffix);
             const char* sequence = tigetstr(capability.c_str());
             if (sequence == nullptr || sequence == reinterpret_cast<char*>(-1)) {

@@ -56,26 +56,6 @@ std::optional<std::string> control_key_name(char32_t c) {
 
 } // namespace
 
-const std::map<int, pc::KeyModifiers>& xterm_modifier_suffixes() {
-    static const std::map<int, pc::KeyModifiers> suffixes = {
-        {2, {.shift = true}},
-        {3, {.alt = true}},
-        {4, {.shift = true, .alt = true}},
-        {5, {.ctrl = true}},
-        {6, {.shift = true, .ctrl = true}},
-        {7, {.ctrl = true, .alt = true}},
-        {8, {.shift = true, .ctrl = true, .alt = true}},
-    };
-    return suffixes;
-}
-
-const std::vector<ExtendedKeyName>& extended_key_names() {
-    static const std::vector<ExtendedKeyName> names = {
-        {"kUP", "Up"},   {"kDN", "Down"},  {"kLFT", "Left"}, {"kRIT", "Right"}, {"kHOM", "Home"},
-        {"kEND", "End"}, {"kPRV", "PgUp"}, {"kNXT", "PgDn"}, {"kIC", "Ins"},    {"kDC", "Del"}};
-    return names;
-}
-
 TerminalKeyMap::TerminalKeyMap() {
     const struct {
         int code;

@@ -8,7 +8,6 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace frontend {
 
@@ -43,12 +42,27 @@ class TerminalKeyMap {
 };
 
 // The extended terminfo names of the cursor keys ("kUP", "kRIT", ...) with the key table's
-// names, and the modifiers that xterm's suffixes 2 to 8 stand for.
+// names, and the modifiers that xterm's suffixes 2 to 8 stand for ("kRIT5" is Ctrl-Right).
 struct ExtendedKeyName {
     const char* terminfo_name;
     const char* key_name;
 };
-const std::map<int, pc::KeyModifiers>& xterm_modifier_suffixes();
-const std::vector<ExtendedKeyName>& extended_key_names();
+inline constexpr ExtendedKeyName extended_key_names[] = {
+    {"kUP", "Up"},   {"kDN", "Down"},  {"kLFT", "Left"}, {"kRIT", "Right"}, {"kHOM", "Home"},
+    {"kEND", "End"}, {"kPRV", "PgUp"}, {"kNXT", "PgDn"}, {"kIC", "Ins"},    {"kDC", "Del"}};
+
+struct XtermModifier {
+    int suffix;
+    pc::KeyModifiers modifiers;
+};
+inline constexpr XtermModifier xterm_modifiers[] = {
+    {2, {.shift = true}},
+    {3, {.alt = true}},
+    {4, {.shift = true, .alt = true}},
+    {5, {.ctrl = true}},
+    {6, {.shift = true, .ctrl = true}},
+    {7, {.ctrl = true, .alt = true}},
+    {8, {.shift = true, .ctrl = true, .alt = true}},
+};
 
 } // namespace frontend

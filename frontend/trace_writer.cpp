@@ -24,10 +24,6 @@ std::string hex(unsigned value, int digits) {
     return text;
 }
 
-std::string dumped(const nlohmann::ordered_json& line) {
-    return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-}
-
 } // namespace
 
 double trace_time(double ticks) {
@@ -54,7 +50,7 @@ nlohmann::ordered_json TraceWriter::event(std::string_view type) const {
 
 void TraceWriter::write(const nlohmann::ordered_json& line) {
     release_long_tones();
-    held_.push_back({dumped(line), true});
+    held_.push_back({json_line(line), true});
     flush_ready_lines();
 }
 
@@ -138,7 +134,7 @@ void TraceWriter::fill_tone(const SoundingTone& tone, double length_ticks, Sound
         line["sounding"] = true;
     }
     HeldLine& held = held_[tone.line - first_held_line_];
-    held.text = dumped(line);
+    held.text = json_line(line);
     held.ready = true;
 }
 

@@ -36,6 +36,7 @@ class TraceWriter : public pc::MachineObserver {
     void program_started(std::string_view dos_path, std::string_view tail) override;
     void program_ended(std::uint8_t exit_code) override;
     void dos_call(const pc::DosCall& call) override;
+    bool wants_dos_calls() const override { return dos_calls_ == TraceDosCalls::yes; }
 
     void halt(std::string_view reason);
     // Writes what is held back, a tone still sounding with its length so far.
