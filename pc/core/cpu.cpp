@@ -5,6 +5,7 @@
 #include "pc/core/memory_map.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 namespace pc {
 
@@ -32,8 +33,9 @@ Cpu::Cpu(Memory& memory, Clock& clock, Scheduler& scheduler, InterruptController
 
 void Cpu::interrupt(std::uint8_t number, Registers& registers) {
     spend(costs_.software_interrupt);
-    invoke(memory_.read_far(FarPtr{0, std::uint16_t(memory_map::vector_address(number))}),
-           registers);
+    std::uint16_t vector[2];
+    std::memcpy(vector, memory_.at(memory_map::vector_address(number)), sizeof vector);
+    invoke(FarPtr{vector[1], vector[0]}, registers);
 }
 
 void Cpu::call_handler(FarPtr address, Registers& registers) {
@@ -43,13 +45,17 @@ void Cpu::call_handler(FarPtr address, Registers& registers) {
 
 void Cpu::invoke(FarPtr address, Registers& registers) {
     const std::uint32_t linear = address.linear();
-    if (memory_.read8(linear) != stub_opcode_first ||
-        memory_.read8(linear + 1) != stub_opcode_second) {
+    // A stub never straddles the top of memory; one that would is not ours.
+    if (linear > Memory::size - handler_stub_size) {
+        return;
+    }
+    const std::uint8_t* stub = memory_.at(linear);
+    if (stub[0] != stub_opcode_first || stub[1] != stub_opcode_second) {
         // No handler of ours: whatever code lies there is taken to return at once.
         return;
     }
-    const std::uint16_t index = memory_.read16(linear + 2);
-    if (index >= handlers_.size() || handler_addresses_[index] != linear || !handlers_[index]) {
+    const std::uint16_t index = std::uint16_t(stub[2] | (stub[3] << 8));
+    if (index >= handlers_.size() || handler_addresses_[index] != linear) {
         return;
     }
     // INT clears the interrupt flag; IRET restores the caller's.
@@ -61,10 +67,13 @@ void Cpu::invoke(FarPtr address, Registers& registers) {
         bool interrupts;
         ~Restore() {
             cpu.interrupts_enabled_ = interrupts;
-            if (--cpu.invocation_depth_ == 0) {
+            if (--cpu.invocation_depth_ == 0 && !cpu.retired_handlers_.empty()) {
                 cpu.retired_handlers_.clear();
             }
-            cpu.refresh_attention();
+            // While the handler ran, requests waited for the flag; with it back they are due.
+            if (interrupts && cpu.pic_.has_pending() && !cpu.delivering_) {
+                cpu.attention_at_ = 0;
+            }
         }
     } restore{*this, caller_interrupts};
     handlers_[index](registers);

@@ -38,13 +38,24 @@ class MachineObserver {
     }
     virtual void program_ended(std::uint8_t exit_code) { (void)exit_code; }
     virtual void dos_call(const DosCall& call) { (void)call; }
+    // Whether this observer is to hear of every DOS call; describing each one costs, so DOS
+    // does it only when someone listens. Fixed for the observer's life.
+    virtual bool wants_dos_calls() const { return false; }
 };
 
 class MachineEvents {
   public:
-    void subscribe(MachineObserver& observer) { observers_.push_back(&observer); }
-    void unsubscribe(MachineObserver& observer) { std::erase(observers_, &observer); }
+    void subscribe(MachineObserver& observer) {
+        observers_.push_back(&observer);
+        dos_call_listeners_ += observer.wants_dos_calls() ? 1 : 0;
+    }
+    void unsubscribe(MachineObserver& observer) {
+        if (std::erase(observers_, &observer) > 0) {
+            dos_call_listeners_ -= observer.wants_dos_calls() ? 1 : 0;
+        }
+    }
     bool has_observers() const { return !observers_.empty(); }
+    bool wants_dos_calls() const { return dos_call_listeners_ > 0; }
 
     template <typename Member, typename... Args> void notify(Member member, const Args&... args) {
         for (MachineObserver* observer : observers_) {
@@ -54,6 +65,7 @@ class MachineEvents {
 
   private:
     std::vector<MachineObserver*> observers_;
+    int dos_call_listeners_ = 0;
 };
 
 } // namespace pc

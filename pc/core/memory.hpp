@@ -51,6 +51,11 @@ class Memory {
     std::string read_asciiz(FarPtr from, std::size_t max_length = 255) const;
     void write_asciiz(FarPtr to, std::string_view text);
 
+    // The bytes at a linear address, for the processor's own fast paths (vectors, stubs).
+    const std::uint8_t* at(std::uint32_t linear) const {
+        return bytes_.data() + (linear & address_mask);
+    }
+
   private:
     std::vector<std::uint8_t> bytes_;
 };

@@ -253,7 +253,7 @@ void Dos::Kernel::install_vectors() {
 }
 
 void Dos::Kernel::dispatch(Registers& registers) {
-    if (!board.events.has_observers()) {
+    if (!board.events.wants_dos_calls()) {
         return serve(registers);
     }
     const std::uint8_t ah = registers.ah();

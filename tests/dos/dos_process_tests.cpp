@@ -32,6 +32,7 @@ class Recorder : public pc::MachineObserver {
         events.push_back("end " + std::to_string(code));
     }
     void dos_call(const pc::DosCall& call) override { calls.push_back(call); }
+    bool wants_dos_calls() const override { return true; }
     std::vector<std::string> events;
     std::vector<pc::DosCall> calls;
 };

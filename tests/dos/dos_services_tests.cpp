@@ -133,6 +133,7 @@ TEST_F(DosServices, EveryCallIsReportedWithWhatItNamedAndHowItEnded) {
     class Calls_ : public pc::MachineObserver {
       public:
         void dos_call(const pc::DosCall& call) override { seen.push_back(call); }
+        bool wants_dos_calls() const override { return true; }
         std::vector<pc::DosCall> seen;
     } observer;
     c.write("THERE.TXT", "x");

@@ -12,6 +12,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+pc::DriveSpec drive(char letter, const fs::path& folder) {
+    pc::DriveSpec spec;
+    spec.letter = letter;
+    spec.host_folder = folder;
+    return spec;
+}
+
 class CommandInterpreterTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -37,8 +44,8 @@ class CommandInterpreterTest : public ::testing::Test {
         if (!machine_) {
             pc::MachineConfig config;
             config.mouse = false;
-            config.drives.push_back({'A', root_ / "a"});
-            config.drives.push_back({'C', root_ / "c"});
+            config.drives.push_back(drive('A', root_ / "a"));
+            config.drives.push_back(drive('C', root_ / "c"));
             config.current_drive = 'C';
             machine_ = std::make_unique<pc::Machine>(config);
         }

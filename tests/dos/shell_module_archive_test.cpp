@@ -13,6 +13,13 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+pc::DriveSpec drive(char letter, const fs::path& folder) {
+    pc::DriveSpec spec;
+    spec.letter = letter;
+    spec.host_folder = folder;
+    return spec;
+}
 using archive_test::md5;
 using archive_test::read_file;
 
@@ -27,8 +34,8 @@ class ModuleArchiveTest : public ::testing::Test {
         if (!machine_) {
             pc::MachineConfig config;
             config.mouse = false;
-            config.drives.push_back({'A', folder_.path() / "a"});
-            pc::DriveSpec c{'C', folder_.path() / "c"};
+            config.drives.push_back(drive('A', folder_.path() / "a"));
+            pc::DriveSpec c = drive('C', folder_.path() / "c");
             c.free_bytes = free_bytes;
             config.drives.push_back(c);
             machine_ = std::make_unique<pc::Machine>(config);
