@@ -24,7 +24,7 @@ using Seconds = std::chrono::duration<double>;
 // feel immediate, long enough that pacing costs nothing.
 constexpr double pacing_period_seconds = 0.005;
 // Redraws at most 50 times a second.
-constexpr Seconds shortest_redraw_interval{0.020};
+constexpr double shortest_redraw_seconds = 0.020;
 // Behind real time by more than this (a slow host, the menu open), the emulation does not try to
 // catch up.
 constexpr Seconds longest_lag{0.250};
@@ -91,18 +91,19 @@ class Pacer {
         start_cycle_ = machine_.clock().now();
     }
 
+    // Emulated time runs with real time here, so it paces the redraws too.
     void show_screen() {
-        const auto now = HostClock::now();
-        if (now - last_draw_ < shortest_redraw_interval) {
+        const pc::Clock& clock = machine_.clock();
+        if (last_draw_cycle_ && clock.now() - *last_draw_cycle_ < redraw_interval_cycles_) {
             return;
         }
-        pc::TextScreen screen = machine_.video().snapshot();
-        if (shown_ && *shown_ == screen) {
+        machine_.video().snapshot(screen_);
+        if (shown_ && *shown_ == screen_) {
             return;
         }
-        display_.draw(screen);
-        shown_ = std::move(screen);
-        last_draw_ = now;
+        display_.draw(screen_);
+        shown_ = screen_;
+        last_draw_cycle_ = clock.now();
     }
 
     void handle(const TerminalKey& key) {
@@ -132,7 +133,7 @@ class Pacer {
     void repaint() {
         display_.repaint_all();
         shown_.reset();
-        last_draw_ = {};
+        last_draw_cycle_.reset();
     }
 
     pc::Machine& machine_;
@@ -142,7 +143,10 @@ class Pacer {
     const SignalWatch& signals_;
     HostClock::time_point start_time_;
     std::uint64_t start_cycle_ = 0;
-    HostClock::time_point last_draw_{};
+    const std::uint64_t redraw_interval_cycles_ =
+        machine_.clock().cycles_for_seconds(shortest_redraw_seconds);
+    std::optional<std::uint64_t> last_draw_cycle_;
+    pc::TextScreen screen_; // storage reused at every step
     std::optional<pc::TextScreen> shown_;
     std::optional<pc::Scheduler::EventId> event_;
 };
