@@ -254,6 +254,35 @@ TEST(Trace, ASpeakerLeftOnHoldsTheTraceBackFiveSecondsAtMost) {
     EXPECT_NEAR(tone["ticks"].get<double>(), 6 * 18.2065, 0.1);
 }
 
+TEST(Trace, WithDosCallsEveryInterrupt21hCallIsALine) {
+    RunOptions options = headless_options();
+    options.driver.trace_dos_calls = true;
+    const auto run = run_headless_with(
+        "", program_of([](pc::ProgramContext& context) {
+            pc::Cpu& cpu = context.cpu();
+            pc::Registers version;
+            version.ax = 0x3000;
+            cpu.interrupt(0x21, version);
+            constexpr std::uint16_t name_offset = 0x5C; // the prefix's first FCB, unused
+            cpu.memory().write_asciiz({context.psp_segment(), name_offset}, "Q:\\NOFILE.TXT");
+            pc::Registers open;
+            open.ax = 0x3D00;
+            open.ds = context.psp_segment();
+            open.dx = name_offset;
+            cpu.interrupt(0x21, open);
+            return std::uint8_t(0);
+        }),
+        options);
+    const auto calls = run.of_type("dos");
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0]["function"], "30");
+    EXPECT_FALSE(calls[0].contains("error"));
+    EXPECT_EQ(calls[1]["function"], "3D");
+    EXPECT_EQ(calls[1]["al"], "00");
+    EXPECT_EQ(calls[1]["subject"], "Q:\\NOFILE.TXT");
+    EXPECT_NE(calls[1].value("error", 0), 0);
+}
+
 TEST(Trace, TheSameRunTwiceGivesTheSameTrace) {
     const auto first = run_headless_with("x", greeting_program());
     const auto second = run_headless_with("x", greeting_program());
