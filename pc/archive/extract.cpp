@@ -445,8 +445,8 @@ bool is_module_archive(std::span<const std::uint8_t> program_file) {
     // Handed over in the chunks extract() reads, so that the format bidders look as far as they
     // do there: given the whole program at once, those that search a self-extractor's stub for
     // their signature scan all of it, which costs more than unpacking a floppy's archive.
-    if (!reader || archive_read_open_memory2(reader.get(), program_file.data(),
-                                             program_file.size(), chunk_size) != ARCHIVE_OK) {
+    if (!reader || archive_read_open_memory2(reader.get(), program_file.data(), program_file.size(),
+                                             chunk_size) != ARCHIVE_OK) {
         return false;
     }
     struct archive_entry* entry = nullptr;
