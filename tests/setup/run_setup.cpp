@@ -313,6 +313,13 @@ RunResult SetupRun::run() const {
     result.status = spawn_and_wait(arguments, scratch.path() / "errors.txt");
     result.trace = read_trace(trace_path);
     result.errors = read_file(scratch.path() / "errors.txt");
+    // Under the sanitizers a fault in the installer shows only on its stderr.
+    for (const std::string_view report : {"runtime error:", "AddressSanitizer", "LeakSanitizer"}) {
+        if (result.errors.find(report) != std::string::npos) {
+            ADD_FAILURE() << "the installer reported:\n" << result.errors;
+            break;
+        }
+    }
     return result;
 }
 
