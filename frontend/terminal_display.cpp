@@ -157,6 +157,11 @@ std::optional<std::string> TerminalDisplay::colour_notice() const {
 }
 
 void TerminalDisplay::draw(const pc::TextScreen& screen) {
+    // From 50 rows back to 25, the rows below must not keep what they showed.
+    if (std::pair(screen.rows, screen.columns) != drawn_size_) {
+        erase();
+        drawn_size_ = {screen.rows, screen.columns};
+    }
     const ScreenLook look{depth_, screen.blink_enabled, screen.monochrome};
     const int rows = std::min(screen.rows, LINES);
     const int columns = std::min(screen.columns, COLS);

@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -58,7 +59,7 @@ class TerminalDisplay {
     void* screen_ = nullptr; // curses SCREEN
     ColourDepth depth_ = ColourDepth::none;
     TerminalKeyMap keys_;
-    bool initialised_pairs_ = false;
+    std::pair<int, int> drawn_size_{}; // rows and columns of the last screen drawn
 };
 
 } // namespace frontend
