@@ -169,11 +169,31 @@ inline void print_comparisons(const ResultKeeper& results,
     std::printf("Goals met: %d of %d\n", goals - missed, goals);
 }
 
+// Repetitions in random order, so that a machine whose speed drifts moves a figure and its
+// reference alike; the figures are their medians. Options on the command line come after
+// these and win.
+inline std::vector<char*> with_default_options(int argc, char** argv) {
+    static constexpr const char* defaults[] = {
+        "--benchmark_repetitions=5",
+        "--benchmark_enable_random_interleaving=true",
+        "--benchmark_report_aggregates_only=true",
+    };
+    std::vector<char*> arguments{argv[0]};
+    for (const char* option : defaults) {
+        arguments.push_back(const_cast<char*>(option));
+    }
+    arguments.insert(arguments.end(), argv + 1, argv + argc + 1); // with the closing null
+    return arguments;
+}
+
 // The main() of a comparing benchmark: runs what the command line selects, then the table.
 // The exit status is 0 whether or not the goals were met: the table says which.
 template <typename Register>
 int run_and_compare(int argc, char** argv, Register register_benchmarks,
                     const std::vector<Comparison>& comparisons) {
+    std::vector<char*> arguments = with_default_options(argc, argv);
+    argc = int(arguments.size()) - 1;
+    argv = arguments.data();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
