@@ -6,6 +6,13 @@
 
 namespace setup {
 
+namespace {
+// The compiled poll routine around the BIOS call (the key string's descriptor and its
+// storage) takes about as long as two passes of the compiled counting loop. Without it the
+// 25,000 polls of a timed wait would pass in a third of a second on a fast machine.
+constexpr std::uint32_t poll_routine_passes = 2;
+} // namespace
+
 Keyboard::Keyboard(pc::Cpu& cpu) : cpu_(cpu) {}
 
 bool is_escape(const std::string& key) {
@@ -13,6 +20,7 @@ bool is_escape(const std::string& key) {
 }
 
 std::string Keyboard::poll() {
+    cpu_.run_counting_loop(poll_routine_passes);
     pc::Registers status;
     status.set_ah(keyboard_function::key_status);
     cpu_.interrupt(interrupt_number::keyboard, status);

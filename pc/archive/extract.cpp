@@ -431,12 +431,14 @@ ExtractResult extract(const std::filesystem::path& host_archive_file, Extraction
     Extractor extractor(host_archive_file, sink, overwrite);
     try {
         extractor.run();
-    } catch (...) { // out of memory, or thrown by the sink
+    } catch (const std::exception&) { // out of memory, or a failure of the sink
         try {
             sink.say("Cannot unpack the archive: " + exception_text());
-        } catch (...) {
+        } catch (const std::exception&) {
         }
     }
+    // Anything else is the machine ending the program or the run (Ctrl-C, an Abort, the key
+    // script used up): it must reach whoever started the program.
     return extractor.result();
 }
 

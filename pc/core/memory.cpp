@@ -13,6 +13,9 @@ bool contiguous(FarPtr at, std::size_t count) {
 } // namespace
 
 void Memory::read_block(FarPtr from, std::span<std::uint8_t> into) const {
+    if (into.empty()) {
+        return;
+    }
     if (contiguous(from, into.size())) {
         std::memcpy(into.data(), bytes_.data() + from.linear(), into.size());
         return;
@@ -23,6 +26,9 @@ void Memory::read_block(FarPtr from, std::span<std::uint8_t> into) const {
 }
 
 void Memory::write_block(FarPtr to, std::span<const std::uint8_t> from) {
+    if (from.empty()) {
+        return;
+    }
     if (contiguous(to, from.size())) {
         std::memcpy(bytes_.data() + to.linear(), from.data(), from.size());
         return;

@@ -4,6 +4,7 @@
 #include "dos/archive_support.hpp"
 #include "pc/archive/extract.hpp"
 #include "pc/archive/host_folder_sink.hpp"
+#include "pc/core/control_flow.hpp"
 
 #include <gtest/gtest.h>
 
@@ -204,6 +205,18 @@ TEST_F(HostileArchive, ASinkThatThrowsDoesNotThrowOutOfExtraction) {
     EXPECT_TRUE(result.opened);
     EXPECT_FALSE(result.complete);
     EXPECT_TRUE(throwing.said("Cannot unpack the archive: drive gone"));
+}
+
+TEST_F(HostileArchive, TheEndOfTheProgramPassesThroughExtraction) {
+    // Ctrl-C or an Abort while the archive writes ends the archive program itself.
+    struct EndingSink : MemorySink {
+        std::unique_ptr<pc::archive::OutputFile> create(std::string_view,
+                                                        pc::archive::DosTimestamp) override {
+            throw pc::ProgramTerminated{0, pc::TerminationType::critical_error};
+        }
+    } ending;
+    const auto archive = folder.file("a.zip", write_archive("zip", {{"a.txt", "a"}}));
+    EXPECT_THROW(extract(archive, ending, Overwrite::Always), pc::ProgramTerminated);
 }
 
 TEST_F(HostileArchive, ManyCorruptedCopiesNeverCrashOrEscape) {
