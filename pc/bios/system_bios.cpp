@@ -91,7 +91,10 @@ std::uint16_t SystemBios::equipment_word(const MachineConfig& config) {
 std::uint32_t SystemBios::ticks_at(const TimeOfDay& time) {
     const auto seconds = std::uint64_t(time.hours * seconds_per_hour +
                                        time.minutes * seconds_per_minute + time.seconds);
-    return std::uint32_t(seconds * timer_input_hz / timer_clocks_per_tick % bda::ticks_per_day);
+    // Rounded up, so that DOS, which rounds down, reads back the time that was set.
+    const auto ticks =
+        (seconds * timer_input_hz + timer_clocks_per_tick - 1) / timer_clocks_per_tick;
+    return std::uint32_t(ticks % bda::ticks_per_day);
 }
 
 void SystemBios::fill_vector_table() {

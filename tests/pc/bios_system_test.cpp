@@ -130,10 +130,11 @@ TEST(TimeOfDayTest, TickCountStartsAtTheTimeOfDay) {
         TimeOfDay time;
         std::uint32_t ticks;
     };
-    // Seconds since midnight x 1,193,182 / 65,536, rounded down.
+    // Seconds since midnight x 1,193,182 / 65,536, rounded up so that DOS, rounding down,
+    // reads back the time that was set.
     for (const Case& given :
-         {Case{{0, 0, 0}, 0}, Case{{0, 0, 1}, 18}, Case{{1, 0, 0}, 65543}, Case{{9, 0, 0}, 589891},
-          Case{{12, 0, 0}, 786521}, Case{{23, 59, 59}, 1573024}}) {
+         {Case{{0, 0, 0}, 0}, Case{{0, 0, 1}, 19}, Case{{1, 0, 0}, 65544}, Case{{9, 0, 0}, 589892},
+          Case{{12, 0, 0}, 786522}, Case{{23, 59, 59}, 1573025}}) {
         MachineConfig config;
         config.time = given.time;
         Machine machine(config);
