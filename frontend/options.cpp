@@ -317,7 +317,9 @@ void CommonOptions::add_machine_options(CLI::App& app) {
         ->type_name("mda|cga|ega|vga|mcga|none")
         ->group(group);
     app.add_flag("--mono", machine.monochrome, "Monochrome display")->group(group);
-    app.add_flag("--snow-free", machine.snow_free, "A CGA that shows no snow")->group(group);
+    app.add_flag("--snow-free", machine.snow_free,
+                 "The host is set up for snow-free output: video memory is written in retraces")
+        ->group(group);
     app.add_option("--dos", dos_version_, "DOS version (default 5.00)")
         ->type_name("X.YY")
         ->group(group);
@@ -369,15 +371,18 @@ void CommonOptions::add_dos_options(CLI::App& app) {
                    "X=PATH[,free=BYTES][,label=NAME][,ro][,unformatted][,cwd=DOSPATH]; "
                    "A= is a floppy drive with no disk (repeatable)")
         ->type_name("X=PATH")
+        ->allow_extra_args(false)
         ->group(group);
     app.add_option("--current", current_drive_, "Current drive (default C: if there is one)")
         ->type_name("X:")
         ->group(group);
     app.add_option("--env", environment_, "Environment variable (repeatable)")
         ->type_name("NAME=VALUE")
+        ->allow_extra_args(false)
         ->group(group);
     app.add_option("--unset", unset_, "Environment variable to leave out (repeatable)")
         ->type_name("NAME")
+        ->allow_extra_args(false)
         ->group(group);
     app.add_option("--printer", parsed_.machine.printer_file, "File that printer output goes to")
         ->type_name("FILE")
@@ -409,6 +414,7 @@ void CommonOptions::add_driver_options(CLI::App& app) {
     app.add_option("--disks", disk_lists_,
                    "Disk folders the terminal's menu (Ctrl-]) offers for drive A: (repeatable)")
         ->type_name("PATH[,PATH...]")
+        ->allow_extra_args(false)
         ->group(group);
 }
 
