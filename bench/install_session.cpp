@@ -3,7 +3,8 @@
 // archives of text-like, random and mixed data, against the extractor unpacking the same
 // archives on the host, and against the same archives run through the command interpreter on
 // one machine. The panels, the screen wipes, the tones and the key waits of the session run in
-// emulated time, so headless they should cost next to nothing beside the unpacking.
+// emulated time, so headless they should cost next to nothing beside the unpacking: the goal
+// is the session within 1.3 times either.
 //
 // The session is the real program, started as a process as a user starts it:
 //   setup --headless --drive A=DISK1 --drive C=TARGET --keys "  x<disk:DISK2>x...<Esc>" c
@@ -243,7 +244,8 @@ int main(int argc, char** argv) {
     using Goal = bench::Comparison::Goal;
     const std::vector<bench::Comparison> comparisons = {
         {"session vs extractor alone", "Session", "ExtractorAlone", Goal::ratio_at_most, 1.3},
-        {"session vs archives through the shell", "Session", "ThroughTheShell"},
+        {"session vs archives through the shell", "Session", "ThroughTheShell", Goal::ratio_at_most,
+         1.3},
         {"session installing nothing", "SessionInstallingNothing", ""},
     };
     return bench::run_and_compare(argc, argv, register_benchmarks, comparisons);
