@@ -3,7 +3,7 @@
 // driver named "EMMXXXX0", resident at segment 88h, with INT 67h pointing into that segment, so
 // that the usual test (the 8 bytes at offset 0Ah of the vector's segment) finds it. It answers
 // the status, page frame, page count and version functions; no pages are ever allocated, so
-// every page is free. (Lotus/Intel/Microsoft Expanded Memory Specification 4.0.)
+// every page is free. (LIM EMS 4.0.)
 #include "pc/core/board.hpp"
 
 namespace pc {

@@ -56,7 +56,7 @@ DiskFigures rounded_down(std::uint64_t bytes) {
     return make_figures(sectors, sector_bytes, std::min<std::uint64_t>(bytes / cluster, max_count));
 }
 
-// Boot sector fields (Microsoft's FAT specification, "BPB").
+// Boot sector fields (the FAT BIOS parameter block, "BPB").
 namespace boot {
 constexpr std::size_t jump = 0x00;
 constexpr std::size_t oem_name = 0x03;

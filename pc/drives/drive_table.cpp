@@ -36,23 +36,26 @@ DriveTable::DriveTable(const MachineConfig& config) {
             std::make_unique<Drive>(char(first_letter + i), MediaKind::floppy);
     }
     std::array<bool, drive_letters> described{};
-    for (const auto& spec : config.drives) {
-        if (!is_drive_letter(spec.letter)) {
-            throw std::invalid_argument(std::string("no drive letter ") + spec.letter);
+    for (const auto& described_drive : config.drives) {
+        if (!is_drive_letter(described_drive.letter)) {
+            throw std::invalid_argument(std::string("no drive letter ") + described_drive.letter);
         }
-        if (described[slot_of(spec.letter)]) {
-            throw std::invalid_argument("drive " + name_of(spec.letter) + " described twice");
+        if (described[slot_of(described_drive.letter)]) {
+            throw std::invalid_argument("drive " + name_of(described_drive.letter) +
+                                        " described twice");
         }
-        described[slot_of(spec.letter)] = true;
-        auto& slot = drives_[slot_of(spec.letter)];
+        described[slot_of(described_drive.letter)] = true;
+        auto& slot = drives_[slot_of(described_drive.letter)];
         if (!slot) {
-            const auto kind = is_floppy_letter(spec.letter) ? MediaKind::floppy : MediaKind::fixed;
-            slot = std::make_unique<Drive>(spec.letter, kind);
+            const auto kind =
+                is_floppy_letter(described_drive.letter) ? MediaKind::floppy : MediaKind::fixed;
+            slot = std::make_unique<Drive>(described_drive.letter, kind);
         }
-        if (slot->kind() == MediaKind::fixed && !spec.host_folder) {
-            throw std::invalid_argument("fixed drive " + name_of(spec.letter) + " needs a folder");
+        if (slot->kind() == MediaKind::fixed && !described_drive.host_folder) {
+            throw std::invalid_argument("fixed drive " + name_of(described_drive.letter) +
+                                        " needs a folder");
         }
-        slot->insert(spec);
+        slot->insert(described_drive);
     }
     current_ = config.current_drive;
     if (!drive(current_)) {

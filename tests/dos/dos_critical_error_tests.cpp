@@ -49,10 +49,10 @@ class DosCriticalErrors : public DosTest {
         disk.write("README.TXT", "on the diskette");
     }
     void with_disk_in_a(bool read_only = false, bool unformatted = false) {
-        pc::DriveSpec spec = fixed_drive('A', disk.path());
-        spec.read_only = read_only;
-        spec.unformatted = unformatted;
-        config.drives.push_back(spec);
+        pc::DriveSpec drive = fixed_drive('A', disk.path());
+        drive.read_only = read_only;
+        drive.unformatted = unformatted;
+        config.drives.push_back(drive);
     }
     static std::uint16_t error_of(const pc::Registers& registers) {
         return registers.carry() ? registers.ax : 0;

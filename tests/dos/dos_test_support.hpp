@@ -57,16 +57,16 @@ class TempFolder {
 };
 
 inline pc::DriveSpec fixed_drive(char letter, const fs::path& folder) {
-    pc::DriveSpec spec;
-    spec.letter = letter;
-    spec.host_folder = folder;
-    return spec;
+    pc::DriveSpec drive;
+    drive.letter = letter;
+    drive.host_folder = folder;
+    return drive;
 }
 
 inline pc::DriveSpec floppy_drive(char letter) {
-    pc::DriveSpec spec;
-    spec.letter = letter;
-    return spec;
+    pc::DriveSpec drive;
+    drive.letter = letter;
+    return drive;
 }
 
 class LambdaProgram : public pc::Program {

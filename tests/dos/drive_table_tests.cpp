@@ -46,9 +46,9 @@ TEST(DriveTable, DescriptionsThatCannotBeMetAreRefusedClearly) {
     refused({fixed_drive('C', c / "missing")});
     refused({floppy_drive('C')});
     refused({fixed_drive('3', c.path())});
-    auto spec = fixed_drive('C', c.path());
-    spec.current_folder = "\\NOWHERE";
-    refused({spec});
+    auto drive = fixed_drive('C', c.path());
+    drive.current_folder = "\\NOWHERE";
+    refused({drive});
 }
 
 TEST(DriveTable, ADiskChangeTakesTheFloppyDriveBackToItsRoot) {

@@ -1,4 +1,5 @@
 // The command interpreter stand-in, run as the installer runs it: "/C" and one command line.
+#include "dos_test_support.hpp"
 #include "pc/board/machine.hpp"
 #include "pc/shell/command_interpreter.hpp"
 
@@ -11,13 +12,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-pc::DriveSpec drive(char letter, const fs::path& folder) {
-    pc::DriveSpec spec;
-    spec.letter = letter;
-    spec.host_folder = folder;
-    return spec;
-}
 
 class CommandInterpreterTest : public ::testing::Test {
   protected:
@@ -44,8 +38,8 @@ class CommandInterpreterTest : public ::testing::Test {
         if (!machine_) {
             pc::MachineConfig config;
             config.mouse = false;
-            config.drives.push_back(drive('A', root_ / "a"));
-            config.drives.push_back(drive('C', root_ / "c"));
+            config.drives.push_back(dos_test::fixed_drive('A', root_ / "a"));
+            config.drives.push_back(dos_test::fixed_drive('C', root_ / "c"));
             config.current_drive = 'C';
             machine_ = std::make_unique<pc::Machine>(config);
         }

@@ -1,6 +1,7 @@
 // Module archives run from the command interpreter as the installer runs them: the archive on
 // drive A:, unpacking into the current folder of the current drive, through DOS.
 #include "archive_support.hpp"
+#include "dos_test_support.hpp"
 #include "pc/archive/sample_disks.hpp"
 #include "pc/board/machine.hpp"
 #include "pc/input/keyboard_bios.hpp"
@@ -13,13 +14,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-pc::DriveSpec drive(char letter, const fs::path& folder) {
-    pc::DriveSpec spec;
-    spec.letter = letter;
-    spec.host_folder = folder;
-    return spec;
-}
 using archive_test::md5;
 using archive_test::read_file;
 
@@ -34,8 +28,8 @@ class ModuleArchiveTest : public ::testing::Test {
         if (!machine_) {
             pc::MachineConfig config;
             config.mouse = false;
-            config.drives.push_back(drive('A', folder_.path() / "a"));
-            pc::DriveSpec c = drive('C', folder_.path() / "c");
+            config.drives.push_back(dos_test::fixed_drive('A', folder_.path() / "a"));
+            pc::DriveSpec c = dos_test::fixed_drive('C', folder_.path() / "c");
             c.free_bytes = free_bytes;
             config.drives.push_back(c);
             machine_ = std::make_unique<pc::Machine>(config);

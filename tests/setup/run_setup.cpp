@@ -264,8 +264,8 @@ SetupRun& SetupRun::keys(std::string script) {
     return *this;
 }
 
-SetupRun& SetupRun::drive(std::string spec) {
-    return option("--drive", std::move(spec));
+SetupRun& SetupRun::drive(std::string description) {
+    return option("--drive", std::move(description));
 }
 
 SetupRun& SetupRun::tail_words(std::vector<std::string> words) {

@@ -81,7 +81,7 @@ struct RunResult {
 class SetupRun {
   public:
     SetupRun& keys(std::string script);
-    SetupRun& drive(std::string spec);
+    SetupRun& drive(std::string description);
     SetupRun& tail_words(std::vector<std::string> words);
     SetupRun& exact_tail(std::string tail);
     SetupRun& option(std::string name, std::string value);
