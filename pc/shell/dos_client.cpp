@@ -88,6 +88,15 @@ DosResult DosClient::call(Registers& registers) {
     return {registers.ax, 0};
 }
 
+DosResult DosClient::call_with_path(std::uint8_t function, std::string_view path,
+                                    Registers& registers) {
+    registers.set_ah(function);
+    const FarPtr at = put_string(first_path, path);
+    registers.ds = at.segment;
+    registers.dx = at.offset;
+    return call(registers);
+}
+
 FarPtr DosClient::put_string(std::uint16_t offset, std::string_view text) {
     const FarPtr at{work_segment_, offset};
     const auto clipped = text.substr(0, max_path - 1);
@@ -150,30 +159,15 @@ bool DosClient::select_drive(std::uint8_t drive) {
 }
 
 DosResult DosClient::change_folder(std::string_view path) {
-    Registers registers;
-    registers.set_ah(function::change_directory);
-    const FarPtr at = put_string(first_path, path);
-    registers.ds = at.segment;
-    registers.dx = at.offset;
-    return call(registers);
+    return call_with_path(function::change_directory, path);
 }
 
 DosResult DosClient::make_folder(std::string_view path) {
-    Registers registers;
-    registers.set_ah(function::make_directory);
-    const FarPtr at = put_string(first_path, path);
-    registers.ds = at.segment;
-    registers.dx = at.offset;
-    return call(registers);
+    return call_with_path(function::make_directory, path);
 }
 
 DosResult DosClient::remove_folder(std::string_view path) {
-    Registers registers;
-    registers.set_ah(function::remove_directory);
-    const FarPtr at = put_string(first_path, path);
-    registers.ds = at.segment;
-    registers.dx = at.offset;
-    return call(registers);
+    return call_with_path(function::remove_directory, path);
 }
 
 std::optional<std::string> DosClient::current_folder(std::uint8_t drive_number) {
@@ -236,22 +230,14 @@ std::optional<std::string> DosClient::volume_label(std::uint8_t drive_number) {
 
 DosResult DosClient::open(std::string_view path, OpenMode mode) {
     Registers registers;
-    registers.set_ah(function::open_file);
     registers.set_al(std::uint8_t(mode));
-    const FarPtr at = put_string(first_path, path);
-    registers.ds = at.segment;
-    registers.dx = at.offset;
-    return call(registers);
+    return call_with_path(function::open_file, path, registers);
 }
 
 DosResult DosClient::create(std::string_view path, std::uint8_t attributes) {
     Registers registers;
-    registers.set_ah(function::create_file);
     registers.cx = attributes;
-    const FarPtr at = put_string(first_path, path);
-    registers.ds = at.segment;
-    registers.dx = at.offset;
-    return call(registers);
+    return call_with_path(function::create_file, path, registers);
 }
 
 DosResult DosClient::close(std::uint16_t handle) {
@@ -289,22 +275,13 @@ DosResult DosClient::write(std::uint16_t handle, std::span<const std::uint8_t> f
 }
 
 DosResult DosClient::remove(std::string_view path) {
-    Registers registers;
-    registers.set_ah(function::delete_file);
-    const FarPtr at = put_string(first_path, path);
-    registers.ds = at.segment;
-    registers.dx = at.offset;
-    return call(registers);
+    return call_with_path(function::delete_file, path);
 }
 
 DosResult DosClient::attributes(std::string_view path) {
     Registers registers;
-    registers.set_ah(function::file_attributes);
     registers.set_al(0);
-    const FarPtr at = put_string(first_path, path);
-    registers.ds = at.segment;
-    registers.dx = at.offset;
-    const DosResult result = call(registers);
+    const DosResult result = call_with_path(function::file_attributes, path, registers);
     return result.ok() ? DosResult{registers.cx, 0} : result;
 }
 

@@ -114,6 +114,12 @@ class DosClient {
 
   private:
     DosResult call(Registers& registers);
+    // A call that names a path in DS:DX, with the other registers as given.
+    DosResult call_with_path(std::uint8_t function, std::string_view path, Registers& registers);
+    DosResult call_with_path(std::uint8_t function, std::string_view path) {
+        Registers registers;
+        return call_with_path(function, path, registers);
+    }
     FarPtr put_string(std::uint16_t offset, std::string_view text);
     FoundFile read_found_file();
 
