@@ -37,6 +37,12 @@ std::uint8_t RasterBeam::input_status() {
 }
 
 void RasterBeam::move_to_line_of(Wide now) {
+    // A poll mostly lands in the very next line: step to it without a wide division.
+    if (now - line_start_ < 2 * Wide(line_units_)) {
+        line_start_ += line_units_;
+        line_ = line_ + 1 == timing_.lines_per_frame ? 0 : line_ + 1;
+        return;
+    }
     const Wide lines = (now - line_start_) / line_units_;
     line_start_ += lines * line_units_;
     line_ = std::uint32_t((line_ + lines % timing_.lines_per_frame) % timing_.lines_per_frame);
