@@ -100,6 +100,11 @@ DosError path_error(DosError error) {
 
 DirectoryServices::DirectoryServices(DosContext& context) : context_(context) {}
 
+void DirectoryServices::answer_path_call(Registers& registers, PathCall call) {
+    const auto text = read_path(context_.memory, FarPtr{registers.ds, registers.dx});
+    context_.errors.answer(registers, text ? (this->*call)(*text) : DosError::path_not_found);
+}
+
 // ---- folders
 
 DosError DirectoryServices::make(std::string_view text) {
@@ -118,9 +123,9 @@ DosError DirectoryServices::make(std::string_view text) {
         return DosError::access_denied;
     }
     drives::Drive& drive = *location->drive;
-    if (context_.paths.require_disk(drive, Operation::write, DiskArea::directory,
-                                    IgnoreAllowed::no) != DiskAccess::granted) {
-        return DosError::fail_on_critical_error;
+    if (const DosError refused = context_.paths.require_writable_directory(drive);
+        refused != DosError::none) {
+        return refused;
     }
     if (drive.room_for(1) == 0) {
         return DosError::access_denied; // no cluster left for the new folder's entries
@@ -155,9 +160,9 @@ DosError DirectoryServices::remove(std::string_view text) {
         std::equal(path->components.begin(), path->components.end(), current.begin())) {
         return DosError::remove_current_directory;
     }
-    if (context_.paths.require_disk(drive, Operation::write, DiskArea::directory,
-                                    IgnoreAllowed::no) != DiskAccess::granted) {
-        return DosError::fail_on_critical_error;
+    if (const DosError refused = context_.paths.require_writable_directory(drive);
+        refused != DosError::none) {
+        return refused;
     }
     // A host folder that holds files DOS cannot see is not empty either.
     if (drive.tree().holds_anything(location->entry->host_path)) {
@@ -192,30 +197,15 @@ DosError DirectoryServices::change(std::string_view text) {
 }
 
 void DirectoryServices::make_folder(Registers& registers) {
-    const auto text = read_path(context_.memory, FarPtr{registers.ds, registers.dx});
-    const DosError error = text ? make(*text) : DosError::path_not_found;
-    if (error != DosError::none) {
-        return context_.errors.fail(registers, error);
-    }
-    ExtendedError::succeed(registers);
+    answer_path_call(registers, &DirectoryServices::make);
 }
 
 void DirectoryServices::remove_folder(Registers& registers) {
-    const auto text = read_path(context_.memory, FarPtr{registers.ds, registers.dx});
-    const DosError error = text ? remove(*text) : DosError::path_not_found;
-    if (error != DosError::none) {
-        return context_.errors.fail(registers, error);
-    }
-    ExtendedError::succeed(registers);
+    answer_path_call(registers, &DirectoryServices::remove);
 }
 
 void DirectoryServices::change_folder(Registers& registers) {
-    const auto text = read_path(context_.memory, FarPtr{registers.ds, registers.dx});
-    const DosError error = text ? change(*text) : DosError::path_not_found;
-    if (error != DosError::none) {
-        return context_.errors.fail(registers, error);
-    }
-    ExtendedError::succeed(registers);
+    answer_path_call(registers, &DirectoryServices::change);
 }
 
 void DirectoryServices::current_folder(Registers& registers) {
@@ -234,28 +224,18 @@ void DirectoryServices::current_folder(Registers& registers) {
 // ---- entries
 
 DosError DirectoryServices::erase(std::string_view text) {
-    const auto path = context_.paths.parse(text, drives::Wildcards::refused);
-    if (!path) {
-        return path.error();
-    }
-    if (path->names_root() || drives::device_named(path->last())) {
-        return DosError::access_denied;
-    }
-    const auto location = context_.paths.locate(*path);
+    const auto location = context_.paths.locate_existing(text, DosError::access_denied);
     if (!location) {
         return location.error();
-    }
-    if (!location->entry) {
-        return DosError::file_not_found;
     }
     const drives::DirectoryEntry& entry = *location->entry;
     if (entry.is_folder() || entry.read_only() || entry.virtual_file) {
         return DosError::access_denied;
     }
     drives::Drive& drive = *location->drive;
-    if (context_.paths.require_disk(drive, Operation::write, DiskArea::directory,
-                                    IgnoreAllowed::no) != DiskAccess::granted) {
-        return DosError::fail_on_critical_error;
+    if (const DosError refused = context_.paths.require_writable_directory(drive);
+        refused != DosError::none) {
+        return refused;
     }
     // As with SHARE loaded: an open file is not deleted.
     struct stat status {};
@@ -273,29 +253,14 @@ DosError DirectoryServices::erase(std::string_view text) {
 }
 
 void DirectoryServices::delete_file(Registers& registers) {
-    const auto text = read_path(context_.memory, FarPtr{registers.ds, registers.dx});
-    const DosError error = text ? erase(*text) : DosError::path_not_found;
-    if (error != DosError::none) {
-        return context_.errors.fail(registers, error);
-    }
-    ExtendedError::succeed(registers);
+    answer_path_call(registers, &DirectoryServices::erase);
 }
 
 Expected<std::uint16_t> DirectoryServices::attributes_of(std::string_view text, bool set,
                                                          std::uint16_t value) {
-    const auto path = context_.paths.parse(text, drives::Wildcards::refused);
-    if (!path) {
-        return path.error();
-    }
-    if (path->names_root() || drives::device_named(path->last())) {
-        return DosError::file_not_found;
-    }
-    const auto location = context_.paths.locate(*path);
+    const auto location = context_.paths.locate_existing(text, DosError::file_not_found);
     if (!location) {
         return location.error();
-    }
-    if (!location->entry) {
-        return DosError::file_not_found;
     }
     const drives::DirectoryEntry& entry = *location->entry;
     if (!set) {
@@ -307,9 +272,9 @@ Expected<std::uint16_t> DirectoryServices::attributes_of(std::string_view text, 
         return DosError::access_denied;
     }
     drives::Drive& drive = *location->drive;
-    if (context_.paths.require_disk(drive, Operation::write, DiskArea::directory,
-                                    IgnoreAllowed::no) != DiskAccess::granted) {
-        return DosError::fail_on_critical_error;
+    if (const DosError refused = context_.paths.require_writable_directory(drive);
+        refused != DosError::none) {
+        return refused;
     }
     if (!entry.is_folder()) {
         const DosError changed =
@@ -374,9 +339,9 @@ DosError DirectoryServices::rename_path(std::string_view from, std::string_view 
         return DosError::access_denied;
     }
     drives::Drive& drive = *old_location->drive;
-    if (context_.paths.require_disk(drive, Operation::write, DiskArea::directory,
-                                    IgnoreAllowed::no) != DiskAccess::granted) {
-        return DosError::fail_on_critical_error;
+    if (const DosError refused = context_.paths.require_writable_directory(drive);
+        refused != DosError::none) {
+        return refused;
     }
     const DosError renamed =
         drive.tree().rename(entry.host_path, new_location->folder, new_path->last());
@@ -390,11 +355,8 @@ DosError DirectoryServices::rename_path(std::string_view from, std::string_view 
 void DirectoryServices::rename(Registers& registers) {
     const auto from = read_path(context_.memory, FarPtr{registers.ds, registers.dx});
     const auto to = read_path(context_.memory, FarPtr{registers.es, registers.di});
-    const DosError error = from && to ? rename_path(*from, *to) : DosError::path_not_found;
-    if (error != DosError::none) {
-        return context_.errors.fail(registers, error);
-    }
-    ExtendedError::succeed(registers);
+    context_.errors.answer(registers,
+                           from && to ? rename_path(*from, *to) : DosError::path_not_found);
 }
 
 // ---- searches

@@ -52,6 +52,10 @@ class DirectoryServices {
         std::vector<std::string> components;
     };
 
+    using PathCall = DosError (DirectoryServices::*)(std::string_view text);
+    // The functions that take only the path at DS:DX and answer with carry and AX.
+    void answer_path_call(Registers& registers, PathCall call);
+
     DosError make(std::string_view text);
     DosError remove(std::string_view text);
     DosError change(std::string_view text);

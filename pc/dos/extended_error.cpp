@@ -111,6 +111,21 @@ void ExtendedError::fail(Registers& registers, DosError error) {
     registers.set_carry(true);
 }
 
+void ExtendedError::answer(Registers& registers, DosError error) {
+    if (error != DosError::none) {
+        return fail(registers, error);
+    }
+    succeed(registers);
+}
+
+void ExtendedError::answer_in_ax(Registers& registers, const Expected<std::uint16_t>& value) {
+    if (!value) {
+        return fail(registers, value.error());
+    }
+    registers.ax = *value;
+    succeed(registers);
+}
+
 ErrorRecord ExtendedError::record_of(DosError error) {
     return lookup(error);
 }

@@ -20,6 +20,10 @@ class ExtendedError {
     void fail(Registers& registers, DosError error);
     // Carry clear.
     static void succeed(Registers& registers) { registers.set_carry(false); }
+    // Succeeds for DosError::none, fails with any other error.
+    void answer(Registers& registers, DosError error);
+    // Succeeds with the value in AX, or fails with the error.
+    void answer_in_ax(Registers& registers, const Expected<std::uint16_t>& value);
     // Keeps an error without answering (FCB functions, 36h).
     void record(DosError error);
     // Keeps the error of a critical error for function 59h inside interrupt 24h; the call may

@@ -273,9 +273,9 @@ Expected<std::uint16_t> FileServices::create_at(const Location& location, std::u
     if (location.path.names_root()) {
         return DosError::access_denied;
     }
-    if (context_.paths.require_disk(drive, Operation::write, DiskArea::directory,
-                                    IgnoreAllowed::no) != DiskAccess::granted) {
-        return DosError::fail_on_critical_error;
+    if (const DosError refused = context_.paths.require_writable_directory(drive);
+        refused != DosError::none) {
+        return refused;
     }
     std::shared_ptr<drives::HostFile> body;
     std::filesystem::path host_path;
@@ -532,11 +532,7 @@ void FileServices::write(Registers& registers) {
         case DiskAccess::failed: written = DosError::fail_on_critical_error; break;
         }
     }
-    if (!written) {
-        return context_.errors.fail(registers, written.error());
-    }
-    registers.ax = *written;
-    ExtendedError::succeed(registers);
+    context_.errors.answer_in_ax(registers, written);
 }
 
 void FileServices::seek(Registers& registers) {
@@ -564,33 +560,21 @@ void FileServices::open(Registers& registers) {
     const auto text = read_path(context_.memory, FarPtr{registers.ds, registers.dx});
     const auto handle =
         text ? open_path(*text, registers.al()) : Expected<std::uint16_t>(DosError::path_not_found);
-    if (!handle) {
-        return context_.errors.fail(registers, handle.error());
-    }
-    registers.ax = *handle;
-    ExtendedError::succeed(registers);
+    context_.errors.answer_in_ax(registers, handle);
 }
 
 void FileServices::create(Registers& registers) {
     const auto text = read_path(context_.memory, FarPtr{registers.ds, registers.dx});
     const auto handle = text ? create_path(*text, registers.cx, WhenExists::truncate)
                              : Expected<std::uint16_t>(DosError::path_not_found);
-    if (!handle) {
-        return context_.errors.fail(registers, handle.error());
-    }
-    registers.ax = *handle;
-    ExtendedError::succeed(registers);
+    context_.errors.answer_in_ax(registers, handle);
 }
 
 void FileServices::create_new(Registers& registers) {
     const auto text = read_path(context_.memory, FarPtr{registers.ds, registers.dx});
     const auto handle = text ? create_path(*text, registers.cx, WhenExists::fail)
                              : Expected<std::uint16_t>(DosError::path_not_found);
-    if (!handle) {
-        return context_.errors.fail(registers, handle.error());
-    }
-    registers.ax = *handle;
-    ExtendedError::succeed(registers);
+    context_.errors.answer_in_ax(registers, handle);
 }
 
 void FileServices::extended_open(Registers& registers) {

@@ -1,5 +1,7 @@
 #include "pc/dos/path_resolver.hpp"
 
+#include "pc/drives/dos_name.hpp"
+
 namespace pc::dos {
 
 using drives::Drive;
@@ -107,6 +109,28 @@ Expected<Location> PathResolver::locate(const drives::DosPath& path) {
         location.entry = drive->entry(*folder, path.last());
     }
     return location;
+}
+
+Expected<Location> PathResolver::locate_existing(std::string_view text, DosError root_or_device) {
+    const auto path = parse(text, drives::Wildcards::refused);
+    if (!path) {
+        return path.error();
+    }
+    if (path->names_root() || drives::device_named(path->last())) {
+        return root_or_device;
+    }
+    auto location = locate(*path);
+    if (location && !location->entry) {
+        return DosError::file_not_found;
+    }
+    return location;
+}
+
+DosError PathResolver::require_writable_directory(Drive& drive) {
+    return require_disk(drive, Operation::write, DiskArea::directory, IgnoreAllowed::no) ==
+                   DiskAccess::granted
+               ? DosError::none
+               : DosError::fail_on_critical_error;
 }
 
 } // namespace pc::dos

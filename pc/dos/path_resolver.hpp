@@ -46,6 +46,12 @@ class PathResolver {
     // path_not_found, fail_on_critical_error (after a Fail), file_not_found for a bad last name.
     Expected<Location> locate(std::string_view text, drives::Wildcards last);
     Expected<Location> locate(const drives::DosPath& path);
+    // Locates a file or folder that must exist: `root_or_device` for a path of the root or of
+    // a device name, file_not_found when the last part is missing. The location has an entry.
+    Expected<Location> locate_existing(std::string_view text, DosError root_or_device);
+    // Waits through critical errors until the drive's directory may be written: none, or
+    // fail_on_critical_error.
+    DosError require_writable_directory(drives::Drive& drive);
 
   private:
     drives::DriveTable& drives_;

@@ -245,14 +245,7 @@ std::uint8_t ProcessServices::run_root(std::unique_ptr<Program> program, std::st
 
 Expected<std::unique_ptr<Program>> ProcessServices::load(std::string_view text,
                                                          std::string& dos_path) {
-    const auto path = context_.paths.parse(text, drives::Wildcards::refused);
-    if (!path) {
-        return path.error();
-    }
-    if (path->names_root() || drives::device_named(path->last())) {
-        return DosError::file_not_found;
-    }
-    const auto location = context_.paths.locate(*path);
+    const auto location = context_.paths.locate_existing(text, DosError::file_not_found);
     if (!location) {
         return location.error();
     }
