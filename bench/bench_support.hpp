@@ -4,7 +4,9 @@
 #include "pc/dos/program.hpp"
 
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cerrno>
+#include <exception>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
@@ -87,6 +89,18 @@ class FunctionProgram : public pc::Program {
   private:
     Body body_;
 };
+
+// A benchmark whose failures (a missing tool, a file that cannot be made) end it with the
+// reason, in the report, instead of ending the whole program.
+template <typename Body> auto reporting_failures(Body body) {
+    return [body](benchmark::State& state) {
+        try {
+            body(state);
+        } catch (const std::exception& error) {
+            state.SkipWithError(error.what());
+        }
+    };
+}
 
 // Runs a host command (looked up in PATH) with its output thrown away, and waits for it; its
 // exit status. Throws when it cannot be started or does not end normally.

@@ -162,10 +162,13 @@ int main(int argc, char** argv) {
         for (const auto& each : sizes) {
             const std::uint16_t size = each.size;
             benchmark::RegisterBenchmark(
-                each.dos, [&file, size](benchmark::State& state) { dos_reads(state, file, size); });
-            benchmark::RegisterBenchmark(each.host, [&file, size](benchmark::State& state) {
-                host_reads(state, file, size);
-            });
+                each.dos, bench::reporting_failures([&file, size](benchmark::State& state) {
+                    dos_reads(state, file, size);
+                }));
+            benchmark::RegisterBenchmark(
+                each.host, bench::reporting_failures([&file, size](benchmark::State& state) {
+                    host_reads(state, file, size);
+                }));
         }
     };
     using Goal = bench::Comparison::Goal;

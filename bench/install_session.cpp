@@ -207,7 +207,7 @@ bench::fs::path default_setup() {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     const std::optional<std::string> setup_option = bench::take_option(argc, argv, "--setup");
     const bench::fs::path setup = setup_option ? bench::fs::path(*setup_option) : default_setup();
     if (!bench::fs::exists(setup)) {
@@ -219,25 +219,28 @@ int main(int argc, char** argv) {
     const auto register_benchmarks = [&] {
         const bench::TempFolder probe("install-bench-probe");
         const std::uintmax_t unpacked = unpack_on_host(suite, probe.path());
-        benchmark::RegisterBenchmark("Session",
-                                     [&, unpacked](benchmark::State& state) {
-                                         whole_session(state, setup, suite, suite.keys(), unpacked);
-                                     })
+        benchmark::RegisterBenchmark(
+            "Session", bench::reporting_failures([&, unpacked](benchmark::State& state) {
+                whole_session(state, setup, suite, suite.keys(), unpacked);
+            }))
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark("ExtractorAlone",
+                                     bench::reporting_failures([&](benchmark::State& state) {
+                                         extractor_alone(state, suite);
+                                     }))
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark("ThroughTheShell",
+                                     bench::reporting_failures([&](benchmark::State& state) {
+                                         through_the_shell(state, suite);
+                                     }))
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
         benchmark::RegisterBenchmark(
-            "ExtractorAlone", [&](benchmark::State& state) { extractor_alone(state, suite); })
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
-        benchmark::RegisterBenchmark(
-            "ThroughTheShell", [&](benchmark::State& state) { through_the_shell(state, suite); })
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
-        benchmark::RegisterBenchmark("SessionInstallingNothing",
-                                     [&](benchmark::State& state) {
-                                         whole_session(state, setup, suite,
-                                                       std::string(past_the_panels) + leave, 0);
-                                     })
+            "SessionInstallingNothing", bench::reporting_failures([&](benchmark::State& state) {
+                whole_session(state, setup, suite, std::string(past_the_panels) + leave, 0);
+            }))
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     };
@@ -249,4 +252,13 @@ int main(int argc, char** argv) {
         {"session installing nothing", "SessionInstallingNothing", ""},
     };
     return bench::run_and_compare(argc, argv, register_benchmarks, comparisons);
+}
+
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& error) { // the disks could not be made
+        std::fprintf(stderr, "install_session: %s\n", error.what());
+        return 1;
+    }
 }

@@ -163,21 +163,27 @@ int main(int argc, char** argv) {
         for (const Sample& sample : samples) {
             benchmark::RegisterBenchmark(
                 ("Emulated/" + sample.name).c_str(),
-                [&disk, &sample](benchmark::State& state) { emulated_unpack(state, disk, sample); })
+                bench::reporting_failures([&disk, &sample](benchmark::State& state) {
+                    emulated_unpack(state, disk, sample);
+                }))
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
             benchmark::RegisterBenchmark(
                 ("Direct/" + sample.name).c_str(),
-                [&disk, &sample](benchmark::State& state) { direct_unpack(state, disk, sample); })
+                bench::reporting_failures([&disk, &sample](benchmark::State& state) {
+                    direct_unpack(state, disk, sample);
+                }))
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
             benchmark::RegisterBenchmark(
                 ("Host/" + sample.name).c_str(),
-                [&disk, &sample](benchmark::State& state) { host_unpack(state, disk, sample); })
+                bench::reporting_failures([&disk, &sample](benchmark::State& state) {
+                    host_unpack(state, disk, sample);
+                }))
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
         }
-        benchmark::RegisterBenchmark("ProcessStart", process_start)
+        benchmark::RegisterBenchmark("ProcessStart", bench::reporting_failures(process_start))
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     };
