@@ -24,6 +24,30 @@ std::string to_first_scan() {
     return std::string(past_the_panels) + "x";
 }
 
+// One scan of the disk to C:, then Esc at the prompt that follows it.
+RunResult scan_once(SetupRun run) {
+    return run.tail_words({"c"}).keys(to_first_scan() + "<Esc>").run();
+}
+
+// After the last command the disk prompt is drawn again at once.
+::testing::AssertionResult disk_prompt_came_back(const Trace& trace) {
+    const std::vector<Screen> at_keys = trace.screens_at("key");
+    if (at_keys.empty()) {
+        return ::testing::AssertionFailure() << "no key was read";
+    }
+    if (!at_keys.back().contains(" Place a WENK Disk into Drive A: ")) {
+        return ::testing::AssertionFailure() << "the last key was read without the disk prompt";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Function 39h never ran (needs --trace-dos).
+void expect_no_directory_made(const Trace& trace) {
+    for (const auto& call : trace.of_type("dos")) {
+        EXPECT_NE(call.at("function"), "39") << "no directory is made";
+    }
+}
+
 TEST_F(SetupFixture, DiskWithoutArchivesIsReportedAndTheDiskPromptComesBack) {
     put_on_disk({"README.TXT", "WENKIE.ZIP"});
     const RunResult result =
@@ -76,7 +100,7 @@ TEST_P(SearchOrder, TakesTheFirstArchiveOfTheSearchList) {
     for (const std::string& file : GetParam().files) {
         write_file(drive_a / file, "");
     }
-    const RunResult result = installer().tail_words({"c"}).keys(to_first_scan() + "<Esc>").run();
+    const RunResult result = scan_once(installer());
     const std::optional<Screen> found = result.trace.first_screen_with("Found A:");
     ASSERT_TRUE(found);
     EXPECT_EQ(found->text(20, 5, int(GetParam().found.size()) + 6), "Found " + GetParam().found);
@@ -137,9 +161,7 @@ TEST_F(SetupFixture, ArchiveWithoutAnEntryShowsErrorAndRunsNothing) {
     EXPECT_EQ(error->text(20, 15, 66), blanks(66));
     EXPECT_EQ(error->row_text(19), blanks(80));
     EXPECT_TRUE(command_lines(result.trace).empty());
-    for (const auto& call : result.trace.of_type("dos")) {
-        EXPECT_NE(call.at("function"), "39") << "no directory is made";
-    }
+    expect_no_directory_made(result.trace);
     // Alert tones twice over between the disk prompt's buzz and the post-scan prompt's.
     const std::vector<std::uint32_t> tones = result.trace.tone_hz();
     ASSERT_EQ(tones.size(), 45u + 90u + 45u);
@@ -203,10 +225,7 @@ TEST_F(SetupFixture, MenuArchiveRunsItsNineCommandsAroundTheDirectoryAndCheckFil
     EXPECT_EQ(at_commands[2].cursor_column, 1);
     EXPECT_FALSE(at_commands[2].contains("REPLACING"));
     EXPECT_TRUE(fs::is_directory(drive_c / "WENK"));
-    // After the last command the disk prompt is drawn again at once.
-    const std::vector<Screen> at_keys = result.trace.screens_at("key");
-    ASSERT_FALSE(at_keys.empty());
-    EXPECT_TRUE(at_keys.back().contains(" Place a WENK Disk into Drive A: "));
+    EXPECT_TRUE(disk_prompt_came_back(result.trace));
 }
 
 TEST_F(SetupFixture, SecondInstallOfADiskWarnsOfTheExistingFile) {
@@ -236,12 +255,10 @@ TEST_F(SetupFixture, SecondInstallOfADiskWarnsOfTheExistingFile) {
 TEST_F(SetupFixture, ModuleDirectoryGoesInTheRootWhateverTheCurrentDirectory) {
     fs::create_directories(drive_c / "OLD" / "DEEP");
     put_on_disk({"WENKZE.EXE"});
-    const RunResult result = SetupRun()
-                                 .drive("C=" + drive_c.string() + ",free=2000000,cwd=\\OLD\\DEEP")
-                                 .drive("A=" + drive_a.string())
-                                 .tail_words({"c"})
-                                 .keys(to_first_scan() + "<Esc>")
-                                 .run();
+    const RunResult result =
+        scan_once(SetupRun()
+                      .drive("C=" + drive_c.string() + ",free=2000000,cwd=\\OLD\\DEEP")
+                      .drive("A=" + drive_a.string()));
     EXPECT_EQ(result.status, 0);
     EXPECT_TRUE(fs::is_directory(drive_c / "WENKORD"));
     EXPECT_FALSE(fs::exists(drive_c / "OLD" / "DEEP" / "WENKORD"));
@@ -249,22 +266,17 @@ TEST_F(SetupFixture, ModuleDirectoryGoesInTheRootWhateverTheCurrentDirectory) {
 
 TEST_F(SetupFixture, MissingSecondArchiveIsTheCommandInterpretersAffair) {
     fs::copy_file(sample_disk("pos") / "WENKPD.EXE", drive_a / "WENKPD.EXE");
-    const RunResult result = installer().tail_words({"c"}).keys(to_first_scan() + "<Esc>").run();
+    const RunResult result = scan_once(installer());
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(
         command_lines(result.trace),
         (std::vector<std::string>{"C:", "CD\\", "C:", "CD\\WENKPOS", "A:WENKPD", "A:WENKPS"}));
     EXPECT_TRUE(fs::exists(drive_c / "WENKPOS" / "WENKPOS.DOC"));
-    const std::vector<Screen> at_keys = result.trace.screens_at("key");
-    ASSERT_FALSE(at_keys.empty());
-    EXPECT_TRUE(at_keys.back().contains(" Place a WENK Disk into Drive A: "));
+    EXPECT_TRUE(disk_prompt_came_back(result.trace));
 }
 
 TEST_F(SetupFixture, ScreenDiskIsCopiedIntoTheMenuDirectory) {
-    const RunResult result = installer_with_disk(sample_disk("screen"))
-                                 .tail_words({"c"})
-                                 .keys(to_first_scan() + "<Esc>")
-                                 .run();
+    const RunResult result = scan_once(installer_with_disk(sample_disk("screen")));
     EXPECT_EQ(result.status, 0);
     const std::vector<std::string> lines = command_lines(result.trace);
     ASSERT_FALSE(lines.empty());
@@ -277,12 +289,9 @@ TEST_F(SetupFixture, ScreenDiskIsCopiedIntoTheMenuDirectory) {
 // ends it at once; the configuration step's failure on the same drive did not.
 TEST_F(SetupFixture, WriteProtectedTargetEndsTheInstallerAtTheDirectory) {
     put_on_disk({"WENKIE.EXE"});
-    const RunResult result = SetupRun()
-                                 .drive("C=" + drive_c.string() + ",free=2000000,ro")
-                                 .drive("A=" + drive_a.string())
-                                 .tail_words({"c"})
-                                 .keys(to_first_scan() + "<Esc>")
-                                 .run();
+    const RunResult result = scan_once(SetupRun()
+                                           .drive("C=" + drive_c.string() + ",free=2000000,ro")
+                                           .drive("A=" + drive_a.string()));
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(installer_exit_code(result.trace), 0);
     EXPECT_FALSE(result.trace.halt_reason());
@@ -302,9 +311,7 @@ TEST_F(SetupFixture, CommandInterpreterMissingFromTheDiskEndsTheInstaller) {
     EXPECT_EQ(installer_exit_code(result.trace), 0);
     EXPECT_FALSE(result.trace.halt_reason());
     EXPECT_FALSE(fs::exists(drive_c / "WENKINV"));
-    for (const auto& call : result.trace.of_type("dos")) {
-        EXPECT_NE(call.at("function"), "39") << "no directory is made";
-    }
+    expect_no_directory_made(result.trace);
     // It ends where it stood: the "Found" line still on screen, no exit wipe.
     const std::optional<Screen> last = result.trace.last_screen();
     ASSERT_TRUE(last);
