@@ -423,22 +423,14 @@ void ScreenOutput::clear_window() {
 }
 
 void ScreenOutput::save_window(pc::FarPtr block) {
-    const Region region = window();
-    if (!region_accepted(region)) {
-        return;
-    }
-    std::vector<std::uint8_t> row_cells(std::size_t(width_of(region)) * bytes_per_cell);
-    const auto row_size = std::uint16_t(row_cells.size());
-    video_memory_.block_move([&] {
-        for (std::uint16_t row = region.top; row <= region.bottom; ++row) {
-            video_memory_.read_row(video_memory_.address_of(row, region.left), row_cells);
-            cpu_.write_block(block, row_cells);
-            block = block.plus(row_size);
-        }
-    });
+    copy_window(block, WindowCopy::to_block);
 }
 
 void ScreenOutput::restore_window(pc::FarPtr block) {
+    copy_window(block, WindowCopy::from_block);
+}
+
+void ScreenOutput::copy_window(pc::FarPtr block, WindowCopy copy) {
     const Region region = window();
     if (!region_accepted(region)) {
         return;
@@ -447,8 +439,14 @@ void ScreenOutput::restore_window(pc::FarPtr block) {
     const auto row_size = std::uint16_t(row_cells.size());
     video_memory_.block_move([&] {
         for (std::uint16_t row = region.top; row <= region.bottom; ++row) {
-            cpu_.read_block(block, row_cells);
-            video_memory_.write_row(video_memory_.address_of(row, region.left), row_cells);
+            const auto cells = video_memory_.address_of(row, region.left);
+            if (copy == WindowCopy::to_block) {
+                video_memory_.read_row(cells, row_cells);
+                cpu_.write_block(block, row_cells);
+            } else {
+                cpu_.read_block(block, row_cells);
+                video_memory_.write_row(cells, row_cells);
+            }
             block = block.plus(row_size);
         }
     });

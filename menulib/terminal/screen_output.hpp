@@ -67,6 +67,7 @@ class ScreenOutput {
 
   private:
     enum class Direction { up, down };
+    enum class WindowCopy { to_block, from_block };
 
     Region window() const;
     std::uint16_t absolute_row() const {
@@ -83,6 +84,8 @@ class ScreenOutput {
     void line_feed();
     void advance_after_character();
     void scroll_window_up();
+    // The window's cells row by row to or from a block of memory, as one block move.
+    void copy_window(pc::FarPtr block, WindowCopy copy);
     void scroll_one_row(Region region, Direction direction);
     void scroll_rows(Region region, std::int16_t count);
     void select(ColourPair pair);
