@@ -203,11 +203,7 @@ std::optional<std::string> DosClient::volume_label(std::uint8_t drive_number) {
     memory.write8(fcb.plus(7), drive_number);
     memory.fill(fcb.plus(8), '?', 11);
 
-    Registers set_area;
-    set_area.set_ah(function::set_transfer_area);
-    set_area.ds = work_segment_;
-    set_area.dx = transfer_area;
-    call(set_area);
+    use_own_transfer_area();
     Registers search;
     search.set_ah(function::find_first_fcb);
     search.ds = work_segment_;
@@ -247,14 +243,27 @@ DosResult DosClient::close(std::uint16_t handle) {
     return call(registers);
 }
 
-DosResult DosClient::read(std::uint16_t handle, std::span<std::uint8_t> into) {
-    const auto count = std::min(into.size(), transfer_size);
+void DosClient::use_own_transfer_area() {
     Registers registers;
-    registers.set_ah(function::read_file);
+    registers.set_ah(function::set_transfer_area);
+    registers.ds = work_segment_;
+    registers.dx = transfer_area;
+    call(registers);
+}
+
+Registers DosClient::buffer_call(std::uint8_t function, std::uint16_t handle, std::size_t count) {
+    Registers registers;
+    registers.set_ah(function);
     registers.bx = handle;
     registers.cx = std::uint16_t(count);
     registers.ds = work_segment_;
     registers.dx = transfer_buffer;
+    return registers;
+}
+
+DosResult DosClient::read(std::uint16_t handle, std::span<std::uint8_t> into) {
+    const auto count = std::min(into.size(), transfer_size);
+    Registers registers = buffer_call(function::read_file, handle, count);
     const DosResult result = call(registers);
     if (result.ok()) {
         cpu_.read_block(FarPtr{work_segment_, transfer_buffer}, into.first(result.value));
@@ -265,12 +274,7 @@ DosResult DosClient::read(std::uint16_t handle, std::span<std::uint8_t> into) {
 DosResult DosClient::write(std::uint16_t handle, std::span<const std::uint8_t> from) {
     const auto count = std::min(from.size(), transfer_size);
     cpu_.write_block(FarPtr{work_segment_, transfer_buffer}, from.first(count));
-    Registers registers;
-    registers.set_ah(function::write_file);
-    registers.bx = handle;
-    registers.cx = std::uint16_t(count);
-    registers.ds = work_segment_;
-    registers.dx = transfer_buffer;
+    Registers registers = buffer_call(function::write_file, handle, count);
     return call(registers);
 }
 
@@ -320,11 +324,7 @@ FoundFile DosClient::read_found_file() {
 
 std::vector<FoundFile> DosClient::find(std::string_view pattern, std::uint8_t search_attributes) {
     std::vector<FoundFile> found;
-    Registers set_area;
-    set_area.set_ah(function::set_transfer_area);
-    set_area.ds = work_segment_;
-    set_area.dx = transfer_area;
-    call(set_area);
+    use_own_transfer_area();
 
     Registers first;
     first.set_ah(function::find_first);

@@ -114,6 +114,10 @@ class DosClient {
 
   private:
     DosResult call(Registers& registers);
+    // Points the disk transfer area at the client's own, where searches leave what they find.
+    void use_own_transfer_area();
+    // The registers of a handle read or write of `count` bytes through the client's buffer.
+    Registers buffer_call(std::uint8_t function, std::uint16_t handle, std::size_t count);
     // A call that names a path in DS:DX, with the other registers as given.
     DosResult call_with_path(std::uint8_t function, std::string_view path, Registers& registers);
     DosResult call_with_path(std::uint8_t function, std::string_view path) {
