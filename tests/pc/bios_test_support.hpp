@@ -1,6 +1,7 @@
 #pragma once
 // What the BIOS, timer, keyboard and mouse tests share: machines to test on, and the few
 // steps a test program takes on them.
+#include "core_board.hpp"
 #include "pc/bios/system_bios.hpp"
 #include "pc/board/machine.hpp"
 #include "pc/core/bios_data_area.hpp"
@@ -16,23 +17,10 @@ namespace pc::testing {
 
 // The system BIOS and the timer on a board of their own, for clock rates that a machine
 // description cannot give (the PC's 4.77 MHz).
-struct TimerBoard {
+struct TimerBoard : CoreBoard {
     TimerBoard(ProcessorClass processor, std::uint64_t cpu_hz)
-        : clock(cpu_hz),
-          cpu(memory, clock, scheduler, pic, ports, processor), board{config,    memory, clock,
-                                                                      scheduler, pic,    ports,
-                                                                      cpu,       events},
-          bios(board), pit(board) {}
+        : CoreBoard(MachineConfig{}, processor, cpu_hz), bios(board), pit(board) {}
 
-    MachineConfig config;
-    Memory memory;
-    Clock clock;
-    Scheduler scheduler;
-    InterruptController pic;
-    PortBus ports;
-    Cpu cpu;
-    MachineEvents events;
-    Board board;
     SystemBios bios;
     Pit pit;
 };

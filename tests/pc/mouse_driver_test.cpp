@@ -32,12 +32,7 @@ class MouseTest : public ::testing::Test {
     }
     Registers driver(std::uint16_t function, std::uint16_t cx = 0, std::uint16_t dx = 0,
                      std::uint16_t bx = 0) {
-        Registers registers;
-        registers.ax = function;
-        registers.bx = bx;
-        registers.cx = cx;
-        registers.dx = dx;
-        return call(cpu, mouse_interrupt, registers);
+        return call(cpu, mouse_interrupt, registers_of(function, bx, cx, dx));
     }
     // Lets the processor take the mouse's interrupts.
     void deliver() { cpu.spend(1); }

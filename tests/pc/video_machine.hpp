@@ -1,6 +1,7 @@
 #pragma once
 // A machine of the core, the real port bus and the display alone: the adapter and its BIOS as
 // they come up at power-on, reached through interrupt 10h and the ports.
+#include "core_board.hpp"
 #include "pc/core/bios_data_area.hpp"
 #include "pc/core/board.hpp"
 #include "pc/video/video_adapter.hpp"
@@ -18,22 +19,15 @@ inline MachineConfig display_config(Adapter adapter, bool monochrome = false) {
     return config;
 }
 
-struct VideoMachine {
-    explicit VideoMachine(MachineConfig machine_config)
-        : config(std::move(machine_config)), clock(std::uint64_t(config.mhz) * 1'000'000),
-          cpu(memory, clock, scheduler, pic, ports, config.processor), board{config, memory,
-                                                                             clock,  scheduler,
-                                                                             pic,    ports,
-                                                                             cpu,    events},
+struct VideoMachine : pc::testing::CoreBoard {
+    explicit VideoMachine(const MachineConfig& machine_config)
+        : CoreBoard(machine_config, machine_config.processor,
+                    std::uint64_t(machine_config.mhz) * 1'000'000),
           adapter(board), bios(board, adapter) {}
 
     Registers video(std::uint16_t ax, std::uint16_t bx = 0, std::uint16_t cx = 0,
                     std::uint16_t dx = 0) {
-        Registers registers;
-        registers.ax = ax;
-        registers.bx = bx;
-        registers.cx = cx;
-        registers.dx = dx;
+        Registers registers = pc::testing::registers_of(ax, bx, cx, dx);
         cpu.interrupt(video_interrupt, registers);
         return registers;
     }
@@ -61,15 +55,6 @@ struct VideoMachine {
             memory.write8(at.plus(1), attribute);
         }
     }
-    MachineConfig config;
-    Memory memory;
-    Clock clock;
-    Scheduler scheduler;
-    InterruptController pic;
-    PortBus ports;
-    Cpu cpu;
-    MachineEvents events;
-    Board board;
     VideoAdapter adapter;
     VideoBios bios;
 };
