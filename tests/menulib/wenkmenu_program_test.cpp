@@ -1,10 +1,10 @@
 // WENKMENU as a user runs it: a script on the headless machine, the last screen read back.
-#include <cstdlib>
+#include "support/child_process.hpp"
+
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -23,17 +23,17 @@ class WenkmenuProgram : public testing::Test {
     }
     ~WenkmenuProgram() override { std::filesystem::remove_all(folder_); }
 
-    Outcome run(const std::string& script, const std::string& options) {
+    Outcome run(const std::string& script, const std::vector<std::string>& options) {
         const auto script_file = folder_ / "MENU.PRG";
         const auto screen_file = folder_ / "screen.json";
         std::ofstream(script_file, std::ios::binary) << script;
         std::filesystem::remove(screen_file);
-        const std::string command = std::string(WENK_BINARY_DIR) + "/WENKMENU --headless " +
-                                    options + " --screen '" + screen_file.string() + "' '" +
-                                    script_file.string() + "' 2>/dev/null";
+        std::vector<std::string> arguments{std::string(WENK_BINARY_DIR) + "/WENKMENU",
+                                           "--headless"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        arguments.insert(arguments.end(), {"--screen", screen_file.string(), script_file.string()});
         Outcome outcome;
-        const int result = std::system(command.c_str());
-        outcome.status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+        outcome.status = wenk_test::run_child(arguments);
         std::ifstream screen(screen_file);
         if (screen) {
             const nlohmann::json event = nlohmann::json::parse(screen);
@@ -58,7 +58,7 @@ bool shows(const Outcome& outcome, const std::string& text) {
 struct ScriptCase {
     const char* what;
     std::string script;
-    std::string options;
+    std::vector<std::string> options;
     int status;
     std::string shown;
     std::size_t rows;
@@ -80,16 +80,28 @@ TEST_P(Scripts, RunToTheirEnd) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Scripts,
-    testing::Values(ScriptCase{"the screen size", "? MAXROW(), MAXCOL()\n", "", 0,
-                               "        24         79", 25},
-                    ScriptCase{"a mode change", "// fifty rows\nSETMODE(50)\n? MAXROW()\n", "", 0,
-                               "        49", 50},
-                    ScriptCase{"43 rows on an EGA", "SETMODE(43)\n? GETMODE(), MAXROW()\n",
-                               "--adapter ega", 0, "        43         42", 43},
-                    ScriptCase{"a key through the terminal driver", "k := INKEY(0)\n? k\n",
-                               "--keys '<F1>'", 0, "        28", 25},
-                    ScriptCase{"an error ends the program", "? MAXROW(\n", "", 1, "Error", 25},
-                    ScriptCase{"retrace writes on a snowy CGA", "? 'snow'\nSETMODE(3)\n?? 'free'\n",
-                               "--adapter cga --snow-free", 0, "free", 25}));
+    testing::Values(
+        ScriptCase{"the screen size", "? MAXROW(), MAXCOL()\n", {}, 0, "        24         79", 25},
+        ScriptCase{
+            "a mode change", "// fifty rows\nSETMODE(50)\n? MAXROW()\n", {}, 0, "        49", 50},
+        ScriptCase{"43 rows on an EGA",
+                   "SETMODE(43)\n? GETMODE(), MAXROW()\n",
+                   {"--adapter", "ega"},
+                   0,
+                   "        43         42",
+                   43},
+        ScriptCase{"a key through the terminal driver",
+                   "k := INKEY(0)\n? k\n",
+                   {"--keys", "<F1>"},
+                   0,
+                   "        28",
+                   25},
+        ScriptCase{"an error ends the program", "? MAXROW(\n", {}, 1, "Error", 25},
+        ScriptCase{"retrace writes on a snowy CGA",
+                   "? 'snow'\nSETMODE(3)\n?? 'free'\n",
+                   {"--adapter", "cga", "--snow-free"},
+                   0,
+                   "free",
+                   25}));
 
 } // namespace

@@ -1,20 +1,15 @@
 #include "run_setup.hpp"
 
 #include "frontend/code_page_437.hpp"
+#include "support/child_process.hpp"
 
 #include <cmath>
 #include <cstdlib>
-#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <mutex>
-#include <spawn.h>
 #include <sstream>
 #include <stdexcept>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace setup_test {
 
@@ -71,27 +66,6 @@ Trace read_trace(const fs::path& path) {
     return trace;
 }
 
-int spawn_and_wait(const std::vector<std::string>& arguments, const fs::path& errors) {
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        throw std::runtime_error("cannot start " + arguments.front());
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 } // namespace
 
 TemporaryFolder::TemporaryFolder() {
@@ -131,7 +105,7 @@ fs::path sample_disk(std::string_view name) {
     std::call_once(made, [] {
         const std::vector<std::string> arguments{WENK_BINARY_DIR "/make-sample-disks",
                                                  disks.path().string()};
-        if (spawn_and_wait(arguments, disks.path() / "errors.txt") != 0) {
+        if (wenk_test::run_child(arguments, {.errors = disks.path() / "errors.txt"}) != 0) {
             throw std::runtime_error("make-sample-disks failed");
         }
     });
@@ -310,7 +284,7 @@ RunResult SetupRun::run() const {
         arguments.insert(arguments.end(), words_.begin(), words_.end());
     }
     RunResult result;
-    result.status = spawn_and_wait(arguments, scratch.path() / "errors.txt");
+    result.status = wenk_test::run_child(arguments, {.errors = scratch.path() / "errors.txt"});
     result.trace = read_trace(trace_path);
     result.errors = read_file(scratch.path() / "errors.txt");
     // Under the sanitizers a fault in the installer shows only on its stderr.
