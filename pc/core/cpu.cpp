@@ -26,6 +26,7 @@ Cpu::Cpu(Memory& memory, Clock& clock, Scheduler& scheduler, InterruptController
          PortBus& ports, ProcessorClass processor)
     : memory_(memory), clock_(clock), scheduler_(scheduler), pic_(pic), ports_(ports),
       processor_(processor), costs_(costs_of(processor)) {
+    costs_.port_access += bus_cycles_of_port_access(clock_.cpu_hz());
     scheduler_.on_change([this] { refresh_attention(); });
     pic_.on_request([this] { refresh_attention(); });
     refresh_attention();

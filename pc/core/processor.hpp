@@ -10,7 +10,7 @@ enum class ProcessorClass { i8086, i80186, i80286, i80386 };
 
 struct InstructionCosts {
     std::uint32_t software_interrupt; // INT n plus the handler's IRET
-    std::uint32_t port_access;        // IN or OUT through DX
+    std::uint32_t port_access;        // IN or OUT through DX (the Cpu adds the bus cycle)
     std::uint32_t memory_access;      // one byte moved between a register and memory
     std::uint32_t ascii_adjust;       // AAM
     std::uint32_t loop;               // LOOP, taken
@@ -19,6 +19,15 @@ struct InstructionCosts {
     // animation pause comes out at a similar, visible pace on every class.
     std::uint32_t counting_loop_pass;
 };
+
+// An I/O port on the ISA bus answers in a bus cycle of its own, whatever the processor's clock:
+// about 720 ns (six cycles of the 8.33 MHz bus). A port access costs the instruction's cycles
+// plus this time in processor cycles.
+inline constexpr std::uint64_t isa_io_cycle_ns = 720;
+
+constexpr std::uint32_t bus_cycles_of_port_access(std::uint64_t cpu_hz) {
+    return std::uint32_t((cpu_hz * isa_io_cycle_ns + 999'999'999) / 1'000'000'000);
+}
 
 constexpr InstructionCosts costs_of(ProcessorClass processor) {
     switch (processor) {
