@@ -1,34 +1,27 @@
 #include "pc/archive/dos_name.hpp"
 
+#include "pc/drives/dos_name.hpp"
+
 #include <algorithm>
 #include <array>
 
 namespace pc::archive {
 namespace {
 
-constexpr std::size_t base_length = 8;
-constexpr std::size_t extension_length = 3;
+using drives::base_name_length;
+using drives::extension_length;
 constexpr char replacement = '_';
 
 bool is_separator(char c) {
     return c == '/' || c == '\\';
 }
 
-// Characters that DOS accepts in a file name besides letters and digits (MS-DOS Programmer's
-// Reference, "Filenames").
-bool is_dos_name_punctuation(char c) {
-    constexpr std::string_view allowed = "!#$%&'()-@^_`{}~";
-    return allowed.find(c) != std::string_view::npos;
-}
-
+// Where DOS itself would refuse a name, the unpacker makes one it accepts.
 char to_dos_character(char c) {
     if (c >= 'a' && c <= 'z') {
         return static_cast<char>(c - 'a' + 'A');
     }
-    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || is_dos_name_punctuation(c)) {
-        return c;
-    }
-    return replacement;
+    return drives::is_name_character(c) ? c : replacement;
 }
 
 bool is_device_name(std::string_view base) {
@@ -56,7 +49,7 @@ DosName map_component(std::string_view component) {
     std::string_view extension =
         last_dot == std::string_view::npos ? std::string_view{} : component.substr(last_dot + 1);
 
-    std::string name = mapped(base, base_length); // earlier dots become '_' here
+    std::string name = mapped(base, base_name_length); // earlier dots become '_' here
     if (is_device_name(name)) {
         return {{}, "a DOS device name"};
     }

@@ -12,8 +12,7 @@ constexpr char extension_dot = '.';
 constexpr char blank = ' ';
 
 // Characters DOS accepts in a name besides letters and digits (MS-DOS 5 user's guide, "naming
-// files"). Characters from 80h up are left out too: the host's names are UTF-8, so such a name
-// could not be shown the same way in both worlds.
+// files").
 constexpr std::string_view name_punctuation = "!#$%&'()-@^_`{}~";
 
 struct DeviceName {
@@ -34,19 +33,16 @@ char upper(char c) {
     return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
 }
 
-bool is_name_character(char c, Wildcards wildcards) {
-    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
-        return true;
-    }
+bool is_pattern_character(char c, Wildcards wildcards) {
     if (c == wildcard_any || c == wildcard_rest) {
         return wildcards == Wildcards::allowed;
     }
-    return name_punctuation.find(c) != std::string_view::npos;
+    return is_name_character(c);
 }
 
 bool valid_part(std::string_view part, Wildcards wildcards) {
     return std::all_of(part.begin(), part.end(),
-                       [wildcards](char c) { return is_name_character(c, wildcards); });
+                       [wildcards](char c) { return is_pattern_character(c, wildcards); });
 }
 
 std::string upper_case(std::string_view text) {
@@ -131,6 +127,11 @@ std::optional<std::string> visible_name(std::string_view host_name) {
         return std::nullopt;
     }
     return name;
+}
+
+bool is_name_character(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           name_punctuation.find(c) != std::string_view::npos;
 }
 
 bool has_wildcards(std::string_view name) {

@@ -32,6 +32,11 @@ std::optional<std::string> visible_name(std::string_view host_name);
 
 bool has_wildcards(std::string_view name);
 
+// A character DOS accepts in a name as it stands: A-Z, 0-9 and ! # $ % & ' ( ) - @ ^ _ ` { } ~.
+// Bytes from 80h up are left out: the host's names are UTF-8, so such a name could not be shown
+// the same way in both worlds.
+bool is_name_character(char c);
+
 // The packed form; '*' fills the rest of its field with '?'.
 PackedName pack_name(std::string_view name);
 // "NAME.EXT" (or "NAME") from the packed form, blanks dropped.
