@@ -19,8 +19,8 @@ namespace wenk_test {
 
 struct ChildFiles {
     // Where standard output and standard error go; nothing: thrown away.
-    std::optional<std::filesystem::path> output;
-    std::optional<std::filesystem::path> errors;
+    std::optional<std::filesystem::path> output = std::nullopt;
+    std::optional<std::filesystem::path> errors = std::nullopt;
 };
 
 // The child's exit status, or -1 when it did not exit (a signal ended it). The first argument
