@@ -146,11 +146,7 @@ TEST_F(SetupFixture, ArchiveInASubdirectoryIsNotFound) {
 }
 
 TEST_F(SetupFixture, ArchiveWithoutAnEntryShowsErrorAndRunsNothing) {
-    const RunResult result = installer_with_disk(sample_disk("ce"))
-                                 .tail_words({"c"})
-                                 .flag("--trace-dos")
-                                 .keys(to_first_scan() + "<Esc>")
-                                 .run();
+    const RunResult result = scan_once(installer_with_disk(sample_disk("ce")).flag("--trace-dos"));
     EXPECT_EQ(result.status, 0);
     const std::optional<Screen> error = result.trace.first_screen_with("Error ****");
     ASSERT_TRUE(error);
@@ -174,11 +170,8 @@ TEST_F(SetupFixture, ArchiveWithoutAnEntryShowsErrorAndRunsNothing) {
 }
 
 TEST_F(SetupFixture, MenuArchiveRunsItsNineCommandsAroundTheDirectoryAndCheckFile) {
-    const RunResult result = installer_with_disk(sample_disk("menu"))
-                                 .tail_words({"c"})
-                                 .flag("--trace-dos")
-                                 .keys(to_first_scan() + "<Esc>")
-                                 .run();
+    const RunResult result =
+        scan_once(installer_with_disk(sample_disk("menu")).flag("--trace-dos"));
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(installer_exit_code(result.trace), 0);
     EXPECT_EQ(
@@ -301,12 +294,8 @@ TEST_F(SetupFixture, WriteProtectedTargetEndsTheInstallerAtTheDirectory) {
 
 TEST_F(SetupFixture, CommandInterpreterMissingFromTheDiskEndsTheInstaller) {
     put_on_disk({"WENKIE.EXE"});
-    const RunResult result = installer()
-                                 .option("--env", "COMSPEC=A:\\COMMAND.COM")
-                                 .tail_words({"c"})
-                                 .flag("--trace-dos")
-                                 .keys(to_first_scan() + "<Esc>")
-                                 .run();
+    const RunResult result =
+        scan_once(installer().option("--env", "COMSPEC=A:\\COMMAND.COM").flag("--trace-dos"));
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(installer_exit_code(result.trace), 0);
     EXPECT_FALSE(result.trace.halt_reason());
