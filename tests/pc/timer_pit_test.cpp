@@ -10,7 +10,7 @@ namespace {
 constexpr std::uint8_t latch_channel_0 = 0x00;
 constexpr std::uint8_t channel_0_square_wave = 0x36; // low then high byte, mode 3
 constexpr std::uint8_t channel_2_square_wave = 0xB6;
-constexpr std::uint8_t read_back_channel_0 = 0xE2; // status and count of channel 0
+constexpr std::uint8_t read_back_channel_0 = 0xC2; // latch status and count of channel 0
 
 class PitTest : public ::testing::Test {
   protected:
