@@ -73,19 +73,103 @@ bool HostTree::inside(const std::filesystem::path& resolved) const {
     return text == root_.string() || text.starts_with(root_prefix_);
 }
 
-std::vector<std::string> HostTree::host_names(const std::filesystem::path& folder) const {
-    std::vector<std::string> names;
-    const std::unique_ptr<DIR, DirectoryCloser> directory(opendir(folder.c_str()));
-    if (!directory) {
-        return names;
+std::optional<HostTree::FolderStamp> HostTree::stamp_of(const std::filesystem::path& folder) {
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+        return std::nullopt;
     }
-    while (const dirent* entry = readdir(directory.get())) {
-        if (!is_dot_entry(entry->d_name)) {
-            names.emplace_back(entry->d_name);
+    return FolderStamp{status.st_mtim.tv_sec,         status.st_mtim.tv_nsec,
+                       status.st_ctim.tv_sec,         status.st_ctim.tv_nsec,
+                       std::uint64_t(status.st_size), std::uint64_t(status.st_ino),
+                       std::uint64_t(status.st_dev)};
+}
+
+void HostTree::add_name(FolderListing& listing, const std::string& host_name) {
+    auto& names = listing.host_names;
+    const auto place = std::lower_bound(names.begin(), names.end(), host_name);
+    if (place != names.end() && *place == host_name) {
+        return;
+    }
+    names.insert(place, host_name);
+    if (auto dos_name = visible_name(host_name)) {
+        // Host names of one DOS name stay in byte order.
+        auto [next, end] = listing.by_dos_name.equal_range(*dos_name);
+        while (next != end && next->second < host_name) {
+            ++next;
+        }
+        listing.by_dos_name.emplace_hint(next, std::move(*dos_name), host_name);
+    }
+}
+
+void HostTree::remove_name(FolderListing& listing, const std::string& host_name) {
+    auto& names = listing.host_names;
+    const auto place = std::lower_bound(names.begin(), names.end(), host_name);
+    if (place == names.end() || *place != host_name) {
+        return;
+    }
+    names.erase(place);
+    if (const auto dos_name = visible_name(host_name)) {
+        auto [next, end] = listing.by_dos_name.equal_range(*dos_name);
+        while (next != end && next->second != host_name) {
+            ++next;
+        }
+        if (next != end) {
+            listing.by_dos_name.erase(next);
         }
     }
-    std::sort(names.begin(), names.end());
-    return names;
+}
+
+const HostTree::FolderListing* HostTree::listing(const std::filesystem::path& folder) const {
+    // The stamp is taken before the folder is read, so a change made while it is read shows as
+    // a newer stamp next time.
+    const auto stamp = stamp_of(folder);
+    const auto kept = listings_.find(folder.string());
+    if (!stamp) {
+        if (kept != listings_.end()) {
+            listings_.erase(kept);
+        }
+        return nullptr;
+    }
+    if (kept != listings_.end() && kept->second.stamp == *stamp) {
+        return &kept->second;
+    }
+    const std::unique_ptr<DIR, DirectoryCloser> directory(opendir(folder.c_str()));
+    if (!directory) {
+        return nullptr;
+    }
+    FolderListing fresh{*stamp, {}, {}};
+    while (const dirent* entry = readdir(directory.get())) {
+        if (!is_dot_entry(entry->d_name)) {
+            fresh.host_names.emplace_back(entry->d_name);
+        }
+    }
+    std::sort(fresh.host_names.begin(), fresh.host_names.end());
+    for (const auto& host_name : fresh.host_names) {
+        if (auto dos_name = visible_name(host_name)) {
+            fresh.by_dos_name.emplace(std::move(*dos_name), host_name);
+        }
+    }
+    return &(listings_.insert_or_assign(folder.string(), std::move(fresh)).first->second);
+}
+
+bool HostTree::listing_is_current(const std::filesystem::path& folder) const {
+    const auto kept = listings_.find(folder.string());
+    return kept != listings_.end() && stamp_of(folder) == kept->second.stamp;
+}
+
+void HostTree::follow_change(const std::filesystem::path& folder, bool was_current,
+                             NameChange change, const std::string& host_name) const {
+    const auto kept = listings_.find(folder.string());
+    if (kept == listings_.end()) {
+        return;
+    }
+    const auto stamp = stamp_of(folder);
+    if (!was_current || !stamp) {
+        listings_.erase(kept);
+        return;
+    }
+    change(kept->second, host_name);
+    kept->second.stamp = *stamp;
 }
 
 std::optional<HostEntry> HostTree::examine(const std::filesystem::path& folder,
@@ -119,8 +203,12 @@ std::optional<HostEntry> HostTree::examine(const std::filesystem::path& folder,
 }
 
 std::vector<HostEntry> HostTree::list(const std::filesystem::path& folder) const {
+    const FolderListing* names = listing(folder);
+    if (!names) {
+        return {};
+    }
     std::map<std::string, HostEntry> seen;
-    for (const auto& host_name : host_names(folder)) {
+    for (const auto& host_name : names->host_names) {
         if (auto entry = examine(folder, host_name)) {
             seen.try_emplace(entry->dos_name, std::move(*entry));
         }
@@ -140,12 +228,14 @@ std::optional<HostEntry> HostTree::find(const std::filesystem::path& folder,
     if (auto exact = examine(folder, std::string(dos_name)); exact) {
         return exact;
     }
-    for (const auto& host_name : host_names(folder)) {
-        const auto visible = visible_name(host_name);
-        if (visible && *visible == dos_name) {
-            if (auto entry = examine(folder, host_name)) {
-                return entry;
-            }
+    const FolderListing* names = listing(folder);
+    if (!names) {
+        return std::nullopt;
+    }
+    const auto [first, end] = names->by_dos_name.equal_range(std::string(dos_name));
+    for (auto spelling = first; spelling != end; ++spelling) {
+        if (auto entry = examine(folder, spelling->second)) {
+            return entry;
         }
     }
     return std::nullopt;
@@ -164,17 +254,21 @@ std::optional<std::filesystem::path> HostTree::folder(std::span<const std::strin
 }
 
 bool HostTree::holds_anything(const std::filesystem::path& folder) const {
-    return !host_names(folder).empty();
+    const FolderListing* names = listing(folder);
+    return names && !names->host_names.empty();
 }
 
 Expected<int> HostTree::create_file(const std::filesystem::path& folder,
                                     std::string_view dos_name) const {
-    const std::filesystem::path path = folder / std::string(dos_name);
+    const std::string name(dos_name);
+    const std::filesystem::path path = folder / name;
+    const bool was_current = listing_is_current(folder);
     const int descriptor =
         ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, new_file_mode);
     if (descriptor < 0) {
         return error_of(errno, DosError::path_not_found);
     }
+    follow_change(folder, was_current, add_name, name);
     return descriptor;
 }
 
@@ -189,25 +283,55 @@ Expected<int> HostTree::open_file(const std::filesystem::path& path, bool writab
 
 DosError HostTree::make_folder(const std::filesystem::path& folder,
                                std::string_view dos_name) const {
-    const std::filesystem::path path = folder / std::string(dos_name);
-    return result_of(::mkdir(path.c_str(), new_folder_mode), DosError::path_not_found);
+    const std::string name(dos_name);
+    const std::filesystem::path path = folder / name;
+    const bool was_current = listing_is_current(folder);
+    const DosError made =
+        result_of(::mkdir(path.c_str(), new_folder_mode), DosError::path_not_found);
+    if (made == DosError::none) {
+        follow_change(folder, was_current, add_name, name);
+    }
+    return made;
 }
 
 DosError HostTree::remove_folder(const std::filesystem::path& path) const {
     if (path == root_) {
         return DosError::access_denied;
     }
-    return result_of(::rmdir(path.c_str()), DosError::path_not_found);
+    const bool was_current = listing_is_current(path.parent_path());
+    const DosError removed = result_of(::rmdir(path.c_str()), DosError::path_not_found);
+    if (removed == DosError::none) {
+        follow_change(path.parent_path(), was_current, remove_name, path.filename().string());
+        listings_.erase(path.string());
+    }
+    return removed;
 }
 
 DosError HostTree::remove_file(const std::filesystem::path& path) const {
-    return result_of(::unlink(path.c_str()), DosError::file_not_found);
+    const bool was_current = listing_is_current(path.parent_path());
+    const DosError removed = result_of(::unlink(path.c_str()), DosError::file_not_found);
+    if (removed == DosError::none) {
+        follow_change(path.parent_path(), was_current, remove_name, path.filename().string());
+    }
+    return removed;
 }
 
 DosError HostTree::rename(const std::filesystem::path& path, const std::filesystem::path& to_folder,
                           std::string_view dos_name) const {
-    const std::filesystem::path target = to_folder / std::string(dos_name);
-    return result_of(::rename(path.c_str(), target.c_str()), DosError::path_not_found);
+    const std::string name(dos_name);
+    const std::filesystem::path target = to_folder / name;
+    const std::filesystem::path from_folder = path.parent_path();
+    const bool from_was_current = listing_is_current(from_folder);
+    const bool to_was_current = listing_is_current(to_folder);
+    const DosError renamed =
+        result_of(::rename(path.c_str(), target.c_str()), DosError::path_not_found);
+    if (renamed == DosError::none) {
+        follow_change(from_folder, from_was_current, remove_name, path.filename().string());
+        follow_change(to_folder, to_was_current, add_name, name);
+        // A folder moved: listings kept under its old path now name nothing.
+        listings_.erase(path.string());
+    }
+    return renamed;
 }
 
 DosError HostTree::set_read_only(const std::filesystem::path& path, bool read_only) const {

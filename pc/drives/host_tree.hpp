@@ -4,15 +4,22 @@
 // in upper case, or that names a device, is invisible; so is anything but a plain file or
 // folder, and a symbolic link whose target lies outside the drive's folder. Whatever DOS sees of
 // the host thus lies inside the drive's folder.
+//
+// The names in each folder are kept from one lookup to the next, and kept up to date with what
+// DOS itself creates, removes and renames there; a folder whose host state (times, size, inode)
+// has moved since is read again, so that changes made on the host are seen. Entries themselves
+// are always examined afresh.
 #include "pc/drives/dos_error.hpp"
 
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace pc::drives {
@@ -60,13 +67,44 @@ class HostTree {
     void set_modified(const std::filesystem::path& path, std::time_t when) const;
 
   private:
+    // What tells whether a host folder may have changed.
+    struct FolderStamp {
+        std::int64_t modified_seconds = 0;
+        std::int64_t modified_nanoseconds = 0;
+        std::int64_t changed_seconds = 0;
+        std::int64_t changed_nanoseconds = 0;
+        std::uint64_t size = 0;
+        std::uint64_t inode = 0;
+        std::uint64_t device = 0;
+        bool operator==(const FolderStamp&) const = default;
+    };
+    // A host folder's names as last read: all of them in byte order, and those DOS can see by
+    // their DOS name (host names in byte order for each).
+    struct FolderListing {
+        FolderStamp stamp;
+        std::vector<std::string> host_names;
+        std::multimap<std::string, std::string> by_dos_name;
+    };
+
+    static std::optional<FolderStamp> stamp_of(const std::filesystem::path& folder);
+    static void add_name(FolderListing& listing, const std::string& host_name);
+    static void remove_name(FolderListing& listing, const std::string& host_name);
+
     std::optional<HostEntry> examine(const std::filesystem::path& folder,
                                      const std::string& host_name) const;
     bool inside(const std::filesystem::path& resolved) const;
-    std::vector<std::string> host_names(const std::filesystem::path& folder) const;
+    // Nothing when the folder cannot be read.
+    const FolderListing* listing(const std::filesystem::path& folder) const;
+    bool listing_is_current(const std::filesystem::path& folder) const;
+    using NameChange = void (*)(FolderListing&, const std::string&);
+    // After DOS changed a folder's names: `was_current` tells whether the kept listing matched
+    // the folder just before, so that it may follow the change rather than be dropped.
+    void follow_change(const std::filesystem::path& folder, bool was_current, NameChange change,
+                       const std::string& host_name) const;
 
     std::filesystem::path root_;
-    std::string root_prefix_; // root_ and a separator
+    std::string root_prefix_;                                         // root_ and a separator
+    mutable std::unordered_map<std::string, FolderListing> listings_; // by host folder
 };
 
 } // namespace pc::drives
