@@ -406,6 +406,11 @@ std::uint16_t FileServices::read_device(OpenFile& file, FarPtr buffer, std::uint
 }
 
 std::uint16_t FileServices::read_file_data(OpenFile& file, FarPtr buffer, std::uint16_t count) {
+    if (const auto held = file.body->held(file.position, count); held.size() == count) {
+        context_.memory.write_block(buffer, held);
+        file.position += count;
+        return count;
+    }
     const auto got = file.body->read(file.position, std::span(transfer_.data(), count));
     context_.memory.write_block(buffer, std::span(transfer_.data(), got.count));
     file.position += std::uint32_t(got.count);

@@ -52,7 +52,14 @@ bool HostFile::fill_window(std::uint64_t position) {
         }
         window_length_ += std::size_t(got);
     }
+    hold_window();
     return true;
+}
+
+void HostFile::hold_window() {
+    const std::uint64_t in_file = size_ > window_start_ ? size_ - window_start_ : 0;
+    hold(window_start_,
+         std::span(window_.data(), std::size_t(std::min<std::uint64_t>(window_length_, in_file))));
 }
 
 Transfer HostFile::read(std::uint64_t position, std::span<std::uint8_t> into) {
@@ -106,6 +113,7 @@ Transfer HostFile::write(std::uint64_t position, std::span<const std::uint8_t> f
     }
     patch_window(position, from.first(done));
     size_ = std::max(size_, position + done);
+    hold_window();
     return {done, failed};
 }
 
@@ -117,6 +125,7 @@ bool HostFile::resize(std::uint64_t length) {
     if (length < window_start_ + window_length_) {
         window_length_ = length > window_start_ ? std::size_t(length - window_start_) : 0;
     }
+    hold_window();
     return true;
 }
 

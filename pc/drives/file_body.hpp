@@ -26,6 +26,30 @@ class FileBody {
     virtual Transfer write(std::uint64_t position, std::span<const std::uint8_t> from) = 0;
     virtual bool resize(std::uint64_t length) = 0;
     virtual void set_modified(std::time_t when) = 0;
+
+    // The `count` bytes from `position` on, when the body holds them all in memory and they lie
+    // within the file; empty otherwise. Lets a small read be copied once, straight to where it
+    // goes.
+    std::span<const std::uint8_t> held(std::uint64_t position, std::size_t count) const {
+        if (position < held_start_ || position - held_start_ > held_.size()) {
+            return {};
+        }
+        const auto offset = std::size_t(position - held_start_);
+        if (held_.size() - offset < count) {
+            return {};
+        }
+        return held_.subspan(offset, count);
+    }
+
+  protected:
+    void hold(std::uint64_t start, std::span<const std::uint8_t> bytes) {
+        held_start_ = start;
+        held_ = bytes;
+    }
+
+  private:
+    std::uint64_t held_start_ = 0;
+    std::span<const std::uint8_t> held_;
 };
 
 class HostFile final : public FileBody {
@@ -54,6 +78,8 @@ class HostFile final : public FileBody {
   private:
     HostFile(int descriptor, Identity identity, std::uint64_t size, bool writable);
     bool fill_window(std::uint64_t position);
+    // What read may serve from memory: the window, up to the end of the file.
+    void hold_window();
     void patch_window(std::uint64_t position, std::span<const std::uint8_t> bytes);
 
     int descriptor_;
@@ -68,7 +94,7 @@ class HostFile final : public FileBody {
 // A file that exists only in the emulation, read-only.
 class MemoryFile final : public FileBody {
   public:
-    explicit MemoryFile(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    explicit MemoryFile(std::span<const std::uint8_t> bytes) : bytes_(bytes) { hold(0, bytes); }
     std::uint64_t size() const override { return bytes_.size(); }
     Transfer read(std::uint64_t position, std::span<std::uint8_t> into) override;
     Transfer write(std::uint64_t, std::span<const std::uint8_t>) override { return {0, true}; }
