@@ -2,7 +2,8 @@
 # Installs the Debian packages the build, the tests and the terminal need, if any is missing.
 set -euo pipefail
 packages=(build-essential cmake pkg-config libarchive-dev libncurses-dev libcli11-dev
-          nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev unzip libarchive-tools)
+          nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev unzip libarchive-tools
+          tmux)
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" \
