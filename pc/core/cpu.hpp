@@ -12,6 +12,7 @@
 // bytes there are what a program that inspects them expects (not an IRET).
 #include "pc/core/clock.hpp"
 #include "pc/core/far_pointer.hpp"
+#include "pc/core/handler.hpp"
 #include "pc/core/interrupt_controller.hpp"
 #include "pc/core/memory.hpp"
 #include "pc/core/port_bus.hpp"
@@ -19,13 +20,10 @@
 #include "pc/core/registers.hpp"
 #include "pc/core/scheduler.hpp"
 
-#include <functional>
 #include <span>
 #include <vector>
 
 namespace pc {
-
-using Handler = std::function<void(Registers&)>;
 
 inline constexpr std::uint8_t iret_opcode = 0xCF;
 inline constexpr std::uint8_t handler_stub_size = 5;
