@@ -9,6 +9,7 @@
 #include "pc/dos/process_services.hpp"
 #include "pc/dos/virtual_command.hpp"
 
+#include <array>
 #include <fstream>
 #include <iterator>
 
@@ -154,7 +155,8 @@ struct Dos::Kernel {
     void install_vectors();
     FarPtr next_stub();
     void dispatch(Registers& registers);
-    void serve(Registers& registers);
+    [[gnu::noinline]] void dispatch_observed(Registers& registers);
+    void serve(Registers& registers) { services[registers.ah()](*this, registers); }
     void notify(std::uint8_t ah, std::uint8_t al, std::string subject, std::uint32_t failures);
     std::string subject_of(const Registers& registers) const;
 
@@ -167,7 +169,25 @@ struct Dos::Kernel {
     void set_time(Registers& registers);
     void break_and_boot(Registers& registers);
     void switch_character(Registers& registers);
+    void set_verify(Registers& registers);
+    void get_verify(Registers& registers);
     void unknown(Registers& registers);
+
+    // Interrupt 21h functions by AH: each reaches its service's function in one call.
+    using Service = void (*)(Kernel&, Registers&);
+    using ServiceTable = std::array<Service, 256>;
+    template <void (Kernel::*function)(Registers&)> static void own(Kernel& kernel, Registers& r) {
+        (kernel.*function)(r);
+    }
+    template <auto part, auto function> static void of(Kernel& kernel, Registers& r) {
+        ((kernel.*part).*function)(r);
+    }
+    template <void (ProcessServices::*function)(Registers&)>
+    static void of_processes(Kernel& kernel, Registers& r) {
+        ((*kernel.processes).*function)(r);
+    }
+    static constexpr ServiceTable service_table();
+    static const ServiceTable services;
 
     Board& board;
     drives::DriveTable drives;
@@ -253,9 +273,14 @@ void Dos::Kernel::install_vectors() {
 }
 
 void Dos::Kernel::dispatch(Registers& registers) {
-    if (!board.events.wants_dos_calls()) {
-        return serve(registers);
+    if (board.events.wants_dos_calls()) [[unlikely]] {
+        return dispatch_observed(registers);
     }
+    serve(registers);
+}
+
+// Kept apart so that describing a call for an observer costs the unobserved calls nothing.
+void Dos::Kernel::dispatch_observed(Registers& registers) {
     const std::uint8_t ah = registers.ah();
     const std::uint8_t al = registers.al();
     std::string subject = subject_of(registers);
@@ -313,78 +338,89 @@ std::string Dos::Kernel::subject_of(const Registers& registers) const {
     }
 }
 
-void Dos::Kernel::serve(Registers& r) {
-    switch (r.ah()) {
-    case function::terminate: return processes->terminate_program(r);
-    case function::read_with_echo: return console_services.read_with_echo(r);
-    case function::write_character: return console_services.write_character(r);
-    case function::auxiliary_input: return console_services.auxiliary_input(r);
-    case function::auxiliary_output: return console_services.auxiliary_output(r);
-    case function::printer_output: return console_services.printer_output(r);
-    case function::direct_io: return console_services.direct_io(r);
-    case function::direct_input: return console_services.direct_input(r);
-    case function::read_without_echo: return console_services.read_without_echo(r);
-    case function::write_string: return console_services.write_string(r);
-    case function::buffered_input: return console_services.buffered_input(r);
-    case function::input_status: return console_services.input_status(r);
-    case function::flush_and_read: return console_services.flush_and_read(r);
-    case function::disk_reset: return disks.reset(r);
-    case function::select_drive: return disks.select_drive(r);
-    case function::find_first_fcb: return directories.find_first_fcb(r);
-    case function::find_next_fcb: return directories.find_next_fcb(r);
-    case function::current_drive: return disks.current_drive(r);
-    case function::set_transfer_area: return processes->set_transfer_area(r);
-    case function::set_vector: return set_vector(r);
-    case function::get_date: return get_date(r);
-    case function::set_date: return set_date(r);
-    case function::get_time: return get_time(r);
-    case function::set_time: return set_time(r);
-    case function::set_verify: state.verify = r.al() != 0; return;
-    case function::get_transfer_area: return processes->get_transfer_area(r);
-    case function::version: return version(r);
-    case function::break_and_boot: return break_and_boot(r);
-    case function::get_vector: return get_vector(r);
-    case function::free_space: return disks.free_space(r);
-    case function::switch_character: return switch_character(r);
-    case function::make_folder: return directories.make_folder(r);
-    case function::remove_folder: return directories.remove_folder(r);
-    case function::change_folder: return directories.change_folder(r);
-    case function::create: return file_services.create(r);
-    case function::open: return file_services.open(r);
-    case function::close: return file_services.close(r);
-    case function::read: return file_services.read(r);
-    case function::write: return file_services.write(r);
-    case function::delete_file: return directories.delete_file(r);
-    case function::seek: return file_services.seek(r);
-    case function::attributes: return directories.attributes(r);
-    case function::device_control: return file_services.device_control(r);
-    case function::duplicate: return file_services.duplicate(r);
-    case function::force_duplicate: return file_services.force_duplicate(r);
-    case function::current_folder: return directories.current_folder(r);
-    case function::allocate: return processes->allocate(r);
-    case function::free: return processes->free(r);
-    case function::resize: return processes->resize(r);
-    case function::execute: return processes->execute(r);
-    case function::exit: return processes->terminate(r);
-    case function::exit_status: return processes->exit_status(r);
-    case function::find_first: return directories.find_first(r);
-    case function::find_next: return directories.find_next(r);
-    case function::set_psp: return processes->set_psp(r);
-    case function::get_psp:
-    case function::get_psp_address: return processes->get_psp(r);
-    case function::get_verify: r.set_al(state.verify ? 1 : 0); return;
-    case function::rename: return directories.rename(r);
-    case function::file_time: return file_services.file_time(r);
-    case function::memory_strategy: return processes->strategy(r);
-    case function::extended_error: return errors.report(r);
-    case function::create_new: return file_services.create_new(r);
-    case function::set_handle_count: return file_services.set_handle_count(r);
-    case function::commit:
-    case function::commit_file: return file_services.commit(r);
-    case function::extended_open: return file_services.extended_open(r);
-    default: return unknown(r);
-    }
+constexpr Dos::Kernel::ServiceTable Dos::Kernel::service_table() {
+    ServiceTable table{};
+    table.fill(&own<&Kernel::unknown>);
+    table[function::terminate] = &of_processes<&ProcessServices::terminate_program>;
+    table[function::read_with_echo] =
+        &of<&Kernel::console_services, &ConsoleServices::read_with_echo>;
+    table[function::write_character] =
+        &of<&Kernel::console_services, &ConsoleServices::write_character>;
+    table[function::auxiliary_input] =
+        &of<&Kernel::console_services, &ConsoleServices::auxiliary_input>;
+    table[function::auxiliary_output] =
+        &of<&Kernel::console_services, &ConsoleServices::auxiliary_output>;
+    table[function::printer_output] =
+        &of<&Kernel::console_services, &ConsoleServices::printer_output>;
+    table[function::direct_io] = &of<&Kernel::console_services, &ConsoleServices::direct_io>;
+    table[function::direct_input] = &of<&Kernel::console_services, &ConsoleServices::direct_input>;
+    table[function::read_without_echo] =
+        &of<&Kernel::console_services, &ConsoleServices::read_without_echo>;
+    table[function::write_string] = &of<&Kernel::console_services, &ConsoleServices::write_string>;
+    table[function::buffered_input] =
+        &of<&Kernel::console_services, &ConsoleServices::buffered_input>;
+    table[function::input_status] = &of<&Kernel::console_services, &ConsoleServices::input_status>;
+    table[function::flush_and_read] =
+        &of<&Kernel::console_services, &ConsoleServices::flush_and_read>;
+    table[function::disk_reset] = &of<&Kernel::disks, &DiskServices::reset>;
+    table[function::select_drive] = &of<&Kernel::disks, &DiskServices::select_drive>;
+    table[function::find_first_fcb] = &of<&Kernel::directories, &DirectoryServices::find_first_fcb>;
+    table[function::find_next_fcb] = &of<&Kernel::directories, &DirectoryServices::find_next_fcb>;
+    table[function::current_drive] = &of<&Kernel::disks, &DiskServices::current_drive>;
+    table[function::set_transfer_area] = &of_processes<&ProcessServices::set_transfer_area>;
+    table[function::set_vector] = &own<&Kernel::set_vector>;
+    table[function::get_date] = &own<&Kernel::get_date>;
+    table[function::set_date] = &own<&Kernel::set_date>;
+    table[function::get_time] = &own<&Kernel::get_time>;
+    table[function::set_time] = &own<&Kernel::set_time>;
+    table[function::set_verify] = &own<&Kernel::set_verify>;
+    table[function::get_transfer_area] = &of_processes<&ProcessServices::get_transfer_area>;
+    table[function::version] = &own<&Kernel::version>;
+    table[function::break_and_boot] = &own<&Kernel::break_and_boot>;
+    table[function::get_vector] = &own<&Kernel::get_vector>;
+    table[function::free_space] = &of<&Kernel::disks, &DiskServices::free_space>;
+    table[function::switch_character] = &own<&Kernel::switch_character>;
+    table[function::make_folder] = &of<&Kernel::directories, &DirectoryServices::make_folder>;
+    table[function::remove_folder] = &of<&Kernel::directories, &DirectoryServices::remove_folder>;
+    table[function::change_folder] = &of<&Kernel::directories, &DirectoryServices::change_folder>;
+    table[function::create] = &of<&Kernel::file_services, &FileServices::create>;
+    table[function::open] = &of<&Kernel::file_services, &FileServices::open>;
+    table[function::close] = &of<&Kernel::file_services, &FileServices::close>;
+    table[function::read] = &of<&Kernel::file_services, &FileServices::read>;
+    table[function::write] = &of<&Kernel::file_services, &FileServices::write>;
+    table[function::delete_file] = &of<&Kernel::directories, &DirectoryServices::delete_file>;
+    table[function::seek] = &of<&Kernel::file_services, &FileServices::seek>;
+    table[function::attributes] = &of<&Kernel::directories, &DirectoryServices::attributes>;
+    table[function::device_control] = &of<&Kernel::file_services, &FileServices::device_control>;
+    table[function::duplicate] = &of<&Kernel::file_services, &FileServices::duplicate>;
+    table[function::force_duplicate] = &of<&Kernel::file_services, &FileServices::force_duplicate>;
+    table[function::current_folder] = &of<&Kernel::directories, &DirectoryServices::current_folder>;
+    table[function::allocate] = &of_processes<&ProcessServices::allocate>;
+    table[function::free] = &of_processes<&ProcessServices::free>;
+    table[function::resize] = &of_processes<&ProcessServices::resize>;
+    table[function::execute] = &of_processes<&ProcessServices::execute>;
+    table[function::exit] = &of_processes<&ProcessServices::terminate>;
+    table[function::exit_status] = &of_processes<&ProcessServices::exit_status>;
+    table[function::find_first] = &of<&Kernel::directories, &DirectoryServices::find_first>;
+    table[function::find_next] = &of<&Kernel::directories, &DirectoryServices::find_next>;
+    table[function::set_psp] = &of_processes<&ProcessServices::set_psp>;
+    table[function::get_psp] = &of_processes<&ProcessServices::get_psp>;
+    table[function::get_psp_address] = &of_processes<&ProcessServices::get_psp>;
+    table[function::get_verify] = &own<&Kernel::get_verify>;
+    table[function::rename] = &of<&Kernel::directories, &DirectoryServices::rename>;
+    table[function::file_time] = &of<&Kernel::file_services, &FileServices::file_time>;
+    table[function::memory_strategy] = &of_processes<&ProcessServices::strategy>;
+    table[function::extended_error] = &of<&Kernel::errors, &ExtendedError::report>;
+    table[function::create_new] = &of<&Kernel::file_services, &FileServices::create_new>;
+    table[function::set_handle_count] =
+        &of<&Kernel::file_services, &FileServices::set_handle_count>;
+    table[function::commit] = &of<&Kernel::file_services, &FileServices::commit>;
+    table[function::commit_file] = &of<&Kernel::file_services, &FileServices::commit>;
+    table[function::extended_open] = &of<&Kernel::file_services, &FileServices::extended_open>;
+    return table;
 }
+
+constinit const Dos::Kernel::ServiceTable Dos::Kernel::services = service_table();
 
 // ---- the small functions
 
@@ -455,6 +491,14 @@ void Dos::Kernel::switch_character(Registers& registers) {
     case switch_function::set: registers.set_al(0); return;
     default: registers.set_al(date_refused);
     }
+}
+
+void Dos::Kernel::set_verify(Registers& registers) {
+    state.verify = registers.al() != 0;
+}
+
+void Dos::Kernel::get_verify(Registers& registers) {
+    registers.set_al(state.verify ? 1 : 0);
 }
 
 void Dos::Kernel::unknown(Registers& registers) {
