@@ -24,33 +24,21 @@ constexpr std::uint16_t loadable_on_80386 = 0x7000;
 
 Cpu::Cpu(Memory& memory, Clock& clock, Scheduler& scheduler, InterruptController& pic,
          PortBus& ports, ProcessorClass processor)
-    : memory_(memory), clock_(clock), scheduler_(scheduler), pic_(pic), ports_(ports),
-      processor_(processor), costs_(costs_of(processor)) {
+    : memory_(memory), memory_bytes_(memory.at(0)), clock_(clock), scheduler_(scheduler), pic_(pic),
+      ports_(ports), processor_(processor), costs_(costs_of(processor)) {
     costs_.port_access += bus_cycles_of_port_access(clock_.cpu_hz());
     scheduler_.on_change([this] { refresh_attention(); });
     pic_.on_request([this] { refresh_attention(); });
     refresh_attention();
 }
 
-void Cpu::interrupt(std::uint8_t number, Registers& registers) {
-    spend(costs_.software_interrupt);
-    std::uint16_t vector[2];
-    std::memcpy(vector, memory_.at(memory_map::vector_address(number)), sizeof vector);
-    invoke(FarPtr{vector[1], vector[0]}, registers);
-}
-
-void Cpu::call_handler(FarPtr address, Registers& registers) {
-    spend(costs_.software_interrupt);
-    invoke(address, registers);
-}
-
-void Cpu::invoke(FarPtr address, Registers& registers) {
+inline void Cpu::invoke(FarPtr address, Registers& registers) {
     const std::uint32_t linear = address.linear();
     // A stub never straddles the top of memory; one that would is not ours.
     if (linear > Memory::size - handler_stub_size) {
         return;
     }
-    const std::uint8_t* stub = memory_.at(linear);
+    const std::uint8_t* stub = memory_bytes_ + linear;
     if (stub[0] != stub_opcode_first || stub[1] != stub_opcode_second) {
         // No handler of ours: whatever code lies there is taken to return at once.
         return;
@@ -78,6 +66,18 @@ void Cpu::invoke(FarPtr address, Registers& registers) {
         }
     } restore{*this, caller_interrupts};
     handlers_[index](registers);
+}
+
+void Cpu::interrupt(std::uint8_t number, Registers& registers) {
+    spend(costs_.software_interrupt);
+    std::uint16_t vector[2];
+    std::memcpy(vector, memory_bytes_ + memory_map::vector_address(number), sizeof vector);
+    invoke(FarPtr{vector[1], vector[0]}, registers);
+}
+
+void Cpu::call_handler(FarPtr address, Registers& registers) {
+    spend(costs_.software_interrupt);
+    invoke(address, registers);
 }
 
 std::uint8_t Cpu::peek8(std::uint16_t segment, std::uint16_t offset) {

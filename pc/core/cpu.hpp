@@ -108,9 +108,12 @@ class Cpu {
     void attend();
     void refresh_attention();
     void deliver_pending_interrupts();
-    void invoke(FarPtr address, Registers& registers);
+    // Always inlined into INT and the chained call: every service call runs through it.
+    [[gnu::always_inline]] inline void invoke(FarPtr address, Registers& registers);
 
     Memory& memory_;
+    // The vector table and the stubs, read on every call without going through memory_.
+    const std::uint8_t* memory_bytes_;
     Clock& clock_;
     Scheduler& scheduler_;
     InterruptController& pic_;
