@@ -188,17 +188,19 @@ void KeyboardBios::read_extended_shift_flags(Registers& registers) {
 
 MaybeKey KeyboardBios::look(KeyForm form) {
     MaybeKey key = buffer_.front();
-    if (enhanced_ && form == KeyForm::compatible) {
-        while (key && !compatible_form(key.word())) {
-            buffer_.pop();
-            key = buffer_.front();
-        }
-        if (key) {
-            key = compatible_form(key.word());
-        }
+    if (key && enhanced_ && form == KeyForm::compatible) {
+        key = first_compatible_key(key);
     }
     board_.events.notify(&MachineObserver::key_look, bool(key));
     return key;
+}
+
+MaybeKey KeyboardBios::first_compatible_key(MaybeKey key) {
+    while (key && !compatible_form(key.word())) {
+        buffer_.pop();
+        key = buffer_.front();
+    }
+    return key ? compatible_form(key.word()) : key;
 }
 
 std::uint16_t KeyboardBios::wait_and_take(KeyForm form) {

@@ -67,7 +67,10 @@ class KeyboardBios {
     void accept(const KeyStroke& stroke);
     void hold_shift_keys(std::uint8_t shift_flags);
     std::optional<std::uint16_t> stored_form(const KeyStroke& stroke) const;
+    // Kept small enough to be inlined into the status functions, which programs poll.
     MaybeKey look(KeyForm form);
+    // An enhanced keyboard's buffer read in the compatible form: keys that have none are dropped.
+    [[gnu::noinline]] MaybeKey first_compatible_key(MaybeKey key);
     std::uint16_t wait_and_take(KeyForm form);
     void report(MaybeKey key, Registers& registers) const;
 

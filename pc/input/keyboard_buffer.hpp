@@ -41,10 +41,14 @@ class KeyboardBuffer {
     void reset();
     bool empty() const { return !front(); }
     MaybeKey front() const {
-        const Ring buffer = ring();
         const std::uint16_t head = read_word(bda::keyboard_buffer_head);
         const std::uint16_t tail = read_word(bda::keyboard_buffer_tail);
-        if (head == tail || !buffer.holds(head) || !buffer.holds(tail)) {
+        // An empty buffer, the common answer to a status poll, needs no look at the ring.
+        if (head == tail) {
+            return MaybeKey{};
+        }
+        const Ring buffer = ring();
+        if (!buffer.holds(head) || !buffer.holds(tail)) {
             return MaybeKey{};
         }
         return MaybeKey{read_word(head)};
