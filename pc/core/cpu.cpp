@@ -13,6 +13,8 @@ namespace {
 constexpr std::uint8_t stub_opcode_first = 0x0F;
 constexpr std::uint8_t stub_opcode_second = 0xFF;
 constexpr std::uint16_t warm_boot_marker = 0x1234;
+// The stub address of a free handler slot: no linear address matches it.
+constexpr std::uint32_t no_stub = 0xFFFFFFFF;
 
 // Flags bits that exist on every processor of the family.
 constexpr std::uint16_t common_flag_bits = 0x0FD5;
@@ -44,7 +46,7 @@ inline void Cpu::invoke(FarPtr address, Registers& registers) {
         return;
     }
     const std::uint16_t index = std::uint16_t(stub[2] | (stub[3] << 8));
-    if (index >= handlers_.size() || handler_addresses_[index] != linear) {
+    if (index >= handlers_.size() || handlers_[index].stub_linear != linear) {
         return;
     }
     // INT clears the interrupt flag; IRET restores the caller's.
@@ -65,7 +67,7 @@ inline void Cpu::invoke(FarPtr address, Registers& registers) {
             }
         }
     } restore{*this, caller_interrupts};
-    handlers_[index](registers);
+    handlers_[index].handler(registers);
 }
 
 void Cpu::interrupt(std::uint8_t number, Registers& registers) {
@@ -183,12 +185,10 @@ FarPtr Cpu::install_handler(FarPtr at, Handler handler) {
     if (!free_handler_slots_.empty()) {
         index = free_handler_slots_.back();
         free_handler_slots_.pop_back();
-        handlers_[index] = std::move(handler);
-        handler_addresses_[index] = at.linear();
+        handlers_[index] = HandlerSlot{at.linear(), std::move(handler)};
     } else {
         index = std::uint16_t(handlers_.size());
-        handlers_.push_back(std::move(handler));
-        handler_addresses_.push_back(at.linear());
+        handlers_.push_back(HandlerSlot{at.linear(), std::move(handler)});
     }
     memory_.write8(at, stub_opcode_first);
     memory_.write8(at.plus(1), stub_opcode_second);
@@ -203,12 +203,13 @@ void Cpu::remove_handler(FarPtr at) {
 
 void Cpu::remove_handlers_in(std::uint32_t first_linear, std::uint32_t last_linear) {
     for (std::size_t index = 0; index < handlers_.size(); ++index) {
-        const std::uint32_t linear = handler_addresses_[index];
-        if (handlers_[index] && linear >= first_linear && linear <= last_linear) {
+        HandlerSlot& slot = handlers_[index];
+        const std::uint32_t linear = slot.stub_linear;
+        if (slot.handler && linear >= first_linear && linear <= last_linear) {
             // A handler may be removed while it runs; it is destroyed once no handler is running.
-            retired_handlers_.push_back(std::move(handlers_[index]));
-            handlers_[index] = nullptr;
-            handler_addresses_[index] = 0xFFFFFFFF;
+            retired_handlers_.push_back(std::move(slot.handler));
+            slot.handler = nullptr;
+            slot.stub_linear = no_stub;
             free_handler_slots_.push_back(std::uint16_t(index));
             memory_.write8(linear, iret_opcode);
         }

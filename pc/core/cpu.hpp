@@ -120,8 +120,12 @@ class Cpu {
     PortBus& ports_;
     ProcessorClass processor_;
     InstructionCosts costs_;
-    std::vector<Handler> handlers_;
-    std::vector<std::uint32_t> handler_addresses_;
+    // A handler beside its stub's linear address, so that one look finds both.
+    struct HandlerSlot {
+        std::uint32_t stub_linear = 0;
+        Handler handler;
+    };
+    std::vector<HandlerSlot> handlers_;
     std::vector<std::uint16_t> free_handler_slots_;
     std::vector<Handler> retired_handlers_;
     int invocation_depth_ = 0;
