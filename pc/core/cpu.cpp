@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 namespace pc {
 
@@ -32,6 +33,9 @@ Cpu::Cpu(Memory& memory, Clock& clock, Scheduler& scheduler, InterruptController
     scheduler_.on_change([this] { refresh_attention(); });
     pic_.on_request([this] { refresh_attention(); });
     refresh_attention();
+    // Handlers never move: a running one (DOS, while a child it started installs its own)
+    // must keep its captures where they are.
+    handlers_.reserve(max_handlers);
 }
 
 inline void Cpu::invoke(FarPtr address, Registers& registers) {
@@ -58,8 +62,8 @@ inline void Cpu::invoke(FarPtr address, Registers& registers) {
         bool interrupts;
         ~Restore() {
             cpu.interrupts_enabled_ = interrupts;
-            if (--cpu.invocation_depth_ == 0 && !cpu.retired_handlers_.empty()) {
-                cpu.retired_handlers_.clear();
+            if (--cpu.invocation_depth_ == 0 && !cpu.removed_handler_slots_.empty()) {
+                cpu.release_removed_handlers();
             }
             // While the handler ran, requests waited for the flag; with it back they are due.
             if (interrupts && cpu.pic_.has_pending() && !cpu.delivering_) {
@@ -187,6 +191,9 @@ FarPtr Cpu::install_handler(FarPtr at, Handler handler) {
         free_handler_slots_.pop_back();
         handlers_[index] = HandlerSlot{at.linear(), std::move(handler)};
     } else {
+        if (handlers_.size() == max_handlers) {
+            throw std::length_error("no room for another interrupt routine");
+        }
         index = std::uint16_t(handlers_.size());
         handlers_.push_back(HandlerSlot{at.linear(), std::move(handler)});
     }
@@ -205,18 +212,25 @@ void Cpu::remove_handlers_in(std::uint32_t first_linear, std::uint32_t last_line
     for (std::size_t index = 0; index < handlers_.size(); ++index) {
         HandlerSlot& slot = handlers_[index];
         const std::uint32_t linear = slot.stub_linear;
-        if (slot.handler && linear >= first_linear && linear <= last_linear) {
-            // A handler may be removed while it runs; it is destroyed once no handler is running.
-            retired_handlers_.push_back(std::move(slot.handler));
-            slot.handler = nullptr;
+        if (linear != no_stub && linear >= first_linear && linear <= last_linear) {
+            // A handler may be removed while it runs: it stays where it is, unreachable, until
+            // no handler is running.
             slot.stub_linear = no_stub;
-            free_handler_slots_.push_back(std::uint16_t(index));
+            removed_handler_slots_.push_back(std::uint16_t(index));
             memory_.write8(linear, iret_opcode);
         }
     }
     if (invocation_depth_ == 0) {
-        retired_handlers_.clear();
+        release_removed_handlers();
     }
+}
+
+void Cpu::release_removed_handlers() {
+    for (const std::uint16_t index : removed_handler_slots_) {
+        handlers_[index].handler = nullptr;
+        free_handler_slots_.push_back(index);
+    }
+    removed_handler_slots_.clear();
 }
 
 void Cpu::spend_long(std::uint64_t cycles) {

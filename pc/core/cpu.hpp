@@ -108,6 +108,7 @@ class Cpu {
     void attend();
     void refresh_attention();
     void deliver_pending_interrupts();
+    void release_removed_handlers();
     // Always inlined into INT and the chained call: every service call runs through it.
     [[gnu::always_inline]] inline void invoke(FarPtr address, Registers& registers);
 
@@ -125,9 +126,12 @@ class Cpu {
         std::uint32_t stub_linear = 0;
         Handler handler;
     };
+    // Room for every routine a machine has at once: the BIOS's, DOS's and those of a chain of
+    // programs, each with a code area of its own.
+    static constexpr std::size_t max_handlers = 4096;
     std::vector<HandlerSlot> handlers_;
     std::vector<std::uint16_t> free_handler_slots_;
-    std::vector<Handler> retired_handlers_;
+    std::vector<std::uint16_t> removed_handler_slots_;
     int invocation_depth_ = 0;
     bool interrupts_enabled_ = true;
     bool delivering_ = false;

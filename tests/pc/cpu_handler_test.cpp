@@ -56,3 +56,27 @@ TEST_F(CpuHandlerTest, AHandlerThatRemovesItselfFinishesWithWhatItCaptured) {
 
 } // namespace
 } // namespace pc::testing
+
+namespace pc::testing {
+namespace {
+
+// DOS runs a child program from inside its own INT 21h routine, and the child installs routines
+// of its own: the running routine's captures must not move meanwhile.
+TEST(CpuHandlerGrowth, ARunningHandlerKeepsItsCapturesWhileOthersAreInstalled) {
+    CoreBoard core{MachineConfig{}, ProcessorClass::i80386, 33'000'000};
+    Cpu& cpu = core.cpu;
+    int inside = 0;
+    const int marker = 1234;
+    core.board.set_vector_handler(test_vector, stub_at, [&cpu, &inside, marker](Registers&) {
+        for (std::uint16_t i = 0; i < 600; ++i) {
+            cpu.install_handler(FarPtr{0x3000, std::uint16_t(i * 8)}, [](Registers&) {});
+        }
+        inside = marker; // a capture read after the table has grown
+    });
+    Registers registers;
+    cpu.interrupt(test_vector, registers);
+    EXPECT_EQ(inside, marker);
+}
+
+} // namespace
+} // namespace pc::testing
