@@ -3,13 +3,17 @@
 // directly; programs go through the Cpu, which charges for each access.
 #include "pc/core/far_pointer.hpp"
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace pc {
+
+static_assert(std::endian::native == std::endian::little, "the guest's words are little-endian");
 
 class Memory {
   public:
@@ -20,9 +24,21 @@ class Memory {
     std::uint8_t read8(std::uint32_t linear) const { return bytes_[linear & address_mask]; }
     void write8(std::uint32_t linear, std::uint8_t value) { bytes_[linear & address_mask] = value; }
     std::uint16_t read16(std::uint32_t linear) const {
+        linear &= address_mask;
+        if (linear + 1 < size) {
+            // Little-endian host and guest: one load where the word does not wrap.
+            std::uint16_t word;
+            std::memcpy(&word, bytes_.data() + linear, sizeof word);
+            return word;
+        }
         return std::uint16_t(read8(linear) | (read8(linear + 1) << 8));
     }
     void write16(std::uint32_t linear, std::uint16_t value) {
+        linear &= address_mask;
+        if (linear + 1 < size) {
+            std::memcpy(bytes_.data() + linear, &value, sizeof value);
+            return;
+        }
         write8(linear, std::uint8_t(value));
         write8(linear + 1, std::uint8_t(value >> 8));
     }
