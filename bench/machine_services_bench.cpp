@@ -27,27 +27,18 @@ pc::MachineConfig headless_machine() {
     return config;
 }
 
-void BM_DosGetVersion(benchmark::State& state) {
+// One service call that reads nothing but AX, again and again.
+void BM_ServiceCall(benchmark::State& state, std::uint8_t interrupt, std::uint16_t ax) {
     pc::Machine machine(headless_machine());
     pc::Registers registers;
     for (auto _ : state) {
-        registers.ax = 0x3000;
-        machine.cpu().interrupt(dos_interrupt, registers);
-        benchmark::DoNotOptimize(registers.ax);
+        registers.ax = ax;
+        machine.cpu().interrupt(interrupt, registers);
+        benchmark::DoNotOptimize(registers);
     }
 }
-BENCHMARK(BM_DosGetVersion);
-
-void BM_KeyboardStatus(benchmark::State& state) {
-    pc::Machine machine(headless_machine());
-    pc::Registers registers;
-    for (auto _ : state) {
-        registers.ax = 0x0100;
-        machine.cpu().interrupt(keyboard_interrupt, registers);
-        benchmark::DoNotOptimize(registers.flags);
-    }
-}
-BENCHMARK(BM_KeyboardStatus);
+BENCHMARK_CAPTURE(BM_ServiceCall, DosGetVersion, dos_interrupt, std::uint16_t(0x3000));
+BENCHMARK_CAPTURE(BM_ServiceCall, KeyboardStatus, keyboard_interrupt, std::uint16_t(0x0100));
 
 void BM_SetCursorPosition(benchmark::State& state) {
     pc::Machine machine(headless_machine());
@@ -113,8 +104,9 @@ BENCHMARK(BM_TimerPollingMillisecond)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
     using Goal = bench::Comparison::Goal;
     const std::vector<bench::Comparison> goals = {
-        {"INT 21h 30h (DOS version)", "BM_DosGetVersion", "", Goal::time_at_most, 8e-9},
-        {"INT 16h 01h (keyboard status)", "BM_KeyboardStatus", "", Goal::time_at_most, 8e-9},
+        {"INT 21h 30h (DOS version)", "BM_ServiceCall/DosGetVersion", "", Goal::time_at_most, 8e-9},
+        {"INT 16h 01h (keyboard status)", "BM_ServiceCall/KeyboardStatus", "", Goal::time_at_most,
+         8e-9},
         {"INT 10h 02h (cursor position)", "BM_SetCursorPosition", "", Goal::time_at_most, 30e-9},
         {"IN 3DAh (display status)", "BM_StatusPortRead", ""},
         {"timer count: latch, two reads", "BM_TimerCountRead", ""},
