@@ -1,7 +1,7 @@
 #pragma once
 // Pieces the benchmarks share: a temporary folder, a program whose code is a function, and
 // host commands run as whole processes.
-#include "pc/dos/program.hpp"
+#include "guest/program.hpp"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -77,11 +77,11 @@ inline std::uintmax_t folder_bytes(const fs::path& folder) {
 }
 
 // A DOS program whose code is a function, for benchmarks that run on the emulated machine.
-class FunctionProgram : public pc::Program {
+class FunctionProgram : public guest::Program {
   public:
-    using Body = std::function<void(pc::ProgramContext&)>;
+    using Body = std::function<void(guest::ProgramContext&)>;
     explicit FunctionProgram(Body body) : body_(std::move(body)) {}
-    std::uint8_t run(pc::ProgramContext& context) override {
+    std::uint8_t run(guest::ProgramContext& context) override {
         body_(context);
         return 0;
     }

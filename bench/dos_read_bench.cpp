@@ -66,7 +66,7 @@ class BigFile {
 // The file opened through DOS by the running program, read as a program reads it.
 class DosReader {
   public:
-    explicit DosReader(pc::ProgramContext& context)
+    explicit DosReader(guest::ProgramContext& context)
         : cpu_(context.cpu()),
           data_segment_(std::uint16_t(context.psp_segment() + data_paragraphs_after_prefix)) {
         cpu_.memory().write_asciiz(pc::FarPtr{data_segment_, path_offset}, dos_file_path);
@@ -118,7 +118,7 @@ void dos_reads(benchmark::State& state, BigFile& file, std::uint16_t size) {
     drive_c.host_folder = file.folder();
     config.drives = {drive_c};
     pc::Machine machine(config);
-    machine.run(std::make_unique<bench::FunctionProgram>([&](pc::ProgramContext& context) {
+    machine.run(std::make_unique<bench::FunctionProgram>([&](guest::ProgramContext& context) {
                     DosReader reader(context);
                     for (auto _ : state) {
                         reader.read(size);

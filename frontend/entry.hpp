@@ -1,7 +1,7 @@
 #pragma once
 // The entry both programs' main() use: the shared command line, the program's own options, and
 // the run, headless or in the terminal.
-#include "pc/dos/program.hpp"
+#include "guest/program.hpp"
 
 #include <functional>
 #include <memory>
@@ -19,7 +19,7 @@ struct ProgramDescription {
     std::function<void(CLI::App&)> add_options; // the program's own options and positionals
     // After parsing: the DOS command tail, with its leading blank as DOS gives it, no CR.
     std::function<std::string()> command_tail;
-    std::function<std::unique_ptr<pc::Program>()> make_program; // after parsing
+    std::function<std::unique_ptr<guest::Program>()> make_program; // after parsing
 };
 
 // The process exit status: the DOS program's exit code, or one of frontend/exit_status.hpp.

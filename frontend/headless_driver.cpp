@@ -54,7 +54,7 @@ std::vector<ScriptItem> load_key_script(const RunOptions& options) {
 }
 
 RunOutcome run_headless(const RunOptions& options, std::vector<ScriptItem> script,
-                        std::unique_ptr<pc::Program> program, std::string_view dos_path,
+                        std::unique_ptr<guest::Program> program, std::string_view dos_path,
                         std::string_view command_tail) {
     RunSession session(options.machine, options.driver);
     ScriptPlayer player(session.machine(), std::move(script), session.key_labels());

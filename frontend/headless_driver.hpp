@@ -16,7 +16,7 @@ namespace frontend {
 std::vector<ScriptItem> load_key_script(const RunOptions& options);
 
 RunOutcome run_headless(const RunOptions& options, std::vector<ScriptItem> script,
-                        std::unique_ptr<pc::Program> program, std::string_view dos_path,
+                        std::unique_ptr<guest::Program> program, std::string_view dos_path,
                         std::string_view command_tail);
 
 } // namespace frontend

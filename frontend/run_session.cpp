@@ -50,7 +50,7 @@ void RunSession::arm_watchdog() {
         [] { throw pc::RunStopped{std::string(stop_reason::max_ticks)}; });
 }
 
-RunOutcome RunSession::run(std::unique_ptr<pc::Program> program, std::string_view dos_path,
+RunOutcome RunSession::run(std::unique_ptr<guest::Program> program, std::string_view dos_path,
                            std::string_view command_tail) {
     RunOutcome outcome;
     try {

@@ -35,7 +35,7 @@ class RunSession {
     KeyLabels& key_labels() { return key_labels_; }
 
     // Runs the program until it ends or the run is stopped.
-    RunOutcome run(std::unique_ptr<pc::Program> program, std::string_view dos_path,
+    RunOutcome run(std::unique_ptr<guest::Program> program, std::string_view dos_path,
                    std::string_view command_tail);
 
   private:

@@ -175,7 +175,7 @@ std::optional<std::filesystem::path> disk_in_drive(const pc::MachineConfig& mach
 
 } // namespace
 
-RunOutcome run_in_terminal(const RunOptions& options, std::unique_ptr<pc::Program> program,
+RunOutcome run_in_terminal(const RunOptions& options, std::unique_ptr<guest::Program> program,
                            std::string_view dos_path, std::string_view command_tail) {
     const pc::MachineConfig machine = with_host_clock(options);
     const SignalWatch signals;

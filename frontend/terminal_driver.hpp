@@ -10,7 +10,7 @@
 
 namespace frontend {
 
-RunOutcome run_in_terminal(const RunOptions& options, std::unique_ptr<pc::Program> program,
+RunOutcome run_in_terminal(const RunOptions& options, std::unique_ptr<guest::Program> program,
                            std::string_view dos_path, std::string_view command_tail);
 
 } // namespace frontend

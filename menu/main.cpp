@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
             snow_free = app.get_option_no_throw("--snow-free");
         },
         [&] { return " " + script.filename().string(); },
-        [&]() -> std::unique_ptr<pc::Program> {
+        [&]() -> std::unique_ptr<guest::Program> {
             const bool retrace = snow_free != nullptr && snow_free->count() > 0;
             return std::make_unique<menu::MenuProgram>(
                 menu::MenuOptions{read_script(script), retrace ? menulib::SnowFreeOutput::yes

@@ -2,7 +2,7 @@
 
 namespace menu {
 
-MenuLibrary::MenuLibrary(pc::ProgramContext& program, menulib::SnowFreeOutput snow_free)
+MenuLibrary::MenuLibrary(guest::ProgramContext& program, menulib::SnowFreeOutput snow_free)
     : terminal_(program, snow_free),
       video_(program.cpu(), terminal_, {mouse_steps_, settings_steps_, field_input_steps_}),
       lifecycle_(program.cpu(), video_, {mouse_steps_, settings_steps_, field_input_steps_}) {}

@@ -2,18 +2,18 @@
 // The menu program's native library as the run time sees it: the terminal driver it writes and
 // reads through, the function families it binds by name, and the library start-up and shutdown.
 // Each family keeps its state in its own object here.
+#include "guest/program.hpp"
 #include "menulib/screen/family_steps.hpp"
 #include "menulib/screen/library_lifecycle.hpp"
 #include "menulib/screen/video_functions.hpp"
 #include "menulib/terminal/terminal_driver.hpp"
-#include "pc/dos/program.hpp"
 #include "runtime/runtime.hpp"
 
 namespace menu {
 
 class MenuLibrary final : public runtime::Library {
   public:
-    MenuLibrary(pc::ProgramContext& program, menulib::SnowFreeOutput snow_free);
+    MenuLibrary(guest::ProgramContext& program, menulib::SnowFreeOutput snow_free);
     MenuLibrary(const MenuLibrary&) = delete;
     MenuLibrary& operator=(const MenuLibrary&) = delete;
 

@@ -5,7 +5,7 @@
 
 namespace menu {
 
-std::uint8_t MenuProgram::run(pc::ProgramContext& context) {
+std::uint8_t MenuProgram::run(guest::ProgramContext& context) {
     MenuLibrary library(context, options_.snow_free);
     runtime::Runtime runtime(context, library.terminal());
     runtime.run_program(library, options_.script);

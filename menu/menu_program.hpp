@@ -1,8 +1,8 @@
 #pragma once
 // WENKMENU: the run time started with the menu library, running the program's code (for now a
 // script of expressions) and ending through DOS.
+#include "guest/program.hpp"
 #include "menulib/terminal/screen_output.hpp"
-#include "pc/dos/program.hpp"
 
 #include <string>
 
@@ -15,10 +15,10 @@ struct MenuOptions {
     menulib::SnowFreeOutput snow_free = menulib::SnowFreeOutput::no;
 };
 
-class MenuProgram final : public pc::Program {
+class MenuProgram final : public guest::Program {
   public:
     explicit MenuProgram(MenuOptions options) : options_(std::move(options)) {}
-    std::uint8_t run(pc::ProgramContext& context) override;
+    std::uint8_t run(guest::ProgramContext& context) override;
 
   private:
     MenuOptions options_;

@@ -5,7 +5,7 @@
 namespace runtime {
 
 namespace {
-std::string describe(pc::FarPtr block) {
+std::string describe(guest::FarPtr block) {
     char text[16];
     std::snprintf(text, sizeof text, "%04X:%04X", block.segment, block.offset);
     return text;
@@ -18,7 +18,7 @@ void Allocator::assign(std::uint16_t segment, std::uint16_t paragraphs) {
     used_.clear();
 }
 
-pc::FarPtr Allocator::allocate(std::uint32_t bytes) {
+guest::FarPtr Allocator::allocate(std::uint32_t bytes) {
     if (bytes > largest_block) {
         throw InternalError{"memory block of " + std::to_string(bytes) + " bytes asked"};
     }
@@ -38,7 +38,7 @@ pc::FarPtr Allocator::allocate(std::uint32_t bytes) {
     return {std::uint16_t(candidate), 0};
 }
 
-void Allocator::release(pc::FarPtr block) {
+void Allocator::release(guest::FarPtr block) {
     const auto found = block.offset == 0 ? used_.find(block.segment) : used_.end();
     if (found == used_.end()) {
         throw InternalError{"memory block " + describe(block) + " given back but not in use"};

@@ -5,7 +5,7 @@
 //
 // Allocation never fails to its caller: when the heap is exhausted the run time ends the program
 // with its internal error (InternalError, which the run time catches at the top).
-#include "pc/core/far_pointer.hpp"
+#include "guest/far_pointer.hpp"
 
 #include <cstdint>
 #include <map>
@@ -27,9 +27,9 @@ class Allocator {
     void assign(std::uint16_t segment, std::uint16_t paragraphs);
 
     // A block of at least `bytes` bytes (0 to 65,536).
-    pc::FarPtr allocate(std::uint32_t bytes);
+    guest::FarPtr allocate(std::uint32_t bytes);
     // Gives back a block that allocate returned.
-    void release(pc::FarPtr block);
+    void release(guest::FarPtr block);
 
     std::uint32_t free_bytes() const;
     std::size_t blocks_in_use() const { return used_.size(); }

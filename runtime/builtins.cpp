@@ -1,6 +1,6 @@
 // The run time's own functions. A library function of the same name takes their place.
-#include "pc/core/bios_data_area.hpp"
-#include "pc/core/memory_map.hpp"
+#include "guest/bios_data_area.hpp"
+#include "guest/memory_map.hpp"
 #include "runtime/extend.hpp"
 #include "runtime/format.hpp"
 #include "runtime/operators.hpp"
@@ -210,7 +210,7 @@ void value_type(CallContext& call) {
 }
 
 std::uint16_t tick_word(Runtime& runtime) {
-    return runtime.cpu().peek16(pc::memory_map::bios_data_segment, pc::bda::timer_ticks);
+    return runtime.cpu().peek16(guest::memory_map::bios_data_segment, guest::bda::timer_ticks);
 }
 
 std::int16_t take_key(Terminal& terminal) {

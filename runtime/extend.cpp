@@ -109,7 +109,7 @@ std::string CallContext::text_argument(int n, int i) const {
     return value.is_character() ? value.as_character() : std::string();
 }
 
-pc::FarPtr CallContext::_parc(int n, int i) {
+guest::FarPtr CallContext::_parc(int n, int i) {
     const bool whole_argument_by_reference =
         i == 0 && n >= 1 && n <= argument_count() && arguments_[std::size_t(n - 1)].is_reference();
     return lend(text_argument(n, i), whole_argument_by_reference ? n : 0);
@@ -133,7 +133,7 @@ RawArgument CallContext::raw_argument(int n) {
     return {{}, 0, first_value_word(value)};
 }
 
-pc::FarPtr CallContext::lend(const std::string& bytes, int copy_back_argument) {
+guest::FarPtr CallContext::lend(const std::string& bytes, int copy_back_argument) {
     // Lending the same argument twice gives the same storage, so that nothing written through
     // the first pointer is lost.
     for (const Loan& loan : loans_) {
@@ -141,7 +141,7 @@ pc::FarPtr CallContext::lend(const std::string& bytes, int copy_back_argument) {
             return loan.storage;
         }
     }
-    const pc::FarPtr storage = runtime_.copy_to_block(bytes);
+    const guest::FarPtr storage = runtime_.copy_to_block(bytes);
     loans_.push_back({storage, std::uint16_t(bytes.size()), copy_back_argument});
     return storage;
 }
@@ -158,7 +158,7 @@ void CallContext::complete() {
     }
 }
 
-void CallContext::_retc(pc::FarPtr text) {
+void CallContext::_retc(guest::FarPtr text) {
     result_ = Value::character(runtime_.read_asciiz(text));
 }
 
@@ -166,7 +166,7 @@ void CallContext::_retc(std::string_view text) {
     result_ = Value::character(std::string(text.substr(0, text.find('\0'))));
 }
 
-void CallContext::_retclen(pc::FarPtr text, std::uint16_t length) {
+void CallContext::_retclen(guest::FarPtr text, std::uint16_t length) {
     result_ = Value::character(runtime_.read_block(text, length));
 }
 
@@ -190,7 +190,7 @@ void CallContext::_retl(int truth) {
     result_ = Value::logical(truth != 0);
 }
 
-void CallContext::_retc_block(pc::FarPtr block, std::uint16_t length) {
+void CallContext::_retc_block(guest::FarPtr block, std::uint16_t length) {
     result_ = Value::character(runtime_.read_block(block, length));
     runtime_.allocator().release(block);
 }

@@ -7,7 +7,7 @@
 // of the call, gives the storage back when the call returns, and copies it back into the caller's
 // variable when that was passed by reference, so that writing through the pointer fills the
 // variable in place.
-#include "pc/core/far_pointer.hpp"
+#include "guest/far_pointer.hpp"
 #include "runtime/value.hpp"
 
 #include <cstdint>
@@ -35,7 +35,7 @@ inline constexpr std::uint16_t array = 512;
 // The raw access to an argument: for a character value its storage and length, for a number or
 // a logical its first value word. No type test is made.
 struct RawArgument {
-    pc::FarPtr storage;
+    guest::FarPtr storage;
     std::uint16_t length = 0;
     std::uint16_t first_word = 0;
 };
@@ -61,7 +61,7 @@ class CallContext {
     std::int32_t _parnl(int n, int i = 0) const;
     double _parnd(int n, int i = 0) const;
     // NUL-terminated characters, lent (see above); "" for a non-character.
-    pc::FarPtr _parc(int n, int i = 0);
+    guest::FarPtr _parc(int n, int i = 0);
     std::uint16_t _parclen(int n, int i = 0) const;
     bool _parl(int n, int i = 0) const;
     // Follows a by-reference argument.
@@ -70,9 +70,9 @@ class CallContext {
     std::string text_argument(int n, int i = 0) const;
 
     // Results; a function that leaves none returns NIL.
-    void _retc(pc::FarPtr text);
+    void _retc(guest::FarPtr text);
     void _retc(std::string_view text);
-    void _retclen(pc::FarPtr text, std::uint16_t length);
+    void _retclen(guest::FarPtr text, std::uint16_t length);
     void _retclen(std::string_view bytes);
     // Numbers from int and long: the library's numeric result, an integer of display width 10.
     void _retni(int number);
@@ -83,7 +83,7 @@ class CallContext {
     void _retl(int truth);
     // The in-place string result: a block from the run time's allocator passes to the run time
     // as a character result of `length` bytes; the caller no longer owns it.
-    void _retc_block(pc::FarPtr block, std::uint16_t length);
+    void _retc_block(guest::FarPtr block, std::uint16_t length);
 
     // The run time's own view of the call, for its built-ins.
     int argument_count() const { return int(arguments_.size()); }
@@ -102,12 +102,12 @@ class CallContext {
 
   private:
     struct Loan {
-        pc::FarPtr storage;
+        guest::FarPtr storage;
         std::uint16_t length;
         int argument; // 0 when it may not be copied back
     };
     const Value& element(int n, int i) const;
-    pc::FarPtr lend(const std::string& bytes, int copy_back_argument);
+    guest::FarPtr lend(const std::string& bytes, int copy_back_argument);
 
     Runtime& runtime_;
     std::vector<Value> arguments_;

@@ -10,8 +10,8 @@ constexpr std::uint8_t read_handle = 0x3F;
 constexpr std::uint8_t move_file_pointer = 0x42;
 } // namespace
 
-std::uint16_t FileRoutines::read(std::uint16_t handle, pc::FarPtr buffer, std::uint16_t count) {
-    pc::Registers registers;
+std::uint16_t FileRoutines::read(std::uint16_t handle, guest::FarPtr buffer, std::uint16_t count) {
+    guest::Registers registers;
     registers.set_ah(read_handle);
     registers.bx = handle;
     registers.cx = count;
@@ -24,7 +24,7 @@ std::uint16_t FileRoutines::read(std::uint16_t handle, pc::FarPtr buffer, std::u
 
 std::uint32_t FileRoutines::seek(std::uint16_t handle, std::int32_t offset, SeekOrigin origin) {
     const auto distance = std::uint32_t(offset);
-    pc::Registers registers;
+    guest::Registers registers;
     registers.set_ah(move_file_pointer);
     registers.set_al(std::uint8_t(origin));
     registers.bx = handle;
@@ -36,7 +36,7 @@ std::uint32_t FileRoutines::seek(std::uint16_t handle, std::int32_t offset, Seek
 }
 
 bool FileRoutines::close(std::uint16_t handle) {
-    pc::Registers registers;
+    guest::Registers registers;
     registers.set_ah(close_handle);
     registers.bx = handle;
     cpu_.interrupt(dos_interrupt, registers);

@@ -2,7 +2,7 @@
 // The run time's own file read and seek routines, over DOS (interrupt 21h functions 3Fh, 42h
 // and 3Eh), and the last file error they leave: 0 after a call that succeeded, else the DOS
 // error code.
-#include "pc/core/cpu.hpp"
+#include "guest/processor.hpp"
 
 #include <cstdint>
 
@@ -12,10 +12,10 @@ enum class SeekOrigin : std::uint8_t { start = 0, current = 1, end = 2 };
 
 class FileRoutines {
   public:
-    explicit FileRoutines(pc::Cpu& cpu) : cpu_(cpu) {}
+    explicit FileRoutines(guest::Processor& cpu) : cpu_(cpu) {}
 
     // Bytes read into `buffer`; 0 on a DOS error.
-    std::uint16_t read(std::uint16_t handle, pc::FarPtr buffer, std::uint16_t count);
+    std::uint16_t read(std::uint16_t handle, guest::FarPtr buffer, std::uint16_t count);
     // The new position from the start of the file; 0 on a DOS error.
     std::uint32_t seek(std::uint16_t handle, std::int32_t offset, SeekOrigin origin);
     // True when DOS closed the handle.
@@ -25,7 +25,7 @@ class FileRoutines {
     void clear_last_error() { last_error_ = 0; }
 
   private:
-    pc::Cpu& cpu_;
+    guest::Processor& cpu_;
     std::uint16_t last_error_ = 0;
 };
 

@@ -36,7 +36,7 @@ constexpr std::string_view new_line = "\r\n";
 
 } // namespace
 
-Runtime::Runtime(pc::ProgramContext& program, Terminal& terminal, RuntimeOptions options)
+Runtime::Runtime(guest::ProgramContext& program, Terminal& terminal, RuntimeOptions options)
     : program_(program), terminal_(terminal), options_(options), interpreter_(*this),
       files_(program.cpu()),
       output_area_{std::uint16_t(program.psp_segment() + data_area_paragraph), 0},
@@ -109,7 +109,7 @@ void Runtime::exit(std::uint8_t code) {
 }
 
 void Runtime::read_dos_version() {
-    pc::Registers registers;
+    guest::Registers registers;
     registers.set_ah(get_dos_version);
     cpu().interrupt(dos_interrupt, registers);
     dos_version_ = {registers.al(), registers.ah()};
@@ -117,14 +117,14 @@ void Runtime::read_dos_version() {
 
 void Runtime::take_heap() {
     // A program starts owning the largest free block; keep only the image.
-    pc::Registers resize;
+    guest::Registers resize;
     resize.set_ah(resize_memory_block);
     resize.es = program_.psp_segment();
     resize.bx = options_.image_paragraphs;
     cpu().interrupt(dos_interrupt, resize);
 
     std::uint16_t paragraphs = options_.heap_paragraphs;
-    pc::Registers allocation = allocate_paragraphs(paragraphs);
+    guest::Registers allocation = allocate_paragraphs(paragraphs);
     if (allocation.carry() && allocation.ax == insufficient_memory && allocation.bx != 0) {
         // DOS gives the largest block it has in BX.
         paragraphs = allocation.bx;
@@ -136,8 +136,8 @@ void Runtime::take_heap() {
     allocator_.assign(allocation.ax, paragraphs);
 }
 
-pc::Registers Runtime::allocate_paragraphs(std::uint16_t paragraphs) {
-    pc::Registers registers;
+guest::Registers Runtime::allocate_paragraphs(std::uint16_t paragraphs) {
+    guest::Registers registers;
     registers.set_ah(allocate_memory);
     registers.bx = paragraphs;
     cpu().interrupt(dos_interrupt, registers);
@@ -153,8 +153,8 @@ void Runtime::hand_over_type_ahead() {
 void Runtime::close_files() {
     const std::uint16_t psp = program_.psp_segment();
     const std::uint16_t table_size = cpu().peek16(psp, psp_handle_count);
-    const pc::FarPtr table{cpu().peek16(psp, psp_handle_table_pointer + 2),
-                           cpu().peek16(psp, psp_handle_table_pointer)};
+    const guest::FarPtr table{cpu().peek16(psp, psp_handle_table_pointer + 2),
+                              cpu().peek16(psp, psp_handle_table_pointer)};
     const std::uint16_t last = std::min(table_size, file_handle_limit_);
     for (std::uint16_t handle = first_file_handle; handle < last; ++handle) {
         if (cpu().peek8(table.segment, std::uint16_t(table.offset + handle)) != unused_handle) {
@@ -190,7 +190,7 @@ void Runtime::write_raw(std::string_view bytes) {
 }
 
 void Runtime::write_through(std::string_view bytes,
-                            void (Terminal::*entry)(pc::FarPtr, std::uint16_t)) {
+                            void (Terminal::*entry)(guest::FarPtr, std::uint16_t)) {
     for (std::size_t done = 0; done < bytes.size(); done += output_area_bytes) {
         const std::string_view chunk = bytes.substr(done, output_area_bytes);
         cpu().write_block(output_area_,
@@ -203,21 +203,21 @@ void Runtime::show_error(std::string_view message) {
     write_text(std::string(new_line) + std::string(message) + std::string(new_line));
 }
 
-pc::FarPtr Runtime::copy_to_block(std::string_view bytes) {
+guest::FarPtr Runtime::copy_to_block(std::string_view bytes) {
     const std::string_view kept = bytes.substr(0, longest_text);
-    const pc::FarPtr block = allocator_.allocate(std::uint32_t(kept.size()) + 1);
+    const guest::FarPtr block = allocator_.allocate(std::uint32_t(kept.size()) + 1);
     cpu().write_block(block, {reinterpret_cast<const std::uint8_t*>(kept.data()), kept.size()});
     cpu().poke8(block.segment, std::uint16_t(block.offset + kept.size()), 0);
     return block;
 }
 
-std::string Runtime::read_block(pc::FarPtr block, std::uint16_t length) {
+std::string Runtime::read_block(guest::FarPtr block, std::uint16_t length) {
     std::string bytes(length, '\0');
     cpu().read_block(block, {reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size()});
     return bytes;
 }
 
-std::string Runtime::read_asciiz(pc::FarPtr text) {
+std::string Runtime::read_asciiz(guest::FarPtr text) {
     std::string bytes;
     for (std::uint32_t at = 0; at < longest_text; ++at) {
         const std::uint8_t byte = cpu().peek8(text.segment, std::uint16_t(text.offset + at));

@@ -7,7 +7,7 @@
 // from DOS, the library's functions bound, terminal initialised, Ctrl-C handler installed,
 // standard printer opened, library start-up, the type-ahead ring handed to the terminal.
 // Then the program's code (a script). Exit: files closed, library shutdown, exit through DOS.
-#include "pc/dos/program.hpp"
+#include "guest/program.hpp"
 #include "runtime/allocator.hpp"
 #include "runtime/extend.hpp"
 #include "runtime/file_routines.hpp"
@@ -38,7 +38,7 @@ struct DosVersion {
 };
 
 struct TypeAheadRing {
-    pc::FarPtr buffer;
+    guest::FarPtr buffer;
     std::uint16_t size = 0; // bytes; 0: no ring
 };
 
@@ -59,7 +59,7 @@ class Runtime {
     static constexpr std::uint16_t default_file_handle_limit = 20;
     static constexpr std::uint8_t error_exit_code = 1;
 
-    Runtime(pc::ProgramContext& program, Terminal& terminal, RuntimeOptions options = {});
+    Runtime(guest::ProgramContext& program, Terminal& terminal, RuntimeOptions options = {});
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
 
@@ -76,8 +76,8 @@ class Runtime {
     [[noreturn]] void exit(std::uint8_t code);
 
     // Services for the library and the built-ins.
-    pc::ProgramContext& program() { return program_; }
-    pc::Cpu& cpu() { return program_.cpu(); }
+    guest::ProgramContext& program() { return program_; }
+    guest::Processor& cpu() { return program_.cpu(); }
     Terminal& terminal() { return terminal_; }
     SymbolTable& symbols() { return symbols_; }
     Interpreter& interpreter() { return interpreter_; }
@@ -105,22 +105,23 @@ class Runtime {
     void write_text(std::string_view bytes);
     void write_raw(std::string_view bytes);
     // Copies bytes into a new block of the allocator (with a NUL after them).
-    pc::FarPtr copy_to_block(std::string_view bytes);
-    std::string read_block(pc::FarPtr block, std::uint16_t length);
+    guest::FarPtr copy_to_block(std::string_view bytes);
+    std::string read_block(guest::FarPtr block, std::uint16_t length);
     // A NUL-terminated text of at most 65,535 bytes.
-    std::string read_asciiz(pc::FarPtr text);
+    std::string read_asciiz(guest::FarPtr text);
 
   private:
     void bind_builtins();
     void read_dos_version();
     void take_heap();
-    pc::Registers allocate_paragraphs(std::uint16_t paragraphs);
+    guest::Registers allocate_paragraphs(std::uint16_t paragraphs);
     void hand_over_type_ahead();
     void close_files();
     void show_error(std::string_view message);
-    void write_through(std::string_view bytes, void (Terminal::*entry)(pc::FarPtr, std::uint16_t));
+    void write_through(std::string_view bytes,
+                       void (Terminal::*entry)(guest::FarPtr, std::uint16_t));
 
-    pc::ProgramContext& program_;
+    guest::ProgramContext& program_;
     Terminal& terminal_;
     RuntimeOptions options_;
     SymbolTable symbols_;
@@ -134,8 +135,8 @@ class Runtime {
     DosVersion dos_version_;
     std::uint16_t file_handle_limit_ = default_file_handle_limit;
     TypeAheadRing ring_;
-    pc::FarPtr stuffed_text_;
-    pc::FarPtr output_area_;
+    guest::FarPtr stuffed_text_;
+    guest::FarPtr output_area_;
     std::string colour_string_;
     ColourSetting colours_ = initial_colours();
 };

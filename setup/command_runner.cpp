@@ -27,7 +27,8 @@ constexpr std::uint16_t second_fcb = 0x0A;
 
 namespace {
 // One NAME=value string of an environment block; offset moves to the next one.
-std::string read_environment_entry(pc::Cpu& cpu, std::uint16_t segment, std::uint16_t& offset) {
+std::string read_environment_entry(guest::Processor& cpu, std::uint16_t segment,
+                                   std::uint16_t& offset) {
     std::string entry;
     while (offset < environment_limit) {
         const char character = char(cpu.peek8(segment, offset++));
@@ -40,8 +41,8 @@ std::string read_environment_entry(pc::Cpu& cpu, std::uint16_t segment, std::uin
 }
 } // namespace
 
-std::optional<std::string> environment_value(pc::Cpu& cpu, std::uint16_t environment_segment,
-                                             std::string_view name) {
+std::optional<std::string>
+environment_value(guest::Processor& cpu, std::uint16_t environment_segment, std::string_view name) {
     std::uint16_t offset = 0;
     while (offset < environment_limit) {
         const std::string entry = read_environment_entry(cpu, environment_segment, offset);
@@ -55,7 +56,7 @@ std::optional<std::string> environment_value(pc::Cpu& cpu, std::uint16_t environ
     return std::nullopt;
 }
 
-CommandRunner::CommandRunner(pc::Cpu& cpu, const DataArea& data, Console& console,
+CommandRunner::CommandRunner(guest::Processor& cpu, const DataArea& data, Console& console,
                              FailureRule& failure)
     : cpu_(cpu), data_(data), console_(console), failure_(failure) {}
 
@@ -66,8 +67,8 @@ std::string CommandRunner::command_interpreter() {
 }
 
 void CommandRunner::write_parameter_block() {
-    const pc::FarPtr block = data_.exec_parameters;
-    const auto far_pointer = [&](std::uint16_t at, pc::FarPtr value) {
+    const guest::FarPtr block = data_.exec_parameters;
+    const auto far_pointer = [&](std::uint16_t at, guest::FarPtr value) {
         cpu_.poke16(block.segment, std::uint16_t(block.offset + at), value.offset);
         cpu_.poke16(block.segment, std::uint16_t(block.offset + at + 2), value.segment);
     };
@@ -89,7 +90,7 @@ void CommandRunner::run(std::string_view command_line) {
     write_parameter_block();
 
     console_.place_hardware_cursor();
-    pc::Registers registers;
+    guest::Registers registers;
     registers.set_ah(dos_function::execute_program);
     registers.set_al(dos_value::execute_load_and_run);
     registers.ds = data_.program_path.segment;

@@ -16,12 +16,13 @@ inline constexpr std::string_view default_command_interpreter = "\\COMMAND.COM";
 inline constexpr std::size_t longest_command_line = 124;
 
 // The value of a variable in a DOS environment block (NAME=value strings, an empty one last).
-std::optional<std::string> environment_value(pc::Cpu& cpu, std::uint16_t environment_segment,
-                                             std::string_view name);
+std::optional<std::string>
+environment_value(guest::Processor& cpu, std::uint16_t environment_segment, std::string_view name);
 
 class CommandRunner {
   public:
-    CommandRunner(pc::Cpu& cpu, const DataArea& data, Console& console, FailureRule& failure);
+    CommandRunner(guest::Processor& cpu, const DataArea& data, Console& console,
+                  FailureRule& failure);
 
     // A command interpreter that cannot be started is a failure of the installer.
     void run(std::string_view command_line);
@@ -30,7 +31,7 @@ class CommandRunner {
     std::string command_interpreter();
     void write_parameter_block();
 
-    pc::Cpu& cpu_;
+    guest::Processor& cpu_;
     const DataArea& data_;
     Console& console_;
     FailureRule& failure_;

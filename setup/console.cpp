@@ -1,7 +1,7 @@
 #include "setup/console.hpp"
 
-#include "pc/core/bios_data_area.hpp"
-#include "pc/core/memory_map.hpp"
+#include "guest/bios_data_area.hpp"
+#include "guest/memory_map.hpp"
 #include "setup/platform.hpp"
 #include "setup/services.hpp"
 
@@ -12,13 +12,13 @@ constexpr std::uint16_t bytes_per_cell = 2;
 constexpr char blank = ' ';
 } // namespace
 
-Console::Console(pc::Cpu& cpu)
+Console::Console(guest::Processor& cpu)
     : cpu_(cpu),
       video_segment_(
-          std::uint8_t(cpu.peek16(pc::memory_map::bios_data_segment, pc::bda::crtc_port)) ==
+          std::uint8_t(cpu.peek16(guest::memory_map::bios_data_segment, guest::bda::crtc_port)) ==
                   crt_value::colour_controller_low_byte
-              ? pc::memory_map::colour_video_segment
-              : pc::memory_map::monochrome_video_segment) {}
+              ? guest::memory_map::colour_video_segment
+              : guest::memory_map::monochrome_video_segment) {}
 
 std::uint8_t Console::attribute() const {
     return build_attribute(foreground_, background_);
@@ -118,7 +118,7 @@ void Console::poke_cell(int row, int column, char character) {
 }
 
 void Console::place_hardware_cursor() {
-    pc::Registers registers;
+    guest::Registers registers;
     registers.set_ah(video_function::set_cursor_position);
     registers.set_bh(video_function::display_page);
     registers.set_dh(std::uint8_t(row_ - 1));
@@ -127,7 +127,7 @@ void Console::place_hardware_cursor() {
 }
 
 void Console::take_hardware_cursor() {
-    pc::Registers registers;
+    guest::Registers registers;
     registers.set_ah(video_function::get_cursor_position);
     registers.set_bh(video_function::display_page);
     cpu_.interrupt(interrupt_number::video, registers);

@@ -2,7 +2,7 @@
 // The console model all installer output follows: the 80 by 25 text screen written straight into
 // video memory, rows and columns from 1, colours in force until changed, and the wrapping and
 // scrolling rules of a compiled BASIC's PRINT.
-#include "pc/core/cpu.hpp"
+#include "guest/processor.hpp"
 
 #include <cstdint>
 #include <string>
@@ -45,7 +45,7 @@ class Console {
     static constexpr int columns = 80;
     static constexpr int scrolling_rows = 24; // rows 1 to 24 scroll; row 25 stays
 
-    explicit Console(pc::Cpu& cpu);
+    explicit Console(guest::Processor& cpu);
 
     void set_colours(int foreground, int background);
     void set_foreground(int foreground);
@@ -70,7 +70,7 @@ class Console {
     void scroll_up();
     void poke_cell(int row, int column, char character);
 
-    pc::Cpu& cpu_;
+    guest::Processor& cpu_;
     std::uint16_t video_segment_;
     int foreground_ = 7;
     int background_ = 0;

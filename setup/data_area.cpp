@@ -12,8 +12,8 @@ constexpr std::uint16_t exec_parameters_size = 16;
 
 struct Layout {
     std::uint16_t next = data_area_offset;
-    pc::FarPtr take(std::uint16_t segment, std::uint16_t size) {
-        const pc::FarPtr at{segment, next};
+    guest::FarPtr take(std::uint16_t segment, std::uint16_t size) {
+        const guest::FarPtr at{segment, next};
         next = std::uint16_t(next + size);
         return at;
     }
@@ -33,7 +33,8 @@ DataArea::DataArea(std::uint16_t psp) : psp_segment(psp) {
     transfer = layout.take(psp, transfer_size);
 }
 
-void copy_asciiz(pc::Cpu& cpu, pc::FarPtr to, std::string_view text, std::size_t max_characters) {
+void copy_asciiz(guest::Processor& cpu, guest::FarPtr to, std::string_view text,
+                 std::size_t max_characters) {
     const std::string_view limited = text.substr(0, std::min(text.size(), max_characters));
     const std::string_view copied = limited.substr(0, limited.find('\0'));
     std::vector<std::uint8_t> bytes(copied.begin(), copied.end());

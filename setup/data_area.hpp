@@ -2,7 +2,7 @@
 // The installer's own memory. Like a .COM program it lives in one 64 KiB block that starts at
 // its program segment prefix; the interrupt routine stubs DOS places in the code area at the
 // bottom of it, and the buffers that DOS and the BIOS read and fill lie at the top.
-#include "pc/core/cpu.hpp"
+#include "guest/processor.hpp"
 
 #include <cstdint>
 #include <string>
@@ -25,19 +25,20 @@ struct DataArea {
     explicit DataArea(std::uint16_t psp_segment);
 
     std::uint16_t psp_segment;
-    pc::FarPtr file_test_path;
-    pc::FarPtr directory_path;
-    pc::FarPtr program_path;
-    pc::FarPtr command_tail;
-    pc::FarPtr exec_parameters;
-    pc::FarPtr file_name;
-    pc::FarPtr second_file_name;
-    pc::FarPtr sector;
-    pc::FarPtr transfer;
+    guest::FarPtr file_test_path;
+    guest::FarPtr directory_path;
+    guest::FarPtr program_path;
+    guest::FarPtr command_tail;
+    guest::FarPtr exec_parameters;
+    guest::FarPtr file_name;
+    guest::FarPtr second_file_name;
+    guest::FarPtr sector;
+    guest::FarPtr transfer;
 };
 
 // Copies at most max_characters of text, stopping early at a zero byte, and ends the copy with
 // a zero byte, as the services do with the counted strings they hand to DOS.
-void copy_asciiz(pc::Cpu& cpu, pc::FarPtr to, std::string_view text, std::size_t max_characters);
+void copy_asciiz(guest::Processor& cpu, guest::FarPtr to, std::string_view text,
+                 std::size_t max_characters);
 
 } // namespace setup

@@ -82,7 +82,7 @@ float delay_count(std::uint16_t speed_factor) {
     return float(speed_factor) * delay_numerator / delay_denominator;
 }
 
-DiskPrompt::DiskPrompt(pc::Cpu& cpu, Console& console, Panels& panels, Random& random)
+DiskPrompt::DiskPrompt(guest::Processor& cpu, Console& console, Panels& panels, Random& random)
     : cpu_(cpu), console_(console), panels_(panels), random_(random) {}
 
 void DiskPrompt::draw_screen() {

@@ -13,7 +13,7 @@ float delay_count(std::uint16_t speed_factor);
 
 class DiskPrompt {
   public:
-    DiskPrompt(pc::Cpu& cpu, Console& console, Panels& panels, Random& random);
+    DiskPrompt(guest::Processor& cpu, Console& console, Panels& panels, Random& random);
 
     void draw_screen();
     void animation_cycle(float delay);
@@ -24,7 +24,7 @@ class DiskPrompt {
     void draw_floppy(int row, int column);
     void erase_floppy(int row, int column);
 
-    pc::Cpu& cpu_;
+    guest::Processor& cpu_;
     Console& console_;
     Panels& panels_;
     Random& random_;

@@ -6,12 +6,12 @@
 
 namespace setup {
 
-DosFiles::DosFiles(pc::Cpu& cpu, const DataArea& data) : cpu_(cpu), data_(data) {}
+DosFiles::DosFiles(guest::Processor& cpu, const DataArea& data) : cpu_(cpu), data_(data) {}
 
-pc::Registers DosFiles::call_with_path(std::uint8_t function, std::uint8_t al,
-                                       std::string_view path) {
+guest::Registers DosFiles::call_with_path(std::uint8_t function, std::uint8_t al,
+                                          std::string_view path) {
     copy_asciiz(cpu_, data_.file_name, path, DataArea::file_name_size - 1);
-    pc::Registers registers;
+    guest::Registers registers;
     registers.set_ah(function);
     registers.set_al(al);
     registers.cx = dos_value::normal_attributes;
@@ -22,18 +22,18 @@ pc::Registers DosFiles::call_with_path(std::uint8_t function, std::uint8_t al,
 }
 
 std::optional<FileHandle> DosFiles::open_for_reading(std::string_view path) {
-    const pc::Registers result =
+    const guest::Registers result =
         call_with_path(dos_function::open_file, dos_value::open_read_only, path);
     return result.carry() ? std::nullopt : std::optional<FileHandle>(result.ax);
 }
 
 std::optional<FileHandle> DosFiles::create(std::string_view path) {
-    const pc::Registers result = call_with_path(dos_function::create_file, 0, path);
+    const guest::Registers result = call_with_path(dos_function::create_file, 0, path);
     return result.carry() ? std::nullopt : std::optional<FileHandle>(result.ax);
 }
 
 std::optional<std::vector<std::uint8_t>> DosFiles::read(FileHandle handle) {
-    pc::Registers registers;
+    guest::Registers registers;
     registers.set_ah(dos_function::read_file);
     registers.bx = handle;
     registers.cx = std::uint16_t(transfer_size);
@@ -55,7 +55,7 @@ bool DosFiles::write(FileHandle handle, std::span<const std::uint8_t> bytes) {
         const std::span<const std::uint8_t> chunk =
             bytes.first(std::min(bytes.size(), transfer_size));
         cpu_.write_block(data_.transfer, chunk);
-        pc::Registers registers;
+        guest::Registers registers;
         registers.set_ah(dos_function::write_file);
         registers.bx = handle;
         registers.cx = std::uint16_t(chunk.size());
@@ -71,7 +71,7 @@ bool DosFiles::write(FileHandle handle, std::span<const std::uint8_t> bytes) {
 }
 
 bool DosFiles::close(FileHandle handle) {
-    pc::Registers registers;
+    guest::Registers registers;
     registers.set_ah(dos_function::close_file);
     registers.bx = handle;
     cpu_.interrupt(interrupt_number::dos, registers);
@@ -85,7 +85,7 @@ bool DosFiles::remove(std::string_view path) {
 bool DosFiles::rename(std::string_view from, std::string_view to) {
     copy_asciiz(cpu_, data_.second_file_name, to, DataArea::file_name_size - 1);
     copy_asciiz(cpu_, data_.file_name, from, DataArea::file_name_size - 1);
-    pc::Registers registers;
+    guest::Registers registers;
     registers.set_ah(dos_function::rename_file);
     registers.ds = data_.file_name.segment;
     registers.dx = data_.file_name.offset;

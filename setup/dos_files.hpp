@@ -15,7 +15,7 @@ using FileHandle = std::uint16_t;
 
 class DosFiles {
   public:
-    DosFiles(pc::Cpu& cpu, const DataArea& data);
+    DosFiles(guest::Processor& cpu, const DataArea& data);
 
     std::optional<FileHandle> open_for_reading(std::string_view path);
     // Creates the file, or empties one that exists.
@@ -31,9 +31,9 @@ class DosFiles {
     static constexpr std::size_t transfer_size = DataArea::transfer_size;
 
   private:
-    pc::Registers call_with_path(std::uint8_t function, std::uint8_t al, std::string_view path);
+    guest::Registers call_with_path(std::uint8_t function, std::uint8_t al, std::string_view path);
 
-    pc::Cpu& cpu_;
+    guest::Processor& cpu_;
     const DataArea& data_;
 };
 

@@ -8,13 +8,13 @@ namespace {
 constexpr std::uint8_t exit_code = 0;
 }
 
-FailureRule::FailureRule(pc::ProgramContext& context)
+FailureRule::FailureRule(guest::ProgramContext& context)
     : context_(context), answer_(dos_value::critical_error_abort) {}
 
 void FailureRule::put_in_force() {
-    const pc::FarPtr handler = context_.install_handler(
-        [this](pc::Registers& registers) { answer_critical_error(registers); });
-    pc::Registers registers;
+    const guest::FarPtr handler = context_.install_handler(
+        [this](guest::Registers& registers) { answer_critical_error(registers); });
+    guest::Registers registers;
     registers.set_ah(dos_function::set_vector);
     registers.set_al(interrupt_number::critical_error);
     registers.ds = handler.segment;
@@ -22,7 +22,7 @@ void FailureRule::put_in_force() {
     context_.cpu().interrupt(interrupt_number::dos, registers);
 }
 
-void FailureRule::answer_critical_error(pc::Registers& registers) const {
+void FailureRule::answer_critical_error(guest::Registers& registers) const {
     // Abort: DOS ends the program with exit code 0. Fail: the call returns with carry set.
     registers.set_al(answer_);
 }

@@ -3,7 +3,7 @@
 // exit code 0, except inside the configuration step, where it only ends that step. The rule
 // takes over the DOS critical-error handler (interrupt 24h) for the whole run, so DOS never asks
 // whether to abort, retry or fail.
-#include "pc/dos/program.hpp"
+#include "guest/program.hpp"
 
 #include <cstdint>
 
@@ -11,7 +11,7 @@ namespace setup {
 
 class FailureRule {
   public:
-    explicit FailureRule(pc::ProgramContext& context);
+    explicit FailureRule(guest::ProgramContext& context);
     FailureRule(const FailureRule&) = delete;
     FailureRule& operator=(const FailureRule&) = delete;
 
@@ -33,9 +33,9 @@ class FailureRule {
     };
 
   private:
-    void answer_critical_error(pc::Registers& registers) const;
+    void answer_critical_error(guest::Registers& registers) const;
 
-    pc::ProgramContext& context_;
+    guest::ProgramContext& context_;
     std::uint8_t answer_;
 };
 

@@ -8,12 +8,12 @@ namespace {
 constexpr std::uint8_t exit_code = 0; // on every path
 }
 
-std::uint8_t Installer::run(pc::ProgramContext& context) {
+std::uint8_t Installer::run(guest::ProgramContext& context) {
     MainFlow(context).run();
     return exit_code;
 }
 
-std::unique_ptr<pc::Program> make_installer() {
+std::unique_ptr<guest::Program> make_installer() {
     return std::make_unique<Installer>();
 }
 

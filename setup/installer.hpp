@@ -1,6 +1,6 @@
 #pragma once
 // The installer as a program DOS runs.
-#include "pc/dos/program.hpp"
+#include "guest/program.hpp"
 
 #include <memory>
 
@@ -8,11 +8,11 @@ namespace setup {
 
 inline constexpr const char* installer_dos_path = "A:\\SETUP.EXE";
 
-class Installer final : public pc::Program {
+class Installer final : public guest::Program {
   public:
-    std::uint8_t run(pc::ProgramContext& context) override;
+    std::uint8_t run(guest::ProgramContext& context) override;
 };
 
-std::unique_ptr<pc::Program> make_installer();
+std::unique_ptr<guest::Program> make_installer();
 
 } // namespace setup

@@ -13,7 +13,7 @@ namespace {
 constexpr std::uint32_t poll_routine_passes = 2;
 } // namespace
 
-Keyboard::Keyboard(pc::Cpu& cpu) : cpu_(cpu) {}
+Keyboard::Keyboard(guest::Processor& cpu) : cpu_(cpu) {}
 
 bool is_escape(const std::string& key) {
     return key.size() == 1 && key.front() == key_code::escape;
@@ -21,13 +21,13 @@ bool is_escape(const std::string& key) {
 
 std::string Keyboard::poll() {
     cpu_.run_counting_loop(poll_routine_passes);
-    pc::Registers status;
+    guest::Registers status;
     status.set_ah(keyboard_function::key_status);
     cpu_.interrupt(interrupt_number::keyboard, status);
     if (status.zero()) {
         return {};
     }
-    pc::Registers read;
+    guest::Registers read;
     read.set_ah(keyboard_function::read_key);
     cpu_.interrupt(interrupt_number::keyboard, read);
     if (char(read.al()) == key_code::extended) {

@@ -12,7 +12,7 @@ inline constexpr std::size_t line_prompt_limit = 40;
 
 class Keyboard {
   public:
-    explicit Keyboard(pc::Cpu& cpu);
+    explicit Keyboard(guest::Processor& cpu);
 
     // Empty when no key waits; one character for an ordinary key; a zero byte and the scan code
     // for an extended key.
@@ -26,7 +26,7 @@ class Keyboard {
     std::string read_line(Console& console);
 
   private:
-    pc::Cpu& cpu_;
+    guest::Processor& cpu_;
 };
 
 bool is_escape(const std::string& key);

@@ -29,7 +29,7 @@ constexpr std::size_t post_scan_blanks = 404;
 constexpr std::string_view source_drive_letter = "A";
 } // namespace
 
-MainFlow::MainFlow(pc::ProgramContext& context)
+MainFlow::MainFlow(guest::ProgramContext& context)
     : context_(context), cpu_(context.cpu()), data_(context.psp_segment()), failure_(context),
       console_(cpu_), keyboard_(cpu_), services_(cpu_, data_), tone_player_(cpu_),
       sounds_(tone_player_, random_), panels_(console_, keyboard_, services_),
@@ -58,7 +58,7 @@ void MainFlow::start_up() {
     failure_.put_in_force();
     // DOS gives a program all free memory; keep only the installer's own block so that the
     // command interpreter can be loaded.
-    pc::Registers registers;
+    guest::Registers registers;
     registers.set_ah(dos_function::resize_memory);
     registers.es = data_.psp_segment;
     registers.bx = program_block_paragraphs;

@@ -29,7 +29,7 @@ inline constexpr std::uint16_t assumed_speed_factor = 11; // for a failed or too
 
 class MainFlow {
   public:
-    explicit MainFlow(pc::ProgramContext& context);
+    explicit MainFlow(guest::ProgramContext& context);
     void run();
 
   private:
@@ -48,8 +48,8 @@ class MainFlow {
     Choice post_scan_prompt();
     void exit_step();
 
-    pc::ProgramContext& context_;
-    pc::Cpu& cpu_;
+    guest::ProgramContext& context_;
+    guest::Processor& cpu_;
     DataArea data_;
     FailureRule failure_;
     Console console_;

@@ -1,6 +1,6 @@
 #include "setup/screen_wipe.hpp"
 
-#include "pc/core/memory_map.hpp"
+#include "guest/memory_map.hpp"
 #include "setup/platform.hpp"
 
 #include <array>
@@ -18,12 +18,12 @@ constexpr std::uint16_t bytes_per_cell = 2;
 constexpr int status_reads_before_giving_up = 65536;
 } // namespace
 
-ScreenWipe::ScreenWipe(pc::Cpu& cpu, WipeGeometry geometry)
+ScreenWipe::ScreenWipe(guest::Processor& cpu, WipeGeometry geometry)
     : cpu_(cpu), geometry_(geometry),
       status_port_(std::uint16_t(geometry.controller_port + port::crt_status_from_controller)),
       segment_(std::uint8_t(geometry.controller_port) == crt_value::colour_controller_low_byte
-                   ? pc::memory_map::colour_video_segment
-                   : pc::memory_map::monochrome_video_segment) {}
+                   ? guest::memory_map::colour_video_segment
+                   : guest::memory_map::monochrome_video_segment) {}
 
 int ScreenWipe::rows_of(WipeGeometry geometry) {
     if (geometry.columns == 0) {

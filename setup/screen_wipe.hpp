@@ -1,7 +1,7 @@
 #pragma once
 // The screen wipe: every cell of the text screen blanked with one attribute, in eight
 // interleaved passes, each cell written just after four display lines have passed.
-#include "pc/core/cpu.hpp"
+#include "guest/processor.hpp"
 
 #include <cstdint>
 
@@ -16,7 +16,7 @@ struct WipeGeometry {
 
 class ScreenWipe {
   public:
-    ScreenWipe(pc::Cpu& cpu, WipeGeometry geometry);
+    ScreenWipe(guest::Processor& cpu, WipeGeometry geometry);
     void run(std::uint8_t attribute);
 
     // Rows as the wipe counts them: buffer size / columns / 2, truncating (4096 -> 25).
@@ -28,7 +28,7 @@ class ScreenWipe {
     void wait_for_rising_edges(int count);
     bool status_bit_set();
 
-    pc::Cpu& cpu_;
+    guest::Processor& cpu_;
     WipeGeometry geometry_;
     std::uint16_t status_port_;
     std::uint16_t segment_;

@@ -1,7 +1,7 @@
 #include "setup/services.hpp"
 
-#include "pc/core/bios_data_area.hpp"
-#include "pc/core/memory_map.hpp"
+#include "guest/bios_data_area.hpp"
+#include "guest/memory_map.hpp"
 #include "setup/platform.hpp"
 #include "setup/screen_wipe.hpp"
 
@@ -41,18 +41,18 @@ std::uint16_t speed_factor_from(std::uint16_t constant, std::uint16_t elapsed_ti
     return std::uint16_t(factor > highest_speed_factor ? highest_speed_factor : factor);
 }
 
-Services::Services(pc::Cpu& cpu, const DataArea& data) : cpu_(cpu), data_(data) {}
+Services::Services(guest::Processor& cpu, const DataArea& data) : cpu_(cpu), data_(data) {}
 
 std::uint16_t Services::bios_word(std::uint16_t offset) {
-    return cpu_.peek16(pc::memory_map::bios_data_segment, offset);
+    return cpu_.peek16(guest::memory_map::bios_data_segment, offset);
 }
 
 std::uint8_t Services::bios_byte(std::uint16_t offset) {
-    return cpu_.peek8(pc::memory_map::bios_data_segment, offset);
+    return cpu_.peek8(guest::memory_map::bios_data_segment, offset);
 }
 
 Readiness Services::readiness_test(std::string_view drive) {
-    pc::Registers registers;
+    guest::Registers registers;
     cpu_.interrupt(interrupt_number::equipment_list, registers);
     const std::uint16_t equipment = registers.ax;
     if ((equipment & equipment_bit::floppy_drives_installed) == 0 || drive.empty()) {
@@ -64,7 +64,7 @@ Readiness Services::readiness_test(std::string_view drive) {
     if (drive_index >= floppy_drives) {
         return Readiness::other_failure;
     }
-    pc::Registers read;
+    guest::Registers read;
     read.set_al(std::uint8_t(drive_index));
     read.cx = one_sector;
     read.dx = first_sector;
@@ -89,14 +89,14 @@ std::uint16_t Services::speed_measurement(int processor_class) {
         return 0;
     }
     const SpeedLoop& loop = speed_loops[std::size_t(processor_class - 1)];
-    const std::uint16_t start = bios_word(pc::bda::timer_ticks);
+    const std::uint16_t start = bios_word(guest::bda::timer_ticks);
     cpu_.run_ascii_adjust_loop(speed_loop_passes, loop.adjusts_per_pass);
-    const auto elapsed = std::uint16_t(bios_word(pc::bda::timer_ticks) - start);
+    const auto elapsed = std::uint16_t(bios_word(guest::bda::timer_ticks) - start);
     return speed_factor_from(loop.constant, elapsed);
 }
 
 std::int32_t Services::free_space(std::string_view drive) {
-    pc::Registers registers;
+    guest::Registers registers;
     registers.set_ah(dos_function::get_free_space);
     registers.set_dl(dos_drive_number(drive));
     cpu_.interrupt(interrupt_number::dos, registers);
@@ -109,7 +109,7 @@ std::int32_t Services::free_space(std::string_view drive) {
 }
 
 std::uint8_t Services::open_mode_for_reading() {
-    pc::Registers registers;
+    guest::Registers registers;
     registers.set_ah(dos_function::get_version);
     cpu_.interrupt(interrupt_number::dos, registers);
     return registers.al() < dos_value::sharing_modes_from_major
@@ -122,7 +122,7 @@ bool Services::file_test(std::string_view path) {
         return false;
     }
     copy_asciiz(cpu_, data_.file_test_path, path, DataArea::file_test_path_size - 1);
-    pc::Registers open;
+    guest::Registers open;
     open.set_al(open_mode_for_reading());
     open.set_ah(dos_function::open_file);
     open.ds = data_.file_test_path.segment;
@@ -131,7 +131,7 @@ bool Services::file_test(std::string_view path) {
     if (open.carry()) {
         return false;
     }
-    pc::Registers close;
+    guest::Registers close;
     close.set_ah(dos_function::close_file);
     close.bx = open.ax;
     cpu_.interrupt(interrupt_number::dos, close);
@@ -139,14 +139,14 @@ bool Services::file_test(std::string_view path) {
 }
 
 void Services::screen_wipe(std::uint8_t attribute) {
-    const std::uint16_t controller = bios_word(pc::bda::crtc_port);
-    const WipeGeometry geometry{controller, bios_byte(pc::bda::video_columns),
-                                bios_word(pc::bda::video_regen_size)};
+    const std::uint16_t controller = bios_word(guest::bda::crtc_port);
+    const WipeGeometry geometry{controller, bios_byte(guest::bda::video_columns),
+                                bios_word(guest::bda::video_regen_size)};
     ScreenWipe(cpu_, geometry).run(attribute);
 }
 
 DosVersion Services::dos_version() {
-    pc::Registers registers;
+    guest::Registers registers;
     registers.set_ah(dos_function::get_version);
     cpu_.interrupt(interrupt_number::dos, registers);
     if (registers.al() == 0) {
@@ -160,7 +160,7 @@ bool Services::make_directory(std::string_view path) {
         return false;
     }
     copy_asciiz(cpu_, data_.directory_path, path, DataArea::directory_path_size - 1);
-    pc::Registers registers;
+    guest::Registers registers;
     registers.set_ah(dos_function::make_directory);
     registers.ds = data_.directory_path.segment;
     registers.dx = data_.directory_path.offset;

@@ -35,7 +35,7 @@ std::uint16_t speed_factor_from(std::uint16_t constant, std::uint16_t elapsed_ti
 
 class Services {
   public:
-    Services(pc::Cpu& cpu, const DataArea& data);
+    Services(guest::Processor& cpu, const DataArea& data);
 
     Readiness readiness_test(std::string_view drive);
     std::uint16_t speed_measurement(int processor_class);
@@ -53,7 +53,7 @@ class Services {
     std::uint16_t bios_word(std::uint16_t offset);
     std::uint8_t bios_byte(std::uint16_t offset);
 
-    pc::Cpu& cpu_;
+    guest::Processor& cpu_;
     const DataArea& data_;
 };
 

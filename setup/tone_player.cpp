@@ -1,8 +1,8 @@
 #include "setup/tone_player.hpp"
 
-#include "pc/core/bios_data_area.hpp"
-#include "pc/core/clock.hpp"
-#include "pc/core/memory_map.hpp"
+#include "guest/bios_data_area.hpp"
+#include "guest/memory_map.hpp"
+#include "guest/timer.hpp"
 #include "setup/platform.hpp"
 
 #include <algorithm>
@@ -22,7 +22,7 @@ constexpr std::uint32_t highest_divisor = 0xFFFF;
 constexpr unsigned bits_per_byte = 8;
 } // namespace
 
-TimerChannelClock::TimerChannelClock(pc::Cpu& cpu) : cpu_(cpu) {}
+TimerChannelClock::TimerChannelClock(guest::Processor& cpu) : cpu_(cpu) {}
 
 std::uint16_t TimerChannelClock::read_count() {
     cpu_.out8(port::timer_control, timer_value::latch_channel_0);
@@ -32,7 +32,7 @@ std::uint16_t TimerChannelClock::read_count() {
 }
 
 std::uint16_t TimerChannelClock::tick_count() {
-    return cpu_.peek16(pc::memory_map::bios_data_segment, pc::bda::timer_ticks);
+    return cpu_.peek16(guest::memory_map::bios_data_segment, guest::bda::timer_ticks);
 }
 
 std::optional<std::uint32_t> TimerChannelClock::count_down_until_next_tick() {
@@ -75,13 +75,13 @@ void TimerChannelClock::wait_tenths_of_tick(std::uint32_t tenths) {
     }
 }
 
-TonePlayer::TonePlayer(pc::Cpu& cpu) : cpu_(cpu), clock_(cpu) {}
+TonePlayer::TonePlayer(guest::Processor& cpu) : cpu_(cpu), clock_(cpu) {}
 
 void TonePlayer::play(std::uint32_t hz, std::uint32_t tenths_of_tick) {
     if (hz == 0) {
         return;
     }
-    const auto divisor = std::uint32_t(std::lround(double(pc::timer_input_hz) / double(hz)));
+    const auto divisor = std::uint32_t(std::lround(double(guest::timer::input_hz) / double(hz)));
     clock_.calibrate();
     speaker_on(std::uint16_t(std::clamp<std::uint32_t>(divisor, lowest_divisor, highest_divisor)));
     clock_.wait_tenths_of_tick(tenths_of_tick);

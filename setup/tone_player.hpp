@@ -5,7 +5,7 @@
 // 0 itself, read through its latch. The count runs down once (mode 2) or twice (mode 3, as the
 // BIOS sets it) per tick, so before the first tone sounds the clock measures how far it runs down
 // in one tick of the tick count, and every tone then lasts a tenth of that.
-#include "pc/core/cpu.hpp"
+#include "guest/processor.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -14,7 +14,7 @@ namespace setup {
 
 class TimerChannelClock {
   public:
-    explicit TimerChannelClock(pc::Cpu& cpu);
+    explicit TimerChannelClock(guest::Processor& cpu);
     // Measures the count's run per tick once (it takes up to two ticks): before a tone starts.
     void calibrate();
     void wait_tenths_of_tick(std::uint32_t tenths);
@@ -25,21 +25,21 @@ class TimerChannelClock {
     // Reads of the count as it runs down until the tick count changes; nullopt if it never does.
     std::optional<std::uint32_t> count_down_until_next_tick();
 
-    pc::Cpu& cpu_;
+    guest::Processor& cpu_;
     std::optional<std::uint32_t> counts_per_tick_;
     std::uint16_t last_count_ = 0;
 };
 
 class TonePlayer {
   public:
-    explicit TonePlayer(pc::Cpu& cpu);
+    explicit TonePlayer(guest::Processor& cpu);
     void play(std::uint32_t hz, std::uint32_t tenths_of_tick);
 
   private:
     void speaker_on(std::uint16_t divisor);
     void speaker_off();
 
-    pc::Cpu& cpu_;
+    guest::Processor& cpu_;
     TimerChannelClock clock_;
 };
 

@@ -32,29 +32,29 @@ std::optional<DetectedAdapter> adapter_of_display_code(std::uint8_t code) {
 
 constexpr DetectedAdapter not_recognised{adapter_code::unknown, colour_flag::unknown};
 
-pc::Registers read_display_combination(pc::Cpu& cpu) {
-    pc::Registers registers;
+guest::Registers read_display_combination(guest::Processor& cpu) {
+    guest::Registers registers;
     registers.set_ah(video_function::display_combination);
     registers.set_al(display_combination::read);
     cpu.interrupt(interrupt_number::video, registers);
     return registers;
 }
 
-std::optional<DetectedAdapter> ask_display_combination(pc::Cpu& cpu) {
-    const pc::Registers registers = read_display_combination(cpu);
+std::optional<DetectedAdapter> ask_display_combination(guest::Processor& cpu) {
+    const guest::Registers registers = read_display_combination(cpu);
     if (registers.al() != display_combination::supported) {
         return std::nullopt;
     }
     return adapter_of_display_code(registers.bl()).value_or(not_recognised);
 }
 
-bool in_monochrome_mode(pc::Cpu& cpu) {
+bool in_monochrome_mode(guest::Processor& cpu) {
     return VideoBiosCalls(cpu).get_mode().mode == monochrome_text_mode;
 }
 
 // Only an EGA or later BIOS answers function 12h and changes BL.
-bool answers_ega_information(pc::Cpu& cpu) {
-    pc::Registers registers;
+bool answers_ega_information(guest::Processor& cpu) {
+    guest::Registers registers;
     registers.set_ah(video_function::alternate_select);
     registers.set_bl(alternate_select::ega_information);
     cpu.interrupt(interrupt_number::video, registers);
@@ -62,7 +62,7 @@ bool answers_ega_information(pc::Cpu& cpu) {
 }
 
 // A CGA's CRT controller keeps what is written to its cursor location register.
-bool cga_controller_answers(pc::Cpu& cpu) {
+bool cga_controller_answers(guest::Processor& cpu) {
     cpu.out8(port::cga_crtc_index, cursor_location_low);
     const std::uint8_t saved = cpu.in8(port::cga_crtc_data);
     cpu.out8(port::cga_crtc_data, probe_value);
@@ -73,7 +73,7 @@ bool cga_controller_answers(pc::Cpu& cpu) {
 }
 } // namespace
 
-DetectedAdapter detect_adapter(pc::Cpu& cpu) {
+DetectedAdapter detect_adapter(guest::Processor& cpu) {
     if (const std::optional<DetectedAdapter> answer = ask_display_combination(cpu)) {
         return *answer;
     }
@@ -89,7 +89,7 @@ DetectedAdapter detect_adapter(pc::Cpu& cpu) {
     return not_recognised;
 }
 
-std::uint8_t active_display_code(pc::Cpu& cpu) {
+std::uint8_t active_display_code(guest::Processor& cpu) {
     return read_display_combination(cpu).bl();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Which display adapter is fitted, asked of the BIOS from the newest service down and, for a
 // CGA, of its CRT controller.
-#include "pc/core/cpu.hpp"
+#include "guest/processor.hpp"
 
 #include <cstdint>
 
@@ -13,9 +13,9 @@ struct DetectedAdapter {
     friend bool operator==(DetectedAdapter, DetectedAdapter) = default;
 };
 
-DetectedAdapter detect_adapter(pc::Cpu& cpu);
+DetectedAdapter detect_adapter(guest::Processor& cpu);
 
 // The active display code of interrupt 10h function 1A00h (BL), whatever the BIOS answers.
-std::uint8_t active_display_code(pc::Cpu& cpu);
+std::uint8_t active_display_code(guest::Processor& cpu);
 
 } // namespace menulib

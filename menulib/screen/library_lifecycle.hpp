@@ -2,16 +2,16 @@
 // The library start-up, once before the program's first statement, and the library shutdown,
 // just before the program ends through DOS. Every interrupt vector the library may take over is
 // saved at start-up and given back at shutdown.
+#include "guest/processor.hpp"
 #include "menulib/screen/family_steps.hpp"
 #include "menulib/screen/video_functions.hpp"
 #include "menulib/terminal/machine_services.hpp"
-#include "pc/core/cpu.hpp"
 
 namespace menulib {
 
 class LibraryLifecycle {
   public:
-    LibraryLifecycle(pc::Cpu& cpu, VideoFunctions& video, FamilySteps steps)
+    LibraryLifecycle(guest::Processor& cpu, VideoFunctions& video, FamilySteps steps)
         : dos_(cpu), video_(video), steps_(steps) {}
 
     void start_up();
@@ -20,7 +20,7 @@ class LibraryLifecycle {
   private:
     struct SavedVector {
         std::uint8_t number;
-        pc::FarPtr address;
+        guest::FarPtr address;
         bool saved = false;
     };
     void save(SavedVector& vector);

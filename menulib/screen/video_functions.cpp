@@ -1,16 +1,16 @@
 #include "menulib/screen/video_functions.hpp"
 
+#include "guest/bios_data_area.hpp"
+#include "guest/memory_map.hpp"
 #include "menulib/screen/adapter_detection.hpp"
 #include "menulib/terminal/colour_words.hpp"
-#include "pc/core/bios_data_area.hpp"
-#include "pc/core/memory_map.hpp"
 
 #include <array>
 
 namespace menulib {
 
 namespace {
-constexpr std::uint16_t bda = pc::memory_map::bios_data_segment;
+constexpr std::uint16_t bda = guest::memory_map::bios_data_segment;
 
 constexpr std::uint8_t colour_text_mode = 3;
 constexpr std::uint8_t rows_43_request = 43;
@@ -61,7 +61,7 @@ constexpr std::array<host::NamedFunction<VideoFunctions>, 9> video_functions{{
 static_assert(host::all_library_names(video_functions));
 } // namespace
 
-VideoFunctions::VideoFunctions(pc::Cpu& cpu, TerminalDriver& terminal, FamilySteps steps)
+VideoFunctions::VideoFunctions(guest::Processor& cpu, TerminalDriver& terminal, FamilySteps steps)
     : cpu_(cpu), terminal_(terminal), steps_(steps), video_bios_(cpu) {
     terminal_.screen().set_cursor_shape_setter(
         [this](std::uint16_t shape) { set_cursor_shape(shape); });
@@ -72,7 +72,7 @@ void VideoFunctions::bind(runtime::SymbolTable& symbols) {
 }
 
 std::uint16_t VideoFunctions::test_enhanced_keyboard() {
-    pc::Registers store;
+    guest::Registers store;
     store.set_ah(keyboard_function::store_key);
     store.set_al(store_refused); // a BIOS without the function leaves it so
     store.cx = marker_key;
@@ -82,7 +82,7 @@ std::uint16_t VideoFunctions::test_enhanced_keyboard() {
     }
     // Keys typed ahead of the marker come out first and are lost.
     for (int read = 0; read < marker_reads; ++read) {
-        pc::Registers key;
+        guest::Registers key;
         key.set_ah(keyboard_function::read_extended);
         cpu_.interrupt(interrupt_number::keyboard, key);
         if (key.ax == marker_key) {
@@ -96,13 +96,13 @@ void VideoFunctions::read_geometry() {
     const ModeInfo mode = video_bios_.get_mode();
     state_.columns = mode.columns;
     state_.active_page = mode.page;
-    state_.page_offset = cpu_.peek16(bda, pc::bda::video_page_offset);
+    state_.page_offset = cpu_.peek16(bda, guest::bda::video_page_offset);
     terminal_.screen().reset_position();
     state_.rows = standard_rows;
     if (state_.adapter >= adapter_code::ega) {
-        state_.rows = std::uint16_t(cpu_.peek8(bda, pc::bda::video_rows_minus_one) + 1);
-        state_.columns = cpu_.peek16(bda, pc::bda::video_columns);
-        state_.character_height = cpu_.peek16(bda, pc::bda::character_height);
+        state_.rows = std::uint16_t(cpu_.peek8(bda, guest::bda::video_rows_minus_one) + 1);
+        state_.columns = cpu_.peek16(bda, guest::bda::video_columns);
+        state_.character_height = cpu_.peek16(bda, guest::bda::character_height);
     }
 }
 
@@ -112,8 +112,8 @@ void VideoFunctions::derive_sizes() {
     state_.row_bytes = std::uint16_t(state_.columns * bytes_per_cell);
     state_.screen_bytes = std::uint16_t(state_.rows * state_.row_bytes);
     state_.video_segment = state_.colour != colour_flag::monochrome
-                               ? pc::memory_map::colour_video_segment
-                               : pc::memory_map::monochrome_video_segment;
+                               ? guest::memory_map::colour_video_segment
+                               : guest::memory_map::monochrome_video_segment;
     const bool wide_cells = state_.columns >= wide_screen_columns ||
                             state_.rows >= tall_screen_rows || state_.columns == forty_columns;
     state_.mouse_cell_width = wide_cells ? wide_mouse_cell : narrow_mouse_cell;
@@ -175,15 +175,15 @@ void VideoFunctions::set_cursor_shape(std::uint16_t shape) {
         video_bios_.set_cursor_shape(shape);
         return;
     }
-    const std::uint8_t saved = cpu_.peek8(bda, pc::bda::ega_information);
-    cpu_.poke8(bda, pc::bda::ega_information, std::uint8_t(saved | cursor_emulation_off));
+    const std::uint8_t saved = cpu_.peek8(bda, guest::bda::ega_information);
+    cpu_.poke8(bda, guest::bda::ega_information, std::uint8_t(saved | cursor_emulation_off));
     video_bios_.set_cursor_shape(shape);
-    cpu_.poke8(bda, pc::bda::ega_information, saved);
+    cpu_.poke8(bda, guest::bda::ega_information, saved);
 }
 
 void VideoFunctions::wait_for_vertical_retrace() {
     const auto status_port =
-        std::uint16_t(cpu_.peek16(bda, pc::bda::crtc_port) + port::input_status_from_crtc);
+        std::uint16_t(cpu_.peek16(bda, guest::bda::crtc_port) + port::input_status_from_crtc);
     for (std::uint32_t poll = 0; poll < status_poll_limit; ++poll) {
         if ((cpu_.in8(status_port) & input_status::vertical_retrace) != 0) {
             return;
@@ -192,7 +192,7 @@ void VideoFunctions::wait_for_vertical_retrace() {
 }
 
 void VideoFunctions::select_scan_lines(std::uint8_t scan_lines) {
-    pc::Registers registers;
+    guest::Registers registers;
     registers.set_ah(video_function::alternate_select);
     registers.set_al(scan_lines);
     registers.set_bl(alternate_select::select_scan_lines);
@@ -200,7 +200,7 @@ void VideoFunctions::select_scan_lines(std::uint8_t scan_lines) {
 }
 
 void VideoFunctions::load_rom_8x8_font() {
-    pc::Registers registers;
+    guest::Registers registers;
     registers.set_ah(video_function::character_generator);
     registers.set_al(character_generator::load_rom_8x8_font);
     registers.set_bl(0);
@@ -208,7 +208,7 @@ void VideoFunctions::load_rom_8x8_font() {
 }
 
 void VideoFunctions::select_alternate_print_screen() {
-    pc::Registers registers;
+    guest::Registers registers;
     registers.set_ah(video_function::alternate_select);
     registers.set_bl(alternate_select::alternate_print_screen);
     video_bios_.call(registers);

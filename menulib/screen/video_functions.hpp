@@ -2,18 +2,18 @@
 // The video state and the screen mode: SETMODE, GETMODE, __VINIT, MONTYPE, MAXROW, MAXCOL,
 // CSROFF, CSRON and ENHANCED, the video state initialisation that every mode change ends with,
 // and the cursor shape setter that all cursor changes go through.
+#include "guest/processor.hpp"
 #include "menulib/host/function_table.hpp"
 #include "menulib/screen/family_steps.hpp"
 #include "menulib/screen/video_state.hpp"
 #include "menulib/terminal/machine_services.hpp"
 #include "menulib/terminal/terminal_driver.hpp"
-#include "pc/core/cpu.hpp"
 
 namespace menulib {
 
 class VideoFunctions {
   public:
-    VideoFunctions(pc::Cpu& cpu, TerminalDriver& terminal, FamilySteps steps);
+    VideoFunctions(guest::Processor& cpu, TerminalDriver& terminal, FamilySteps steps);
     VideoFunctions(const VideoFunctions&) = delete;
     VideoFunctions& operator=(const VideoFunctions&) = delete;
 
@@ -51,7 +51,7 @@ class VideoFunctions {
     void hand_over_to_terminal();
     std::uint16_t initial_cursor_shape() const;
 
-    pc::Cpu& cpu_;
+    guest::Processor& cpu_;
     TerminalDriver& terminal_;
     FamilySteps steps_;
     VideoBiosCalls video_bios_;

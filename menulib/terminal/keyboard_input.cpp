@@ -15,15 +15,15 @@ constexpr std::uint8_t dos_character_waiting = 0xFF;
 
 // A status call that no service answers leaves the flags as they were: start from "nothing
 // waits" so that a missing service cannot deliver phantom keys.
-pc::Registers status_call(std::uint8_t function) {
-    pc::Registers registers;
+guest::Registers status_call(std::uint8_t function) {
+    guest::Registers registers;
     registers.set_ah(function);
     registers.set_zero(true);
     return registers;
 }
 } // namespace
 
-void KeyboardInput::set_type_ahead(pc::FarPtr buffer, std::uint16_t size) {
+void KeyboardInput::set_type_ahead(guest::FarPtr buffer, std::uint16_t size) {
     state_.ring = buffer;
     state_.ring_size = size;
     empty_ring();
@@ -44,13 +44,13 @@ void KeyboardInput::put_in_ring(std::uint16_t key) {
     if (next_tail == state_.head) {
         return; // full: the key is lost, as on a full BIOS buffer
     }
-    const pc::FarPtr at = state_.ring.plus(state_.tail);
+    const guest::FarPtr at = state_.ring.plus(state_.tail);
     cpu_.poke16(at.segment, at.offset, key);
     state_.tail = next_tail;
 }
 
 std::uint16_t KeyboardInput::take_from_ring() {
-    const pc::FarPtr at = state_.ring.plus(state_.head);
+    const guest::FarPtr at = state_.ring.plus(state_.head);
     const std::uint16_t key = cpu_.peek16(at.segment, at.offset);
     state_.head = next_index(state_.head);
     return key;
@@ -62,7 +62,7 @@ void KeyboardInput::clear_type_ahead() {
     state_.stuffed_count = 0;
 }
 
-void KeyboardInput::set_stuffed_text(pc::FarPtr text, std::uint16_t count) {
+void KeyboardInput::set_stuffed_text(guest::FarPtr text, std::uint16_t count) {
     state_.stuffed_text = text;
     state_.stuffed_count = count;
 }
@@ -86,7 +86,7 @@ std::uint16_t KeyboardInput::translate(std::uint16_t key) {
 }
 
 std::optional<std::uint16_t> KeyboardInput::read_bios_key() {
-    pc::Registers registers = status_call(keyboard_function::status_extended);
+    guest::Registers registers = status_call(keyboard_function::status_extended);
     cpu_.interrupt(interrupt_number::keyboard, registers);
     if (registers.zero()) {
         return std::nullopt;
@@ -103,7 +103,7 @@ std::optional<std::uint16_t> KeyboardInput::read_bios_key() {
 }
 
 std::optional<std::uint16_t> KeyboardInput::read_dos_key() {
-    pc::Registers registers = status_call(dos_function::direct_console);
+    guest::Registers registers = status_call(dos_function::direct_console);
     registers.set_dl(dos_value::console_input_request);
     registers = dos_.call(registers);
     if (registers.zero()) {
@@ -148,7 +148,7 @@ std::uint16_t KeyboardInput::peek_key() {
         return translate(next_stuffed_character());
     }
     if (!ring_empty()) {
-        const pc::FarPtr at = state_.ring.plus(state_.head);
+        const guest::FarPtr at = state_.ring.plus(state_.head);
         return translate(cpu_.peek16(at.segment, at.offset));
     }
     return key_class::none;
@@ -178,7 +178,7 @@ std::uint16_t KeyboardInput::peek_without_ring() {
     if (state_.stuffed_count != 0) {
         return translate(next_stuffed_character());
     }
-    pc::Registers registers;
+    guest::Registers registers;
     registers.set_ah(dos_function::input_status);
     registers = dos_.call(registers);
     if (registers.al() != dos_character_waiting) {
@@ -205,7 +205,7 @@ std::uint16_t KeyboardInput::get_without_ring() {
 }
 
 std::uint16_t KeyboardInput::peek_key_when_typed() {
-    pc::Registers registers = status_call(keyboard_function::status);
+    guest::Registers registers = status_call(keyboard_function::status);
     cpu_.interrupt(interrupt_number::keyboard, registers);
     if (registers.zero()) {
         return key_class::none;
@@ -213,8 +213,8 @@ std::uint16_t KeyboardInput::peek_key_when_typed() {
     return peek_key();
 }
 
-void KeyboardInput::install_ctrl_c_handler(pc::ProgramContext& program) {
-    const pc::FarPtr routine = program.install_handler([](pc::Registers&) {});
+void KeyboardInput::install_ctrl_c_handler(guest::ProgramContext& program) {
+    const guest::FarPtr routine = program.install_handler([](guest::Registers&) {});
     dos_.set_vector(interrupt_number::ctrl_c, routine);
 }
 

@@ -2,9 +2,9 @@
 // The keyboard side of the terminal driver: the hardware keyboard read into the run time's
 // type-ahead ring, stuffed text delivered as if typed, and every key translated through the
 // tables of the current key mode when it is peeked or taken.
+#include "guest/processor.hpp"
+#include "guest/program.hpp"
 #include "menulib/terminal/machine_services.hpp"
-#include "pc/core/cpu.hpp"
-#include "pc/dos/program.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -13,11 +13,11 @@ namespace menulib {
 
 struct KeyboardState {
     // The ring lives in the run time's memory; head and tail are byte indices into it.
-    pc::FarPtr ring;
+    guest::FarPtr ring;
     std::uint16_t ring_size = 0;
     std::uint16_t head = 0;
     std::uint16_t tail = 0;
-    pc::FarPtr stuffed_text;
+    guest::FarPtr stuffed_text;
     std::uint16_t stuffed_count = 0;
     std::uint8_t key_mode = 0;
     std::int16_t current_key_code = 0;
@@ -29,19 +29,20 @@ struct KeyboardState {
 
 class KeyboardInput {
   public:
-    KeyboardInput(pc::Cpu& cpu, KeyboardState& state) : cpu_(cpu), state_(state), dos_(cpu) {}
+    KeyboardInput(guest::Processor& cpu, KeyboardState& state)
+        : cpu_(cpu), state_(state), dos_(cpu) {}
 
     KeyboardState& state() { return state_; }
 
-    void set_type_ahead(pc::FarPtr buffer, std::uint16_t size);
+    void set_type_ahead(guest::FarPtr buffer, std::uint16_t size);
     void clear_type_ahead();
-    void set_stuffed_text(pc::FarPtr text, std::uint16_t count);
+    void set_stuffed_text(guest::FarPtr text, std::uint16_t count);
     // Classes of the next key; 0 when none waits.
     std::uint16_t peek_key();
     std::uint16_t get_key();
     std::uint16_t peek_key_when_typed();
     // Points interrupt 23h at a routine of the program's own that returns at once.
-    void install_ctrl_c_handler(pc::ProgramContext& program);
+    void install_ctrl_c_handler(guest::ProgramContext& program);
 
   private:
     bool has_ring() const { return state_.ring_size != 0; }
@@ -62,7 +63,7 @@ class KeyboardInput {
     std::uint16_t peek_without_ring();
     std::uint16_t get_without_ring();
 
-    pc::Cpu& cpu_;
+    guest::Processor& cpu_;
     KeyboardState& state_;
     DosCalls dos_;
 };

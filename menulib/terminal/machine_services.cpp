@@ -2,27 +2,27 @@
 
 namespace menulib {
 
-pc::Registers VideoBiosCalls::call(pc::Registers registers) {
+guest::Registers VideoBiosCalls::call(guest::Registers registers) {
     cpu_.interrupt(interrupt_number::video, registers);
     return registers;
 }
 
 void VideoBiosCalls::set_mode(std::uint8_t mode) {
-    pc::Registers registers;
+    guest::Registers registers;
     registers.set_ah(video_function::set_mode);
     registers.set_al(mode);
     call(registers);
 }
 
 void VideoBiosCalls::set_cursor_shape(std::uint16_t shape) {
-    pc::Registers registers;
+    guest::Registers registers;
     registers.set_ah(video_function::set_cursor_shape);
     registers.cx = shape;
     call(registers);
 }
 
 void VideoBiosCalls::set_cursor_position(std::uint8_t page, std::uint8_t row, std::uint8_t column) {
-    pc::Registers registers;
+    guest::Registers registers;
     registers.set_ah(video_function::set_cursor_position);
     registers.set_bh(page);
     registers.set_dh(row);
@@ -31,43 +31,43 @@ void VideoBiosCalls::set_cursor_position(std::uint8_t page, std::uint8_t row, st
 }
 
 CursorInfo VideoBiosCalls::read_cursor(std::uint8_t page) {
-    pc::Registers registers;
+    guest::Registers registers;
     registers.set_ah(video_function::read_cursor);
     registers.set_bh(page);
-    const pc::Registers answer = call(registers);
+    const guest::Registers answer = call(registers);
     return {answer.dh(), answer.dl(), answer.cx};
 }
 
 void VideoBiosCalls::ring_bell() {
     constexpr std::uint8_t bell = 0x07;
-    pc::Registers registers;
+    guest::Registers registers;
     registers.set_ah(video_function::teletype);
     registers.set_al(bell);
     call(registers);
 }
 
 ModeInfo VideoBiosCalls::get_mode() {
-    pc::Registers registers;
+    guest::Registers registers;
     registers.set_ah(video_function::get_mode);
-    const pc::Registers answer = call(registers);
+    const guest::Registers answer = call(registers);
     return {answer.al(), answer.ah(), answer.bh()};
 }
 
-pc::Registers DosCalls::call(pc::Registers registers) {
+guest::Registers DosCalls::call(guest::Registers registers) {
     cpu_.interrupt(interrupt_number::dos, registers);
     return registers;
 }
 
-pc::FarPtr DosCalls::get_vector(std::uint8_t number) {
-    pc::Registers registers;
+guest::FarPtr DosCalls::get_vector(std::uint8_t number) {
+    guest::Registers registers;
     registers.set_ah(dos_function::get_vector);
     registers.set_al(number);
-    const pc::Registers answer = call(registers);
+    const guest::Registers answer = call(registers);
     return {answer.es, answer.bx};
 }
 
-void DosCalls::set_vector(std::uint8_t number, pc::FarPtr address) {
-    pc::Registers registers;
+void DosCalls::set_vector(std::uint8_t number, guest::FarPtr address) {
+    guest::Registers registers;
     registers.set_ah(dos_function::set_vector);
     registers.set_al(number);
     registers.ds = address.segment;

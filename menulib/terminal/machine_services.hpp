@@ -3,7 +3,7 @@
 // and PS/2 technical references; Ralf Brown's interrupt list). The calls wrap one service each so
 // that the library's logic reads as the calls it makes; they reach the machine only through the
 // processor, as the library's own code would.
-#include "pc/core/cpu.hpp"
+#include "guest/processor.hpp"
 
 #include <cstdint>
 
@@ -117,7 +117,7 @@ struct ModeInfo {
 
 class VideoBiosCalls {
   public:
-    explicit VideoBiosCalls(pc::Cpu& cpu) : cpu_(cpu) {}
+    explicit VideoBiosCalls(guest::Processor& cpu) : cpu_(cpu) {}
 
     void set_mode(std::uint8_t mode);
     void set_cursor_shape(std::uint16_t shape);
@@ -125,22 +125,22 @@ class VideoBiosCalls {
     CursorInfo read_cursor(std::uint8_t page);
     void ring_bell();
     ModeInfo get_mode();
-    pc::Registers call(pc::Registers registers);
+    guest::Registers call(guest::Registers registers);
 
   private:
-    pc::Cpu& cpu_;
+    guest::Processor& cpu_;
 };
 
 class DosCalls {
   public:
-    explicit DosCalls(pc::Cpu& cpu) : cpu_(cpu) {}
+    explicit DosCalls(guest::Processor& cpu) : cpu_(cpu) {}
 
-    pc::FarPtr get_vector(std::uint8_t number);
-    void set_vector(std::uint8_t number, pc::FarPtr address);
-    pc::Registers call(pc::Registers registers);
+    guest::FarPtr get_vector(std::uint8_t number);
+    void set_vector(std::uint8_t number, guest::FarPtr address);
+    guest::Registers call(guest::Registers registers);
 
   private:
-    pc::Cpu& cpu_;
+    guest::Processor& cpu_;
 };
 
 } // namespace menulib

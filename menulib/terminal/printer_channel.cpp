@@ -3,7 +3,7 @@
 namespace menulib {
 
 void PrinterChannel::open(std::uint16_t handle) {
-    pc::Registers registers;
+    guest::Registers registers;
     registers.set_ah(dos_function::device_control);
     registers.set_al(dos_value::get_device_information);
     registers.bx = handle;
@@ -12,8 +12,8 @@ void PrinterChannel::open(std::uint16_t handle) {
     state_.device = !registers.carry() && (registers.dx & dos_value::device_bit) != 0;
 }
 
-pc::Registers PrinterChannel::write_call(pc::FarPtr bytes, std::uint16_t count) {
-    pc::Registers registers;
+guest::Registers PrinterChannel::write_call(guest::FarPtr bytes, std::uint16_t count) {
+    guest::Registers registers;
     registers.set_ah(dos_function::write_handle);
     registers.bx = state_.handle;
     registers.cx = count;
@@ -22,7 +22,7 @@ pc::Registers PrinterChannel::write_call(pc::FarPtr bytes, std::uint16_t count) 
     return dos_.call(registers);
 }
 
-std::uint16_t PrinterChannel::write(pc::FarPtr bytes, std::uint16_t count) {
+std::uint16_t PrinterChannel::write(guest::FarPtr bytes, std::uint16_t count) {
     state_.error = 0;
     if (count == 0) {
         return 0;
@@ -30,9 +30,9 @@ std::uint16_t PrinterChannel::write(pc::FarPtr bytes, std::uint16_t count) {
     return state_.device ? write_to_device(bytes, count) : write_to_file(bytes, count);
 }
 
-std::uint16_t PrinterChannel::write_to_device(pc::FarPtr bytes, std::uint16_t count) {
+std::uint16_t PrinterChannel::write_to_device(guest::FarPtr bytes, std::uint16_t count) {
     for (std::uint16_t written = 0; written < count; ++written) {
-        const pc::Registers answer = write_call(bytes.plus(written), 1);
+        const guest::Registers answer = write_call(bytes.plus(written), 1);
         if (answer.carry()) {
             state_.error = answer.ax;
             return written;
@@ -41,8 +41,8 @@ std::uint16_t PrinterChannel::write_to_device(pc::FarPtr bytes, std::uint16_t co
     return count;
 }
 
-std::uint16_t PrinterChannel::write_to_file(pc::FarPtr bytes, std::uint16_t count) {
-    const pc::Registers answer = write_call(bytes, count);
+std::uint16_t PrinterChannel::write_to_file(guest::FarPtr bytes, std::uint16_t count) {
+    const guest::Registers answer = write_call(bytes, count);
     if (answer.carry()) {
         state_.error = answer.ax;
         return 0;

@@ -1,8 +1,8 @@
 #pragma once
 // The printer channel: output bytes to a DOS handle, one byte a call when the handle is a device
 // (so a printer that stops part-way reports how far it got), in one call when it is a file.
+#include "guest/processor.hpp"
 #include "menulib/terminal/machine_services.hpp"
-#include "pc/core/cpu.hpp"
 
 #include <cstdint>
 
@@ -18,19 +18,19 @@ struct PrinterState {
 
 class PrinterChannel {
   public:
-    PrinterChannel(pc::Cpu& cpu, PrinterState& state) : state_(state), dos_(cpu) {}
+    PrinterChannel(guest::Processor& cpu, PrinterState& state) : state_(state), dos_(cpu) {}
 
     PrinterState& state() { return state_; }
 
     void open(std::uint16_t handle);
     void open_standard_printer() { open(standard_printer_handle); }
     // The number of bytes written.
-    std::uint16_t write(pc::FarPtr bytes, std::uint16_t count);
+    std::uint16_t write(guest::FarPtr bytes, std::uint16_t count);
 
   private:
-    pc::Registers write_call(pc::FarPtr bytes, std::uint16_t count);
-    std::uint16_t write_to_device(pc::FarPtr bytes, std::uint16_t count);
-    std::uint16_t write_to_file(pc::FarPtr bytes, std::uint16_t count);
+    guest::Registers write_call(guest::FarPtr bytes, std::uint16_t count);
+    std::uint16_t write_to_device(guest::FarPtr bytes, std::uint16_t count);
+    std::uint16_t write_to_file(guest::FarPtr bytes, std::uint16_t count);
 
     PrinterState& state_;
     DosCalls dos_;

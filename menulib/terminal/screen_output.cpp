@@ -57,7 +57,7 @@ std::uint16_t width_of(Region region) {
 }
 } // namespace
 
-ScreenOutput::ScreenOutput(pc::Cpu& cpu, TerminalState& state, SnowFreeOutput snow_free)
+ScreenOutput::ScreenOutput(guest::Processor& cpu, TerminalState& state, SnowFreeOutput snow_free)
     : cpu_(cpu), state_(state), snow_free_(snow_free), video_memory_(cpu, state), video_bios_(cpu),
       shape_setter_([this](std::uint16_t shape) { store_cursor_shape(shape); }) {}
 
@@ -67,15 +67,15 @@ void ScreenOutput::store_cursor_shape(std::uint16_t shape) {
 }
 
 void ScreenOutput::initialise() {
-    pc::Registers registers;
+    guest::Registers registers;
     cpu_.interrupt(interrupt_number::equipment_list, registers);
     const bool monochrome =
         (registers.ax & equipment::initial_video_mode_mask) == equipment::initial_video_monochrome;
     if (monochrome) {
-        state_.video_segment = pc::memory_map::monochrome_video_segment;
+        state_.video_segment = guest::memory_map::monochrome_video_segment;
         state_.cursor_shape = monochrome_cursor_shape;
     } else {
-        state_.video_segment = pc::memory_map::colour_video_segment;
+        state_.video_segment = guest::memory_map::colour_video_segment;
         state_.colour_flag = 1;
         state_.cursor_shape = colour_cursor_shape;
     }
@@ -422,15 +422,15 @@ void ScreenOutput::clear_window() {
     place_hardware_cursor();
 }
 
-void ScreenOutput::save_window(pc::FarPtr block) {
+void ScreenOutput::save_window(guest::FarPtr block) {
     copy_window(block, WindowCopy::to_block);
 }
 
-void ScreenOutput::restore_window(pc::FarPtr block) {
+void ScreenOutput::restore_window(guest::FarPtr block) {
     copy_window(block, WindowCopy::from_block);
 }
 
-void ScreenOutput::copy_window(pc::FarPtr block, WindowCopy copy) {
+void ScreenOutput::copy_window(guest::FarPtr block, WindowCopy copy) {
     const Region region = window();
     if (!region_accepted(region)) {
         return;

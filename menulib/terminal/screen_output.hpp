@@ -3,11 +3,11 @@
 // page, with the cursor, scrolling, boxes, clearing, window save and restore, and the colour
 // pairs mapped to the current attribute. The BIOS is called only to place the hardware cursor,
 // to ring the bell and to set the cursor shape.
+#include "guest/processor.hpp"
 #include "menulib/terminal/colour_words.hpp"
 #include "menulib/terminal/machine_services.hpp"
 #include "menulib/terminal/terminal_state.hpp"
 #include "menulib/terminal/video_memory.hpp"
-#include "pc/core/cpu.hpp"
 
 #include <array>
 #include <cstdint>
@@ -22,7 +22,7 @@ class ScreenOutput {
   public:
     using CursorShapeSetter = std::function<void(std::uint16_t shape)>;
 
-    ScreenOutput(pc::Cpu& cpu, TerminalState& state, SnowFreeOutput snow_free);
+    ScreenOutput(guest::Processor& cpu, TerminalState& state, SnowFreeOutput snow_free);
 
     TerminalState& state() { return state_; }
     const TerminalState& state() const { return state_; }
@@ -56,8 +56,8 @@ class ScreenOutput {
     void clear_to_end_of_line();
     void clear_to_bottom_right();
     void clear_window();
-    void save_window(pc::FarPtr block);
-    void restore_window(pc::FarPtr block);
+    void save_window(guest::FarPtr block);
+    void restore_window(guest::FarPtr block);
 
     // Absolute regions, for the library's own region functions.
     bool region_accepted(Region region) const;
@@ -85,13 +85,13 @@ class ScreenOutput {
     void advance_after_character();
     void scroll_window_up();
     // The window's cells row by row to or from a block of memory, as one block move.
-    void copy_window(pc::FarPtr block, WindowCopy copy);
+    void copy_window(guest::FarPtr block, WindowCopy copy);
     void scroll_one_row(Region region, Direction direction);
     void scroll_rows(Region region, std::int16_t count);
     void select(ColourPair pair);
     Display display() const;
 
-    pc::Cpu& cpu_;
+    guest::Processor& cpu_;
     TerminalState& state_;
     SnowFreeOutput snow_free_;
     VideoMemory video_memory_;

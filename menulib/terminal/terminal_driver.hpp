@@ -2,10 +2,10 @@
 // The terminal driver: the entry points through which the run time does all of its screen
 // output, keyboard input and printing. Its state is one block per side (screen, keyboard,
 // printer) that the library's own functions share.
+#include "guest/program.hpp"
 #include "menulib/terminal/keyboard_input.hpp"
 #include "menulib/terminal/printer_channel.hpp"
 #include "menulib/terminal/screen_output.hpp"
-#include "pc/dos/program.hpp"
 #include "runtime/terminal_interface.hpp"
 
 #include <string>
@@ -14,7 +14,7 @@ namespace menulib {
 
 class TerminalDriver final : public runtime::Terminal {
   public:
-    TerminalDriver(pc::ProgramContext& program, SnowFreeOutput snow_free);
+    TerminalDriver(guest::ProgramContext& program, SnowFreeOutput snow_free);
 
     ScreenOutput& screen() { return screen_; }
     KeyboardInput& keyboard() { return keyboard_; }
@@ -29,8 +29,8 @@ class TerminalDriver final : public runtime::Terminal {
     void exit_notice() override {}
     void final_notice() override {}
 
-    void write_text(pc::FarPtr text, std::uint16_t count) override;
-    void write_raw(pc::FarPtr text, std::uint16_t count) override;
+    void write_text(guest::FarPtr text, std::uint16_t count) override;
+    void write_raw(guest::FarPtr text, std::uint16_t count) override;
     void set_cursor(std::uint16_t row, std::uint16_t column) override {
         screen_.set_cursor(row, column);
     }
@@ -42,7 +42,7 @@ class TerminalDriver final : public runtime::Terminal {
         screen_.scroll_region({top, left, bottom, right}, count);
     }
     void draw_box(std::uint16_t top, std::uint16_t left, std::uint16_t bottom, std::uint16_t right,
-                  pc::FarPtr frame) override;
+                  guest::FarPtr frame) override;
     void select_standard() override { screen_.select_standard(); }
     void select_enhanced() override { screen_.select_enhanced(); }
     void select_unselected() override { screen_.select_unselected(); }
@@ -52,14 +52,14 @@ class TerminalDriver final : public runtime::Terminal {
     void clear_to_end_of_line() override { screen_.clear_to_end_of_line(); }
     void clear_to_bottom_right() override { screen_.clear_to_bottom_right(); }
     void clear_window() override { screen_.clear_window(); }
-    void save_window(pc::FarPtr block) override { screen_.save_window(block); }
-    void restore_window(pc::FarPtr block) override { screen_.restore_window(block); }
+    void save_window(guest::FarPtr block) override { screen_.save_window(block); }
+    void restore_window(guest::FarPtr block) override { screen_.restore_window(block); }
 
-    void set_type_ahead(pc::FarPtr buffer, std::uint16_t size) override {
+    void set_type_ahead(guest::FarPtr buffer, std::uint16_t size) override {
         keyboard_.set_type_ahead(buffer, size);
     }
     void clear_type_ahead() override { keyboard_.clear_type_ahead(); }
-    void set_stuffed_text(pc::FarPtr text, std::uint16_t count) override {
+    void set_stuffed_text(guest::FarPtr text, std::uint16_t count) override {
         keyboard_.set_stuffed_text(text, count);
     }
     std::uint16_t peek_key() override { return keyboard_.peek_key(); }
@@ -70,14 +70,14 @@ class TerminalDriver final : public runtime::Terminal {
     std::uint8_t key_mode() override { return key_state_.key_mode; }
     void set_key_mode(std::uint8_t mode) override { key_state_.key_mode = mode; }
 
-    std::uint16_t write_printer(pc::FarPtr text, std::uint16_t count) override {
+    std::uint16_t write_printer(guest::FarPtr text, std::uint16_t count) override {
         return printer_.write(text, count);
     }
 
   private:
-    std::string read_bytes(pc::FarPtr from, std::uint16_t count);
+    std::string read_bytes(guest::FarPtr from, std::uint16_t count);
 
-    pc::ProgramContext& program_;
+    guest::ProgramContext& program_;
     TerminalState screen_state_;
     KeyboardState key_state_;
     PrinterState printer_state_;

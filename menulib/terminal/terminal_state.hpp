@@ -2,8 +2,8 @@
 // The terminal driver's record of the screen: geometry, window, cursor, video base, colours and
 // the retrace setting. One block, shared by the driver's entry points and the library's screen
 // functions.
-#include "pc/core/far_pointer.hpp"
-#include "pc/core/memory_map.hpp"
+#include "guest/far_pointer.hpp"
+#include "guest/memory_map.hpp"
 #include "runtime/colour.hpp"
 
 #include <cstdint>
@@ -48,9 +48,9 @@ struct TerminalState {
     std::uint16_t last_column = 79;
     std::uint16_t cursor_row = 0;
     std::uint16_t cursor_column = 0;
-    pc::FarPtr video_pointer{pc::memory_map::colour_video_segment, 0};
-    std::uint16_t video_segment = pc::memory_map::colour_video_segment;
-    std::uint16_t default_video_segment = pc::memory_map::colour_video_segment;
+    guest::FarPtr video_pointer{guest::memory_map::colour_video_segment, 0};
+    std::uint16_t video_segment = guest::memory_map::colour_video_segment;
+    std::uint16_t default_video_segment = guest::memory_map::colour_video_segment;
     std::uint16_t page_offset = 0;
     std::uint8_t active_page = 0; // of the video state, for placing the hardware cursor
     std::uint8_t attribute = 0x07;

@@ -10,7 +10,7 @@ namespace {
 constexpr std::uint16_t bytes_per_cell = 2;
 }
 
-pc::FarPtr VideoMemory::address_of(std::uint16_t row, std::uint16_t column) const {
+guest::FarPtr VideoMemory::address_of(std::uint16_t row, std::uint16_t column) const {
     const std::uint32_t offset = std::uint32_t(row) * state_.geometry.row_bytes +
                                  std::uint32_t(column) * bytes_per_cell + state_.page_offset;
     return {state_.video_segment, std::uint16_t(offset)};
@@ -32,7 +32,7 @@ void VideoMemory::wait_for_horizontal_retrace() {
     wait_for_status(input_status::horizontal_retrace, true);
 }
 
-void VideoMemory::write_cell(pc::FarPtr at, Cell cell) {
+void VideoMemory::write_cell(guest::FarPtr at, Cell cell) {
     if (!state_.retrace) {
         cpu_.poke16(at.segment, at.offset, cell.word());
         return;
@@ -44,7 +44,7 @@ void VideoMemory::write_cell(pc::FarPtr at, Cell cell) {
     cpu_.sti();
 }
 
-std::uint16_t VideoMemory::read_cell(pc::FarPtr at) {
+std::uint16_t VideoMemory::read_cell(guest::FarPtr at) {
     if (!state_.retrace) {
         return cpu_.peek16(at.segment, at.offset);
     }
@@ -56,15 +56,15 @@ std::uint16_t VideoMemory::read_cell(pc::FarPtr at) {
     return word;
 }
 
-void VideoMemory::read_row(pc::FarPtr from, std::span<std::uint8_t> into) {
+void VideoMemory::read_row(guest::FarPtr from, std::span<std::uint8_t> into) {
     cpu_.read_block(from, into);
 }
 
-void VideoMemory::write_row(pc::FarPtr to, std::span<const std::uint8_t> from) {
+void VideoMemory::write_row(guest::FarPtr to, std::span<const std::uint8_t> from) {
     cpu_.write_block(to, from);
 }
 
-void VideoMemory::fill_row(pc::FarPtr to, std::uint16_t cells, Cell cell) {
+void VideoMemory::fill_row(guest::FarPtr to, std::uint16_t cells, Cell cell) {
     std::vector<std::uint8_t> row(std::size_t(cells) * bytes_per_cell);
     for (std::size_t i = 0; i < row.size(); i += bytes_per_cell) {
         row[i] = cell.character;

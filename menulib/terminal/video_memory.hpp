@@ -2,8 +2,8 @@
 // The one way the library reaches text video memory. With the retrace setting on (a snowy CGA),
 // single cells are moved during a horizontal retrace and block moves blank the display around
 // them, as the CGA needs to stay free of snow.
+#include "guest/processor.hpp"
 #include "menulib/terminal/terminal_state.hpp"
-#include "pc/core/cpu.hpp"
 
 #include <cstdint>
 #include <span>
@@ -18,23 +18,23 @@ struct Cell {
 
 class VideoMemory {
   public:
-    VideoMemory(pc::Cpu& cpu, const TerminalState& state) : cpu_(cpu), state_(state) {}
+    VideoMemory(guest::Processor& cpu, const TerminalState& state) : cpu_(cpu), state_(state) {}
 
     // Address of an absolute cell position on the active page.
-    pc::FarPtr address_of(std::uint16_t row, std::uint16_t column) const;
+    guest::FarPtr address_of(std::uint16_t row, std::uint16_t column) const;
 
     // One cell, in a horizontal retrace when the retrace setting is on.
-    void write_cell(pc::FarPtr at, Cell cell);
-    std::uint16_t read_cell(pc::FarPtr at);
+    void write_cell(guest::FarPtr at, Cell cell);
+    std::uint16_t read_cell(guest::FarPtr at);
 
     // Waits (bounded) for the status bits of the colour adapter's input status register.
     void wait_until_display_enabled();
     void wait_for_horizontal_retrace();
 
     // Rows moved inside a block move; no retrace waits of their own.
-    void read_row(pc::FarPtr from, std::span<std::uint8_t> into);
-    void write_row(pc::FarPtr to, std::span<const std::uint8_t> from);
-    void fill_row(pc::FarPtr to, std::uint16_t cells, Cell cell);
+    void read_row(guest::FarPtr from, std::span<std::uint8_t> into);
+    void write_row(guest::FarPtr to, std::span<const std::uint8_t> from);
+    void fill_row(guest::FarPtr to, std::uint16_t cells, Cell cell);
 
     // Runs a block move with the display blanked when the retrace setting is on. (Not a guard
     // object: the port writes pass time, and time passing may unwind the program.)
@@ -49,7 +49,7 @@ class VideoMemory {
     void show_display();
     void wait_for_status(std::uint8_t bit, bool set);
 
-    pc::Cpu& cpu_;
+    guest::Processor& cpu_;
     const TerminalState& state_;
 };
 

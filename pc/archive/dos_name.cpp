@@ -1,6 +1,6 @@
 #include "pc/archive/dos_name.hpp"
 
-#include "pc/drives/dos_name.hpp"
+#include "guest/dos_name.hpp"
 
 #include <algorithm>
 #include <array>
@@ -8,8 +8,8 @@
 namespace pc::archive {
 namespace {
 
-using drives::base_name_length;
-using drives::extension_length;
+using guest::dos_name::base_name_length;
+using guest::dos_name::extension_length;
 constexpr char replacement = '_';
 
 bool is_separator(char c) {
@@ -21,7 +21,7 @@ char to_dos_character(char c) {
     if (c >= 'a' && c <= 'z') {
         return static_cast<char>(c - 'a' + 'A');
     }
-    return drives::is_name_character(c) ? c : replacement;
+    return guest::dos_name::is_name_character(c) ? c : replacement;
 }
 
 bool is_device_name(std::string_view base) {

@@ -1,8 +1,8 @@
 #include "pc/archive/module_archive_program.hpp"
 
+#include "guest/dos_client.hpp"
 #include "pc/archive/extract.hpp"
 #include "pc/shell/command_line.hpp"
-#include "pc/shell/dos_client.hpp"
 
 #include <algorithm>
 
@@ -14,7 +14,7 @@ constexpr std::uint8_t escape_key = 0x1B;
 
 class DosOutputFile : public OutputFile {
   public:
-    DosOutputFile(DosClient& dos, std::string path, std::uint16_t handle, DosTimestamp time)
+    DosOutputFile(guest::DosClient& dos, std::string path, std::uint16_t handle, DosTimestamp time)
         : dos_(dos), path_(std::move(path)), handle_(handle), time_(time) {}
     ~DosOutputFile() override {
         if (open_) {
@@ -24,8 +24,8 @@ class DosOutputFile : public OutputFile {
 
     bool write(std::span<const std::uint8_t> bytes) override {
         while (!bytes.empty()) {
-            const auto piece = bytes.first(std::min(bytes.size(), DosClient::transfer_size));
-            const DosResult written = dos_.write(handle_, piece);
+            const auto piece = bytes.first(std::min(bytes.size(), guest::DosClient::transfer_size));
+            const guest::DosResult written = dos_.write(handle_, piece);
             // A full disk gives a short count without an error.
             if (!written.ok() || written.value < piece.size()) {
                 return false;
@@ -52,7 +52,7 @@ class DosOutputFile : public OutputFile {
     }
 
   private:
-    DosClient& dos_;
+    guest::DosClient& dos_;
     std::string path_;
     std::uint16_t handle_;
     DosTimestamp time_;
@@ -61,7 +61,7 @@ class DosOutputFile : public OutputFile {
 
 class DosSink : public ExtractionSink {
   public:
-    explicit DosSink(DosClient& dos) : dos_(dos) {}
+    explicit DosSink(guest::DosClient& dos) : dos_(dos) {}
 
     void say(std::string_view line) override { dos_.write_line(line); }
 
@@ -78,7 +78,7 @@ class DosSink : public ExtractionSink {
     }
 
     std::unique_ptr<OutputFile> create(std::string_view dos_path, DosTimestamp time) override {
-        const DosResult created = dos_.create(dos_path);
+        const guest::DosResult created = dos_.create(dos_path);
         if (!created.ok()) {
             dos_.write_line("      Failed: " + std::string(dos_path) +
                             " (cannot create, DOS error " + std::to_string(created.error) + ")");
@@ -88,7 +88,7 @@ class DosSink : public ExtractionSink {
     }
 
   private:
-    DosClient& dos_;
+    guest::DosClient& dos_;
 };
 
 bool overwrite_option(std::string_view tail) {
@@ -104,8 +104,8 @@ bool overwrite_option(std::string_view tail) {
 
 } // namespace
 
-std::uint8_t ModuleArchiveProgram::run(ProgramContext& context) {
-    DosClient dos(context);
+std::uint8_t ModuleArchiveProgram::run(guest::ProgramContext& context) {
+    guest::DosClient dos(context);
     DosSink sink(dos);
     const Overwrite overwrite =
         overwrite_option(context.command_tail()) ? Overwrite::Always : Overwrite::Ask;

@@ -3,17 +3,17 @@
 // current drive, writing every file through DOS, so that 8.3 names, write protection, a full
 // disk and the drive's folder all apply. "-O" in its command tail overwrites existing files;
 // without it, it asks for each one.
-#include "pc/dos/program.hpp"
+#include "guest/program.hpp"
 
 #include <filesystem>
 
 namespace pc::archive {
 
-class ModuleArchiveProgram : public Program {
+class ModuleArchiveProgram : public guest::Program {
   public:
     explicit ModuleArchiveProgram(std::filesystem::path host_file)
         : host_file_(std::move(host_file)) {}
-    std::uint8_t run(ProgramContext& context) override;
+    std::uint8_t run(guest::ProgramContext& context) override;
 
     // Exit codes, as self-extractors of the time gave them.
     static constexpr std::uint8_t unpacked = 0;

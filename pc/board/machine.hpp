@@ -1,9 +1,9 @@
 #pragma once
 // One IBM PC/AT-class machine, assembled from its description: the core (memory, clock,
 // interrupt controller, ports, processor) and the devices and services wired to it.
+#include "guest/program.hpp"
 #include "pc/board/machine_config.hpp"
 #include "pc/core/board.hpp"
-#include "pc/dos/program.hpp"
 
 #include <memory>
 #include <string_view>
@@ -47,7 +47,7 @@ class Machine {
 
     // Runs a program as the first one DOS starts, until it ends; its exit code. RunStopped and
     // MachineReset pass through to the caller.
-    std::uint8_t run(std::unique_ptr<Program> program, std::string_view dos_path,
+    std::uint8_t run(std::unique_ptr<guest::Program> program, std::string_view dos_path,
                      std::string_view command_tail);
 
   private:

@@ -1,6 +1,8 @@
 #pragma once
 // The one virtual clock of the machine, counted in processor cycles. Nothing in the machine reads
 // the host's clock; the terminal driver paces this clock to real time from outside.
+#include "guest/timer.hpp"
+
 #include <cstdint>
 
 namespace pc {
@@ -9,8 +11,8 @@ namespace pc {
 __extension__ using WideUnsigned = unsigned __int128;
 
 // The 8253/8254 input clock, and the BIOS tick that timer channel 0 divides it into.
-inline constexpr std::uint64_t timer_input_hz = 1'193'182;
-inline constexpr std::uint64_t timer_clocks_per_tick = 65'536;
+inline constexpr std::uint64_t timer_input_hz = guest::timer::input_hz;
+inline constexpr std::uint64_t timer_clocks_per_tick = guest::timer::clocks_per_tick;
 
 class Clock {
   public:

@@ -74,136 +74,6 @@ inline void Cpu::invoke(FarPtr address, Registers& registers) {
     handlers_[index].handler(registers);
 }
 
-void Cpu::interrupt(std::uint8_t number, Registers& registers) {
-    spend(costs_.software_interrupt);
-    std::uint16_t vector[2];
-    std::memcpy(vector, memory_bytes_ + memory_map::vector_address(number), sizeof vector);
-    invoke(FarPtr{vector[1], vector[0]}, registers);
-}
-
-void Cpu::call_handler(FarPtr address, Registers& registers) {
-    spend(costs_.software_interrupt);
-    invoke(address, registers);
-}
-
-std::uint8_t Cpu::peek8(std::uint16_t segment, std::uint16_t offset) {
-    spend(costs_.memory_access);
-    return memory_.read8(FarPtr{segment, offset});
-}
-
-std::uint16_t Cpu::peek16(std::uint16_t segment, std::uint16_t offset) {
-    spend(2 * costs_.memory_access);
-    return memory_.read16(FarPtr{segment, offset});
-}
-
-void Cpu::poke8(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) {
-    spend(costs_.memory_access);
-    memory_.write8(FarPtr{segment, offset}, value);
-}
-
-void Cpu::poke16(std::uint16_t segment, std::uint16_t offset, std::uint16_t value) {
-    spend(2 * costs_.memory_access);
-    memory_.write16(FarPtr{segment, offset}, value);
-}
-
-void Cpu::read_block(FarPtr from, std::span<std::uint8_t> into) {
-    spend(std::uint64_t(costs_.memory_access) * into.size());
-    memory_.read_block(from, into);
-}
-
-void Cpu::write_block(FarPtr to, std::span<const std::uint8_t> from) {
-    spend(std::uint64_t(costs_.memory_access) * from.size());
-    memory_.write_block(to, from);
-}
-
-std::uint8_t Cpu::in8(std::uint16_t port) {
-    spend(costs_.port_access);
-    return ports_.read(port);
-}
-
-void Cpu::out8(std::uint16_t port, std::uint8_t value) {
-    spend(costs_.port_access);
-    ports_.write(port, value);
-}
-
-void Cpu::sti() {
-    interrupts_enabled_ = true;
-    refresh_attention();
-    if (clock_.now() >= attention_at_) {
-        attend();
-    }
-}
-
-std::uint16_t Cpu::push_and_pop_stack_pointer() {
-    spend(2 * costs_.memory_access);
-    // The 8086 and 80186 decrement SP before they store it; later processors push the old value.
-    const bool pushes_decremented =
-        processor_ == ProcessorClass::i8086 || processor_ == ProcessorClass::i80186;
-    return pushes_decremented ? std::uint16_t(stack_pointer_ - 2) : stack_pointer_;
-}
-
-Cpu::ShiftResult Cpu::shift_left(std::uint16_t value, std::uint8_t count) {
-    spend(costs_.loop);
-    // From the 80186 on, the count is masked to five bits.
-    const unsigned effective = processor_ == ProcessorClass::i8086 ? count : (count & 0x1Fu);
-    if (effective == 0) {
-        return {value, false};
-    }
-    const bool carry = effective <= 16 && ((value >> (16 - effective)) & 1u) != 0;
-    const auto shifted = std::uint16_t(effective >= 16 ? 0u : unsigned(value) << effective);
-    return {shifted, carry};
-}
-
-std::uint16_t Cpu::load_and_read_flags(std::uint16_t value) {
-    spend(4 * costs_.memory_access);
-    const auto always_one = flag::always_one;
-    switch (processor_) {
-    case ProcessorClass::i8086:
-    case ProcessorClass::i80186:
-        return std::uint16_t((value & common_flag_bits) | upper_flag_bits | always_one);
-    case ProcessorClass::i80286: return std::uint16_t((value & common_flag_bits) | always_one);
-    case ProcessorClass::i80386:
-        return std::uint16_t((value & (common_flag_bits | loadable_on_80386)) | always_one);
-    }
-    return value;
-}
-
-void Cpu::run_ascii_adjust_loop(std::uint32_t passes, std::uint32_t adjusts_per_pass) {
-    const std::uint64_t per_pass =
-        std::uint64_t(adjusts_per_pass) * costs_.ascii_adjust + costs_.loop;
-    spend_long(per_pass * passes);
-}
-
-void Cpu::run_counting_loop(std::uint32_t passes) {
-    spend_long(std::uint64_t(costs_.counting_loop_pass) * passes);
-}
-
-void Cpu::jump_to_reset() {
-    const bool warm =
-        memory_.read16(FarPtr{memory_map::bios_data_segment, bda::reset_flag}) == warm_boot_marker;
-    throw MachineReset{!warm};
-}
-
-FarPtr Cpu::install_handler(FarPtr at, Handler handler) {
-    std::uint16_t index;
-    if (!free_handler_slots_.empty()) {
-        index = free_handler_slots_.back();
-        free_handler_slots_.pop_back();
-        handlers_[index] = HandlerSlot{at.linear(), std::move(handler)};
-    } else {
-        if (handlers_.size() == max_handlers) {
-            throw std::length_error("no room for another interrupt routine");
-        }
-        index = std::uint16_t(handlers_.size());
-        handlers_.push_back(HandlerSlot{at.linear(), std::move(handler)});
-    }
-    memory_.write8(at, stub_opcode_first);
-    memory_.write8(at.plus(1), stub_opcode_second);
-    memory_.write16(at.plus(2), index);
-    memory_.write8(at.plus(4), iret_opcode);
-    return at;
-}
-
 void Cpu::remove_handler(FarPtr at) {
     remove_handlers_in(at.linear(), at.linear());
 }
@@ -271,3 +141,177 @@ void Cpu::deliver_pending_interrupts() {
 }
 
 } // namespace pc
+
+namespace guest {
+
+using namespace pc;
+
+namespace {
+// The one processor there is: the machine's.
+pc::Cpu& machine_processor(Processor& processor) {
+    return static_cast<pc::Cpu&>(processor);
+}
+} // namespace
+
+void Processor::interrupt(std::uint8_t number, Registers& registers) {
+    pc::Cpu& cpu = machine_processor(*this);
+    cpu.spend(cpu.costs_.software_interrupt);
+    std::uint16_t vector[2];
+    std::memcpy(vector, cpu.memory_bytes_ + memory_map::vector_address(number), sizeof vector);
+    cpu.invoke(FarPtr{vector[1], vector[0]}, registers);
+}
+
+void Processor::call_handler(FarPtr address, Registers& registers) {
+    pc::Cpu& cpu = machine_processor(*this);
+    cpu.spend(cpu.costs_.software_interrupt);
+    cpu.invoke(address, registers);
+}
+
+std::uint8_t Processor::peek8(std::uint16_t segment, std::uint16_t offset) {
+    pc::Cpu& cpu = machine_processor(*this);
+    cpu.spend(cpu.costs_.memory_access);
+    return cpu.memory_.read8(FarPtr{segment, offset});
+}
+
+std::uint16_t Processor::peek16(std::uint16_t segment, std::uint16_t offset) {
+    pc::Cpu& cpu = machine_processor(*this);
+    cpu.spend(2 * cpu.costs_.memory_access);
+    return cpu.memory_.read16(FarPtr{segment, offset});
+}
+
+void Processor::poke8(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) {
+    pc::Cpu& cpu = machine_processor(*this);
+    cpu.spend(cpu.costs_.memory_access);
+    cpu.memory_.write8(FarPtr{segment, offset}, value);
+}
+
+void Processor::poke16(std::uint16_t segment, std::uint16_t offset, std::uint16_t value) {
+    pc::Cpu& cpu = machine_processor(*this);
+    cpu.spend(2 * cpu.costs_.memory_access);
+    cpu.memory_.write16(FarPtr{segment, offset}, value);
+}
+
+void Processor::read_block(FarPtr from, std::span<std::uint8_t> into) {
+    pc::Cpu& cpu = machine_processor(*this);
+    cpu.spend(std::uint64_t(cpu.costs_.memory_access) * into.size());
+    cpu.memory_.read_block(from, into);
+}
+
+void Processor::write_block(FarPtr to, std::span<const std::uint8_t> from) {
+    pc::Cpu& cpu = machine_processor(*this);
+    cpu.spend(std::uint64_t(cpu.costs_.memory_access) * from.size());
+    cpu.memory_.write_block(to, from);
+}
+
+std::string Processor::read_asciiz(FarPtr from, std::size_t max_length) {
+    pc::Cpu& cpu = machine_processor(*this);
+    std::string text = cpu.memory_.read_asciiz(from, max_length);
+    cpu.spend(std::uint64_t(cpu.costs_.memory_access) * (text.size() + 1));
+    return text;
+}
+
+void Processor::write_asciiz(FarPtr to, std::string_view text) {
+    pc::Cpu& cpu = machine_processor(*this);
+    cpu.spend(std::uint64_t(cpu.costs_.memory_access) * (text.size() + 1));
+    cpu.memory_.write_asciiz(to, text);
+}
+
+std::uint8_t Processor::in8(std::uint16_t port) {
+    pc::Cpu& cpu = machine_processor(*this);
+    cpu.spend(cpu.costs_.port_access);
+    return cpu.ports_.read(port);
+}
+
+void Processor::out8(std::uint16_t port, std::uint8_t value) {
+    pc::Cpu& cpu = machine_processor(*this);
+    cpu.spend(cpu.costs_.port_access);
+    cpu.ports_.write(port, value);
+}
+
+void Processor::sti() {
+    pc::Cpu& cpu = machine_processor(*this);
+    interrupts_enabled_ = true;
+    cpu.refresh_attention();
+    if (cpu.clock_.now() >= cpu.attention_at_) {
+        cpu.attend();
+    }
+}
+
+std::uint16_t Processor::push_and_pop_stack_pointer() {
+    pc::Cpu& cpu = machine_processor(*this);
+    cpu.spend(2 * cpu.costs_.memory_access);
+    // The 8086 and 80186 decrement SP before they store it; later processors push the old value.
+    const bool pushes_decremented =
+        cpu.processor_ == ProcessorClass::i8086 || cpu.processor_ == ProcessorClass::i80186;
+    return pushes_decremented ? std::uint16_t(stack_pointer_ - 2) : stack_pointer_;
+}
+
+Processor::ShiftResult Processor::shift_left(std::uint16_t value, std::uint8_t count) {
+    pc::Cpu& cpu = machine_processor(*this);
+    cpu.spend(cpu.costs_.loop);
+    // From the 80186 on, the count is masked to five bits.
+    const unsigned effective = cpu.processor_ == ProcessorClass::i8086 ? count : (count & 0x1Fu);
+    if (effective == 0) {
+        return {value, false};
+    }
+    const bool carry = effective <= 16 && ((value >> (16 - effective)) & 1u) != 0;
+    const auto shifted = std::uint16_t(effective >= 16 ? 0u : unsigned(value) << effective);
+    return {shifted, carry};
+}
+
+std::uint16_t Processor::load_and_read_flags(std::uint16_t value) {
+    pc::Cpu& cpu = machine_processor(*this);
+    cpu.spend(4 * cpu.costs_.memory_access);
+    const auto always_one = flag::always_one;
+    switch (cpu.processor_) {
+    case ProcessorClass::i8086:
+    case ProcessorClass::i80186:
+        return std::uint16_t((value & common_flag_bits) | upper_flag_bits | always_one);
+    case ProcessorClass::i80286: return std::uint16_t((value & common_flag_bits) | always_one);
+    case ProcessorClass::i80386:
+        return std::uint16_t((value & (common_flag_bits | loadable_on_80386)) | always_one);
+    }
+    return value;
+}
+
+void Processor::run_ascii_adjust_loop(std::uint32_t passes, std::uint32_t adjusts_per_pass) {
+    pc::Cpu& cpu = machine_processor(*this);
+    const std::uint64_t per_pass =
+        std::uint64_t(adjusts_per_pass) * cpu.costs_.ascii_adjust + cpu.costs_.loop;
+    cpu.spend_long(per_pass * passes);
+}
+
+void Processor::run_counting_loop(std::uint32_t passes) {
+    pc::Cpu& cpu = machine_processor(*this);
+    cpu.spend_long(std::uint64_t(cpu.costs_.counting_loop_pass) * passes);
+}
+
+void Processor::jump_to_reset() {
+    pc::Cpu& cpu = machine_processor(*this);
+    const bool warm = cpu.memory_.read16(FarPtr{memory_map::bios_data_segment, bda::reset_flag}) ==
+                      warm_boot_marker;
+    throw MachineReset{!warm};
+}
+
+FarPtr Processor::install_handler(FarPtr at, Handler handler) {
+    pc::Cpu& cpu = machine_processor(*this);
+    std::uint16_t index;
+    if (!cpu.free_handler_slots_.empty()) {
+        index = cpu.free_handler_slots_.back();
+        cpu.free_handler_slots_.pop_back();
+        cpu.handlers_[index] = pc::Cpu::HandlerSlot{at.linear(), std::move(handler)};
+    } else {
+        if (cpu.handlers_.size() == pc::Cpu::max_handlers) {
+            throw std::length_error("no room for another interrupt routine");
+        }
+        index = std::uint16_t(cpu.handlers_.size());
+        cpu.handlers_.push_back(pc::Cpu::HandlerSlot{at.linear(), std::move(handler)});
+    }
+    cpu.memory_.write8(at, stub_opcode_first);
+    cpu.memory_.write8(at.plus(1), stub_opcode_second);
+    cpu.memory_.write16(at.plus(2), index);
+    cpu.memory_.write8(at.plus(4), iret_opcode);
+    return at;
+}
+
+} // namespace guest

@@ -1,7 +1,8 @@
 #pragma once
-// The processor as programs see it: software interrupts through the vector table, I/O ports,
-// memory at segment:offset, the interrupt flag, and the few instruction sequences whose exact
-// behaviour or timing programs depend on. Every access costs cycles on the machine's clock, and
+// The processor: what programs see of it (guest::Processor: software interrupts through the
+// vector table, I/O ports, memory at segment:offset, the interrupt flag, the few instruction
+// sequences whose exact behaviour or timing programs depend on) and what the machine's devices
+// and services need besides (the clock, raw memory). Every access costs cycles, and
 // hardware interrupts are delivered between accesses whenever they have fallen due and the
 // interrupt flag is set.
 //
@@ -10,6 +11,7 @@
 //     0F FF lo hi CF      (an undefined opcode, the handler's index, IRET)
 // so that the address can be stored in a vector, read back, compared and chained to, and the
 // bytes there are what a program that inspects them expects (not an IRET).
+#include "guest/processor.hpp"
 #include "pc/core/clock.hpp"
 #include "pc/core/far_pointer.hpp"
 #include "pc/core/handler.hpp"
@@ -28,62 +30,14 @@ namespace pc {
 inline constexpr std::uint8_t iret_opcode = 0xCF;
 inline constexpr std::uint8_t handler_stub_size = 5;
 
-class Cpu {
+class Cpu final : public guest::Processor {
   public:
     Cpu(Memory& memory, Clock& clock, Scheduler& scheduler, InterruptController& pic,
         PortBus& ports, ProcessorClass processor);
-    Cpu(const Cpu&) = delete;
-    Cpu& operator=(const Cpu&) = delete;
 
     ProcessorClass processor() const { return processor_; }
     const InstructionCosts& costs() const { return costs_; }
 
-    // INT n: calls whatever the vector table names.
-    void interrupt(std::uint8_t number, Registers& registers);
-    // PUSHF; CALL FAR address: how a handler chains to the vector it replaced.
-    void call_handler(FarPtr address, Registers& registers);
-
-    // Memory, as a program's MOV instructions reach it.
-    std::uint8_t peek8(std::uint16_t segment, std::uint16_t offset);
-    std::uint16_t peek16(std::uint16_t segment, std::uint16_t offset);
-    void poke8(std::uint16_t segment, std::uint16_t offset, std::uint8_t value);
-    void poke16(std::uint16_t segment, std::uint16_t offset, std::uint16_t value);
-    void read_block(FarPtr from, std::span<std::uint8_t> into);
-    void write_block(FarPtr to, std::span<const std::uint8_t> from);
-
-    // IN and OUT.
-    std::uint8_t in8(std::uint16_t port);
-    void out8(std::uint16_t port, std::uint8_t value);
-
-    // CLI and STI. STI delivers what is pending at once.
-    void cli() { interrupts_enabled_ = false; }
-    void sti();
-    bool interrupts_enabled() const { return interrupts_enabled_; }
-
-    // The processor class tests.
-    std::uint16_t stack_pointer() const { return stack_pointer_; }
-    // PUSH SP; POP AX: the value popped.
-    std::uint16_t push_and_pop_stack_pointer();
-    struct ShiftResult {
-        std::uint16_t value;
-        bool carry;
-    };
-    // SHL reg16, CL.
-    ShiftResult shift_left(std::uint16_t value, std::uint8_t count);
-    // PUSH value; POPF; PUSHF; POP AX: the flags as they read back. The interrupt flag of the
-    // running program is left as it was, as the test's surrounding PUSHF/POPF leave it.
-    std::uint16_t load_and_read_flags(std::uint16_t value);
-
-    // Timing loops: passes of `adjusts_per_pass` AAM instructions and one LOOP, and passes of
-    // an empty counting loop. Interrupts are delivered inside them as they fall due.
-    void run_ascii_adjust_loop(std::uint32_t passes, std::uint32_t adjusts_per_pass);
-    void run_counting_loop(std::uint32_t passes);
-
-    // JMP FAR FFFF:0000.
-    [[noreturn]] void jump_to_reset();
-
-    // Writes a stub at `at` that calls handler, and returns its address.
-    FarPtr install_handler(FarPtr at, Handler handler);
     // Forgets the handler whose stub is at `at` and leaves an IRET there.
     void remove_handler(FarPtr at);
     // Forgets every handler whose stub lies in [first, last] (linear), as when DOS frees the
@@ -105,6 +59,9 @@ class Cpu {
     Clock& clock() { return clock_; }
 
   private:
+    // The program's view is implemented here, on the processor's own state.
+    friend class guest::Processor;
+
     void attend();
     void refresh_attention();
     void deliver_pending_interrupts();
@@ -133,10 +90,14 @@ class Cpu {
     std::vector<std::uint16_t> free_handler_slots_;
     std::vector<std::uint16_t> removed_handler_slots_;
     int invocation_depth_ = 0;
-    bool interrupts_enabled_ = true;
     bool delivering_ = false;
     std::uint64_t attention_at_ = 0;
-    std::uint16_t stack_pointer_ = 0xFFFE;
 };
+
+// The machine's processor behind a program's view of it, for the machine's own services and
+// its tests. There is only ever the one.
+inline Cpu& machine_cpu(guest::Processor& processor) {
+    return static_cast<Cpu&>(processor);
+}
 
 } // namespace pc

@@ -18,9 +18,9 @@
 //   with the emulated date and time.
 // - Unknown functions up to 2Eh return AL = 0; from 2Fh up, carry set and AX = 1.
 // - Function 59h gives the last error recorded; calls that succeed do not clear it.
+#include "guest/program.hpp"
 #include "pc/core/board.hpp"
 #include "pc/dos/config_sys.hpp"
-#include "pc/dos/program.hpp"
 #include "pc/dos/program_loader.hpp"
 
 #include <filesystem>

@@ -1,10 +1,11 @@
-#include "pc/dos/program.hpp"
+#include "guest/program.hpp"
 
+// DOS gives a program its context, so DOS implements it.
 #include "pc/core/control_flow.hpp"
 
 #include <stdexcept>
 
-namespace pc {
+namespace guest {
 
 namespace {
 constexpr std::uint16_t command_tail_offset = 0x80;
@@ -43,7 +44,7 @@ void ProgramContext::exit(std::uint8_t code) {
     registers.set_al(code);
     cpu_.interrupt(dos_interrupt, registers);
     // DOS never returns from function 4Ch; if no DOS answers, end the program here.
-    throw ProgramTerminated{code, TerminationType::normal};
+    throw pc::ProgramTerminated{code, pc::TerminationType::normal};
 }
 
-} // namespace pc
+} // namespace guest

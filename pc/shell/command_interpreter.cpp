@@ -36,13 +36,14 @@ constexpr std::string_view press_any_key = "Press any key to continue . . .";
 } // namespace message
 
 constexpr std::uint8_t end_of_file_mark = 0x1A;
-constexpr std::uint8_t copy_attributes = file_attribute::read_only | file_attribute::archive;
-constexpr std::uint8_t list_attributes = file_attribute::directory | copy_attributes;
+constexpr std::uint8_t copy_attributes =
+    guest::file_attribute::read_only | guest::file_attribute::archive;
+constexpr std::uint8_t list_attributes = guest::file_attribute::directory | copy_attributes;
 constexpr std::size_t batch_file_limit = 0x10000;
 constexpr int batch_nesting_limit = 8;
 constexpr std::array program_extensions{".COM", ".EXE", ".BAT"};
 
-std::string folder_text(DosClient& dos, std::uint8_t drive_number) {
+std::string folder_text(guest::DosClient& dos, std::uint8_t drive_number) {
     return dos.current_folder(drive_number).value_or("");
 }
 
@@ -51,7 +52,7 @@ std::string drive_letter(std::uint8_t drive) {
 }
 
 // "WENKMENU EXE" as DIR lists a name.
-std::string listed_name(const FoundFile& file) {
+std::string listed_name(const guest::FoundFile& file) {
     const auto dot = file.name.find('.');
     const std::string base = file.name.substr(0, dot);
     const std::string extension = dot == std::string::npos ? "" : file.name.substr(dot + 1);
@@ -60,7 +61,7 @@ std::string listed_name(const FoundFile& file) {
     return line;
 }
 
-std::string listed_date_time(const FoundFile& file) {
+std::string listed_date_time(const guest::FoundFile& file) {
     const int day = file.date & 0x1F;
     const int month = (file.date >> 5) & 0x0F;
     const int year = (1980 + (file.date >> 9)) % 100;
@@ -87,8 +88,8 @@ std::string right_aligned(std::string_view text, std::size_t width) {
 } // namespace
 
 struct CommandInterpreter::Session {
-    explicit Session(ProgramContext& context) : dos(context) {}
-    DosClient dos;
+    explicit Session(guest::ProgramContext& context) : dos(context) {}
+    guest::DosClient dos;
     bool echo_on = true;
     int batch_depth = 0;
     bool exit_requested = false;
@@ -108,7 +109,7 @@ const std::vector<CommandInterpreter::BuiltinCommand>& CommandInterpreter::built
     return table;
 }
 
-std::uint8_t CommandInterpreter::run(ProgramContext& context) {
+std::uint8_t CommandInterpreter::run(guest::ProgramContext& context) {
     Session session(context);
     const std::string tail = context.command_tail();
     const std::string_view command = trim(tail);
@@ -204,8 +205,8 @@ void CommandInterpreter::run_program(Session& session, std::string_view name,
         run_batch(session, *path, tail);
         return;
     }
-    const DosResult result = session.dos.execute(*path, tail);
-    if (result.error == dos_error::insufficient_memory) {
+    const guest::DosResult result = session.dos.execute(*path, tail);
+    if (result.error == guest::dos_error::insufficient_memory) {
         session.dos.write_line(message::insufficient_memory);
     } else if (!result.ok()) {
         session.dos.write_line(message::bad_command);
@@ -217,15 +218,15 @@ void CommandInterpreter::run_batch(Session& session, const std::string& path,
     if (session.batch_depth >= batch_nesting_limit) {
         return;
     }
-    const DosResult opened = session.dos.open(path, OpenMode::read);
+    const guest::DosResult opened = session.dos.open(path, guest::OpenMode::read);
     if (!opened.ok()) {
         session.dos.write_line(message::bad_command);
         return;
     }
     std::string text;
-    std::vector<std::uint8_t> chunk(DosClient::transfer_size);
+    std::vector<std::uint8_t> chunk(guest::DosClient::transfer_size);
     while (text.size() < batch_file_limit) {
-        const DosResult read = session.dos.read(opened.value, chunk);
+        const guest::DosResult read = session.dos.read(opened.value, chunk);
         if (!read.ok() || read.value == 0) {
             break;
         }
@@ -373,14 +374,14 @@ void CommandInterpreter::type(Session& session, std::string_view arguments) {
         session.dos.write_line(message::required_parameter);
         return;
     }
-    const DosResult opened = session.dos.open(words.front(), OpenMode::read);
+    const guest::DosResult opened = session.dos.open(words.front(), guest::OpenMode::read);
     if (!opened.ok()) {
         session.dos.write_line(message::file_not_found);
         return;
     }
-    std::vector<std::uint8_t> chunk(DosClient::transfer_size);
+    std::vector<std::uint8_t> chunk(guest::DosClient::transfer_size);
     for (;;) {
-        const DosResult read = session.dos.read(opened.value, chunk);
+        const guest::DosResult read = session.dos.read(opened.value, chunk);
         if (!read.ok() || read.value == 0) {
             break;
         }
@@ -430,8 +431,8 @@ void CommandInterpreter::directory(Session& session, std::string_view arguments)
     if (split.name.empty()) {
         pattern += "*.*";
     } else if (!has_wildcards(split.name)) {
-        const DosResult kind = session.dos.attributes(pattern);
-        if (kind.ok() && (kind.value & file_attribute::directory) != 0) {
+        const guest::DosResult kind = session.dos.attributes(pattern);
+        if (kind.ok() && (kind.value & guest::file_attribute::directory) != 0) {
             pattern = join(pattern, "*.*");
         }
     }
@@ -480,8 +481,8 @@ void CommandInterpreter::copy(Session& session, std::string_view arguments) {
     if (split.name.empty()) {
         source += "*.*";
     } else if (!has_wildcards(split.name)) {
-        const DosResult kind = session.dos.attributes(source);
-        if (kind.ok() && (kind.value & file_attribute::directory) != 0) {
+        const guest::DosResult kind = session.dos.attributes(source);
+        if (kind.ok() && (kind.value & guest::file_attribute::directory) != 0) {
             source = join(source, "*.*");
         }
     }
@@ -493,8 +494,8 @@ void CommandInterpreter::copy(Session& session, std::string_view arguments) {
     std::string target = words.size() > 1 ? words[1] : "";
     bool target_is_folder = target.empty() || target.back() == ':' || target.back() == '\\';
     if (!target_is_folder) {
-        const DosResult kind = session.dos.attributes(target);
-        target_is_folder = kind.ok() && (kind.value & file_attribute::directory) != 0;
+        const guest::DosResult kind = session.dos.attributes(target);
+        target_is_folder = kind.ok() && (kind.value & guest::file_attribute::directory) != 0;
     }
 
     const auto files = session.dos.find(source, copy_attributes);
@@ -533,26 +534,26 @@ bool CommandInterpreter::copy_file(Session& session, const std::string& source,
         session.dos.write_line(message::copied_onto_itself);
         return false;
     }
-    const DosResult input = session.dos.open(source, OpenMode::read);
+    const guest::DosResult input = session.dos.open(source, guest::OpenMode::read);
     if (!input.ok()) {
         session.dos.write_line(message::file_not_found);
         return false;
     }
-    const DosResult output = session.dos.create(target);
+    const guest::DosResult output = session.dos.create(target);
     if (!output.ok()) {
         session.dos.close(input.value);
         session.dos.write_line(message::access_denied);
         return false;
     }
-    std::vector<std::uint8_t> chunk(DosClient::transfer_size);
+    std::vector<std::uint8_t> chunk(guest::DosClient::transfer_size);
     bool complete = true;
     for (;;) {
-        const DosResult read = session.dos.read(input.value, chunk);
+        const guest::DosResult read = session.dos.read(input.value, chunk);
         if (!read.ok() || read.value == 0) {
             complete = read.ok();
             break;
         }
-        const DosResult written =
+        const guest::DosResult written =
             session.dos.write(output.value, std::span(chunk).first(read.value));
         if (!written.ok() || written.value < read.value) {
             complete = false;

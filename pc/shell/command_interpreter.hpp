@@ -2,8 +2,8 @@
 // The command interpreter stand-in, run as COMMAND.COM: "/C command" carries out one command
 // and ends; without /C it reads commands at a prompt until EXIT. The current drive and folders
 // it leaves are DOS's and stay in force after it ends.
-#include "pc/dos/program.hpp"
-#include "pc/shell/dos_client.hpp"
+#include "guest/dos_client.hpp"
+#include "guest/program.hpp"
 
 #include <optional>
 #include <string>
@@ -12,9 +12,9 @@
 
 namespace pc {
 
-class CommandInterpreter : public Program {
+class CommandInterpreter : public guest::Program {
   public:
-    std::uint8_t run(ProgramContext& context) override;
+    std::uint8_t run(guest::ProgramContext& context) override;
 
   private:
     struct Session;

@@ -77,7 +77,8 @@ TEST_F(DosClock, TheTimeIsTheBiosTickCount) {
         EXPECT_EQ(time.dh(), 59);
         // 13:45:00.99 goes into the tick count and comes back within a tick.
         EXPECT_EQ(set_time(calls, 13, 45, 0, 99).al(), 0);
-        const auto ticks_set = calls.cpu().memory().read32({0x40, pc::bda::timer_ticks});
+        const auto ticks_set =
+            pc::machine_cpu(calls.cpu()).memory().read32({0x40, pc::bda::timer_ticks});
         EXPECT_EQ(ticks_set, std::uint32_t((49500.99 * 1193182.0 / 65536.0) + 0.5));
         time = calls.dos(0x2C);
         const int hundredths = time.dh() * 100 + time.dl();
@@ -97,7 +98,8 @@ TEST_F(DosClock, ImpossibleTimesAreRefused) {
         for (const auto& [hours, minutes, seconds, hundredths] : cases) {
             EXPECT_EQ(set_time(calls, hours, minutes, seconds, hundredths).al(), 0xFF) << hours;
         }
-        EXPECT_EQ(calls.cpu().memory().read32({0x40, pc::bda::timer_ticks}), 1000u);
+        EXPECT_EQ(pc::machine_cpu(calls.cpu()).memory().read32({0x40, pc::bda::timer_ticks}),
+                  1000u);
     });
 }
 
@@ -109,7 +111,8 @@ TEST_F(DosClock, TheMidnightFlagOfTheBiosMovesTheDateOn) {
         EXPECT_EQ(date.cx, 1995);
         EXPECT_EQ(date.dh(), 1);
         EXPECT_EQ(date.dl(), 1);
-        EXPECT_EQ(calls.cpu().memory().read8({0x40, pc::bda::timer_midnight_flag}), 0);
+        EXPECT_EQ(pc::machine_cpu(calls.cpu()).memory().read8({0x40, pc::bda::timer_midnight_flag}),
+                  0);
         EXPECT_EQ(calls.dos(0x2A).dl(), 1); // once only
     });
 }

@@ -20,7 +20,7 @@ class DosConsole : public DosTest {
         return calls.dos(registers);
     }
     std::string buffered(Calls& calls, std::uint8_t capacity) {
-        auto& memory = calls.cpu().memory();
+        auto& memory = pc::machine_cpu(calls.cpu()).memory();
         memory.write8(calls.at(0x700), capacity);
         pc::Registers registers;
         registers.set_ah(0x0A);

@@ -202,7 +202,7 @@ TEST_F(DosCriticalErrors, AbortEndsTheProgramFromInsideTheCallAndDosCleansUpAfte
     pc::FarPtr parent_critical{};
     bool child_went_on = false;
     machine().dos().set_program_loader([&](const pc::LoadRequest&) {
-        return program([&](pc::ProgramContext& context) {
+        return program([&](guest::ProgramContext& context) {
             Calls calls(context);
             calls.open("KEPT.TXT", 0x00);
             pc::Registers memory;
@@ -212,7 +212,7 @@ TEST_F(DosCriticalErrors, AbortEndsTheProgramFromInsideTheCallAndDosCleansUpAfte
             CriticalHandler own;
             own.answer = [](std::size_t) { return answer::abort; };
             own.install(calls);
-            child_handler = calls.cpu().memory().read_far({0, 0x24 * 4});
+            child_handler = pc::machine_cpu(calls.cpu()).memory().read_far({0, 0x24 * 4});
             calls.open("A:\\README.TXT", 0x00);
             child_went_on = true;
             return std::uint8_t(7);
@@ -225,7 +225,7 @@ TEST_F(DosCriticalErrors, AbortEndsTheProgramFromInsideTheCallAndDosCleansUpAfte
     run([&](Calls& calls) {
         calls.shrink_to(0x2000);
         largest_before = calls.largest_free_block();
-        auto& memory = calls.cpu().memory();
+        auto& memory = pc::machine_cpu(calls.cpu()).memory();
         parent_break = memory.read_far({0, 0x23 * 4});
         parent_critical = memory.read_far({0, 0x24 * 4});
         EXPECT_FALSE(calls.exec("C:\\CHILD.EXE").failed);
@@ -318,7 +318,9 @@ TEST_F(DosCriticalErrors, Interrupt25hReportsItsOwnErrorsAndNeverCallsTheHandler
                 EXPECT_EQ(read.ax, ax) << int(drive);
             }
         }
-        EXPECT_EQ(calls.cpu().memory().read16(calls.at(Calls::scratch_offset + 0x1FE)), 0xAA55);
+        EXPECT_EQ(
+            pc::machine_cpu(calls.cpu()).memory().read16(calls.at(Calls::scratch_offset + 0x1FE)),
+            0xAA55);
         pc::Registers write;
         write.set_al(2);
         write.cx = 1;

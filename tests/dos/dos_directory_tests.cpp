@@ -20,7 +20,7 @@ class DosDirectories : public DosTest {
         if (registers.carry()) {
             return "error " + std::to_string(registers.ax);
         }
-        return calls.cpu().memory().read_asciiz(calls.at(Calls::scratch_offset));
+        return pc::machine_cpu(calls.cpu()).memory().read_asciiz(calls.at(Calls::scratch_offset));
     }
     static pc::Registers rename(Calls& calls, std::string_view from, std::string_view to) {
         calls.put(Calls::path_offset, from);
@@ -49,7 +49,7 @@ class DosDirectories : public DosTest {
         calls.dos(set_area);
         std::vector<Found> found;
         auto registers = calls.dos_path(0x4E, pattern, 0, attributes);
-        auto& memory = calls.cpu().memory();
+        auto& memory = pc::machine_cpu(calls.cpu()).memory();
         while (!registers.carry()) {
             const pc::FarPtr at = calls.at(area);
             found.push_back({memory.read_asciiz(at.plus(0x1E)), memory.read8(at.plus(0x15)),
@@ -225,7 +225,9 @@ TEST_F(DosDirectories, SearchesInTwoTransferAreasGoOnIndependently) {
             calls.dos(registers);
         };
         const auto name_at = [&](std::uint16_t offset) {
-            return calls.cpu().memory().read_asciiz(calls.at(std::uint16_t(offset + 0x1E)));
+            return pc::machine_cpu(calls.cpu())
+                .memory()
+                .read_asciiz(calls.at(std::uint16_t(offset + 0x1E)));
         };
         set_area(0x4000);
         calls.dos_path(0x4E, "A*", 0, 0);
@@ -250,7 +252,7 @@ TEST_F(DosDirectories, TheVolumeLabelIsFoundThroughAnExtendedFcb) {
     config.drives.push_back(fixed_drive('D', d.path()));
     run([&](Calls& calls) {
         const auto label_of = [&](std::uint8_t drive) -> std::string {
-            auto& memory = calls.cpu().memory();
+            auto& memory = pc::machine_cpu(calls.cpu()).memory();
             const pc::FarPtr fcb = calls.at(0x3000);
             memory.fill(fcb, 0, 44);
             memory.write8(fcb, 0xFF);

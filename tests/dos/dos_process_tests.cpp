@@ -60,7 +60,7 @@ TEST_F(DosPrograms, ThePrefixDescribesTheProgramAsDosLaysItOut) {
     run([&](Calls& calls) { psp = calls.context().psp_segment(); });
     // Inspect it from a fresh run, while the program is still there.
     auto& memory = machine().memory();
-    machine().run(program([&](pc::ProgramContext& context) {
+    machine().run(program([&](guest::ProgramContext& context) {
                       psp = context.psp_segment();
                       EXPECT_EQ(memory.read8({psp, 0}), 0xCD);
                       EXPECT_EQ(memory.read8({psp, 1}), 0x20);
@@ -96,7 +96,8 @@ TEST_F(DosPrograms, TheEnvironmentIsTheDefaultOneChangedAsDescribed) {
     config.unset_environment = {"prompt", "COMSPEC"};
     std::vector<std::string> environment;
     run([&](Calls& calls) {
-        environment = environment_of(calls.cpu().memory(), calls.context().psp_segment());
+        environment =
+            environment_of(pc::machine_cpu(calls.cpu()).memory(), calls.context().psp_segment());
     });
     EXPECT_EQ(environment, (std::vector<std::string>{"PATH=C:\\DOS;C:\\", "WENK=C:\\WENK",
                                                      "path: C:\\TEST.EXE"}));
@@ -114,11 +115,12 @@ TEST_F(DosPrograms, AChildGetsItsParentsEnvironmentItsTailAndTheHandlesItMayInhe
     std::uint16_t not_inherited_error = 0;
     std::uint16_t inherited = 0;
     std::uint16_t private_handle = 0;
-    load_with([&](pc::ProgramContext& context) {
+    load_with([&](guest::ProgramContext& context) {
         Calls calls(context);
-        child_environment = environment_of(calls.cpu().memory(), context.psp_segment());
+        child_environment =
+            environment_of(pc::machine_cpu(calls.cpu()).memory(), context.psp_segment());
         child_tail = context.command_tail();
-        child_parent = calls.cpu().memory().read16({context.psp_segment(), 0x16});
+        child_parent = pc::machine_cpu(calls.cpu()).memory().read16({context.psp_segment(), 0x16});
         calls.read(inherited, 3, &child_read);
         not_inherited_error = calls.read(private_handle, 1).ax;
         return std::uint8_t(7);
@@ -156,14 +158,15 @@ TEST_F(DosPrograms, AChildGetsItsParentsEnvironmentItsTailAndTheHandlesItMayInhe
 TEST_F(DosPrograms, AParameterBlockMayNameAnEnvironmentForTheChild) {
     c.write("CHILD.EXE", "MZ");
     std::vector<std::string> child_environment;
-    load_with([&](pc::ProgramContext& context) {
-        child_environment = environment_of(context.cpu().memory(), context.psp_segment());
+    load_with([&](guest::ProgramContext& context) {
+        child_environment =
+            environment_of(pc::machine_cpu(context.cpu()).memory(), context.psp_segment());
         return std::uint8_t(0);
     });
     std::uint16_t unterminated_error = 0;
     run([&](Calls& calls) {
         calls.shrink_to(0x1800);
-        auto& memory = calls.cpu().memory();
+        auto& memory = pc::machine_cpu(calls.cpu()).memory();
         const auto segment = std::uint16_t(calls.data_segment() + 0x700);
         const std::string block("WENK=1\0ONLY=THIS\0\0", 19);
         for (std::uint16_t i = 0; i < block.size(); ++i) {
@@ -185,7 +188,7 @@ TEST_F(DosPrograms, ExecFindsTheFileAsNamedAndReportsWhatIsMissing) {
     TempFolder d;
     config.drives.push_back(fixed_drive('D', d.path()));
     config.floppy_drives = 0;
-    load_with([](pc::ProgramContext&) { return std::uint8_t(0); });
+    load_with([](guest::ProgramContext&) { return std::uint8_t(0); });
     struct Case {
         std::string_view path;
         std::uint16_t error;
@@ -214,7 +217,7 @@ TEST_F(DosPrograms, ExecFindsTheFileAsNamedAndReportsWhatIsMissing) {
 TEST_F(DosPrograms, AProgramThatKeepsAllMemoryCannotStartAChild) {
     c.write("CHILD.EXE", "MZ");
     std::uint16_t child_largest = 0;
-    load_with([&](pc::ProgramContext& context) {
+    load_with([&](guest::ProgramContext& context) {
         Calls calls(context);
         child_largest = calls.largest_free_block();
         return std::uint8_t(0);
@@ -248,7 +251,7 @@ TEST_F(DosPrograms, MemoryFunctionsWorkTheArenaAndReportTheLargestBlock) {
         block = calls.dos(block);
         ASSERT_FALSE(block.carry());
         const std::uint16_t segment = block.ax;
-        EXPECT_EQ(calls.cpu().memory().read16({std::uint16_t(segment - 1), 1}),
+        EXPECT_EQ(pc::machine_cpu(calls.cpu()).memory().read16({std::uint16_t(segment - 1), 1}),
                   calls.context().psp_segment());
         EXPECT_EQ(calls.largest_free_block(), largest - 0x101);
         pc::Registers grow;
@@ -266,8 +269,9 @@ TEST_F(DosPrograms, MemoryFunctionsWorkTheArenaAndReportTheLargestBlock) {
         release.es = std::uint16_t(segment + 5);
         EXPECT_EQ(calls.dos(release).ax, 0x09);
         // A program that overwrites a control block finds the arena destroyed.
-        calls.cpu().memory().write8({std::uint16_t(calls.context().psp_segment() + 0x1000), 0},
-                                    'X');
+        pc::machine_cpu(calls.cpu())
+            .memory()
+            .write8({std::uint16_t(calls.context().psp_segment() + 0x1000), 0}, 'X');
         block.set_ah(0x48);
         block.bx = 1;
         EXPECT_EQ(calls.dos(block).ax, 0x07);
@@ -279,7 +283,7 @@ TEST_F(DosPrograms, ControlCEndsTheProgramUnlessItsHandlerReturns) {
     FakeBios bios(machine());
     std::uint8_t second_read = 0;
     bool child_went_on = false;
-    load_with([&](pc::ProgramContext& context) {
+    load_with([&](guest::ProgramContext& context) {
         Calls calls(context);
         calls.dos(0x01);
         child_went_on = true;
@@ -341,7 +345,7 @@ TEST_F(DosPrograms, ALargerHandleTableOfTheProgramsOwnGivesMoreHandlesWithinFile
             }
         };
         with_twenty = open_all(); // 20 handles, 5 of them the standard ones
-        auto& memory = calls.cpu().memory();
+        auto& memory = pc::machine_cpu(calls.cpu()).memory();
         const std::uint16_t psp = calls.context().psp_segment();
         const pc::FarPtr own = calls.at(0x6000);
         for (std::uint16_t i = 0; i < 60; ++i) {
@@ -360,7 +364,7 @@ TEST_F(DosPrograms, ALargerHandleTableOfTheProgramsOwnGivesMoreHandlesWithinFile
 TEST_F(DosPrograms, SetHandleCountMovesTheTableIntoMemoryOfTheProgram) {
     run([&](Calls& calls) {
         const std::uint16_t psp = calls.context().psp_segment();
-        auto& memory = calls.cpu().memory();
+        auto& memory = pc::machine_cpu(calls.cpu()).memory();
         pc::Registers count;
         count.set_ah(0x67);
         count.bx = 40;

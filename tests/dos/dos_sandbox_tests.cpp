@@ -51,7 +51,7 @@ TEST_F(DosSandbox, NoPathLeadsOutOfTheDrivesFolder) {
         calls.dos(area);
         auto found = calls.dos_path(0x4E, "*.*", 0, 0x16);
         while (!found.carry()) {
-            seen.push_back(calls.cpu().memory().read_asciiz(calls.at(0x401E)));
+            seen.push_back(pc::machine_cpu(calls.cpu()).memory().read_asciiz(calls.at(0x401E)));
             found = calls.dos(0x4F);
         }
     });

@@ -29,8 +29,9 @@ TEST_F(DosServices, TheVersionIsTheDescribedOneAndAMajorVersionOfZeroIsGiven) {
             const auto version = calls.dos(0x30);
             EXPECT_EQ(version.al(), major);
             EXPECT_EQ(version.ah(), minor);
-            EXPECT_EQ(calls.cpu().memory().read16({calls.context().psp_segment(), 0x40}),
-                      minor << 8 | major);
+            EXPECT_EQ(
+                pc::machine_cpu(calls.cpu()).memory().read16({calls.context().psp_segment(), 0x40}),
+                minor << 8 | major);
         });
     }
 }

@@ -69,17 +69,17 @@ inline pc::DriveSpec floppy_drive(char letter) {
     return drive;
 }
 
-class LambdaProgram : public pc::Program {
+class LambdaProgram : public guest::Program {
   public:
-    using Body = std::function<std::uint8_t(pc::ProgramContext&)>;
+    using Body = std::function<std::uint8_t(guest::ProgramContext&)>;
     explicit LambdaProgram(Body body) : body_(std::move(body)) {}
-    std::uint8_t run(pc::ProgramContext& context) override { return body_(context); }
+    std::uint8_t run(guest::ProgramContext& context) override { return body_(context); }
 
   private:
     Body body_;
 };
 
-inline std::unique_ptr<pc::Program> program(LambdaProgram::Body body) {
+inline std::unique_ptr<guest::Program> program(LambdaProgram::Body body) {
     return std::make_unique<LambdaProgram>(std::move(body));
 }
 
@@ -88,11 +88,11 @@ inline constexpr std::uint16_t data_paragraph_offset = 0x50;
 
 class Calls {
   public:
-    explicit Calls(pc::ProgramContext& context)
+    explicit Calls(guest::ProgramContext& context)
         : context_(context), data_(std::uint16_t(context.psp_segment() + data_paragraph_offset)) {}
 
-    pc::ProgramContext& context() { return context_; }
-    pc::Cpu& cpu() { return context_.cpu(); }
+    guest::ProgramContext& context() { return context_; }
+    pc::Cpu& cpu() { return pc::machine_cpu(context_.cpu()); }
     std::uint16_t data_segment() const { return data_; }
     pc::FarPtr at(std::uint16_t offset) const { return {data_, offset}; }
 
@@ -119,12 +119,14 @@ class Calls {
         return dos(registers);
     }
     void put(std::uint16_t offset, std::string_view text) {
-        context_.cpu().memory().write_asciiz(at(offset), text);
+        pc::machine_cpu(context_.cpu()).memory().write_asciiz(at(offset), text);
     }
     std::string text_at(std::uint16_t offset, std::size_t length) {
         std::string text(length, '\0');
-        context_.cpu().memory().read_block(
-            at(offset), std::span(reinterpret_cast<std::uint8_t*>(text.data()), length));
+        pc::machine_cpu(context_.cpu())
+            .memory()
+            .read_block(at(offset),
+                        std::span(reinterpret_cast<std::uint8_t*>(text.data()), length));
         return text;
     }
 
@@ -183,7 +185,7 @@ class Calls {
     // command tail, as a parent program calls it.
     Answer exec(std::string_view path, std::string_view tail = {}, std::uint16_t environment = 0) {
         put(path_offset, path);
-        auto& memory = context_.cpu().memory();
+        auto& memory = pc::machine_cpu(context_.cpu()).memory();
         const pc::FarPtr tail_at = at(exec_tail_offset);
         memory.write8(tail_at, std::uint8_t(tail.size()));
         for (std::size_t i = 0; i < tail.size(); ++i) {
@@ -229,14 +231,14 @@ class Calls {
     static constexpr std::uint16_t scratch_offset = 0x8000;
 
   private:
-    pc::ProgramContext& context_;
+    guest::ProgramContext& context_;
     std::uint16_t data_;
 };
 
 // Runs `body` as the first program of a machine.
 inline std::uint8_t run(pc::Machine& machine, std::function<void(Calls&)> body,
                         std::string_view dos_path = "C:\\TEST.EXE") {
-    return machine.run(program([body](pc::ProgramContext& context) {
+    return machine.run(program([body](guest::ProgramContext& context) {
                            Calls calls(context);
                            body(calls);
                            return std::uint8_t(0);

@@ -2,9 +2,9 @@
 // A program's view of a fresh machine for the library's tests: the machine, a program context
 // as DOS would give one, scratch memory for texts and blocks, and spies on interrupts and ports
 // that let the real device answer (or stand in for it).
+#include "guest/program.hpp"
 #include "pc/board/machine.hpp"
 #include "pc/core/control_flow.hpp"
-#include "pc/dos/program.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -31,7 +31,7 @@ class ProgramOnMachine {
     }
 
     pc::Machine machine;
-    pc::ProgramContext program;
+    guest::ProgramContext program;
 
     pc::Cpu& cpu() { return machine.cpu(); }
     pc::Memory& memory() { return machine.memory(); }

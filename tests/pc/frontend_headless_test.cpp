@@ -22,7 +22,7 @@ constexpr double grace_ticks = 182.065;
 
 using Drains = std::vector<std::vector<std::uint16_t>>;
 
-std::vector<std::uint16_t> drain(pc::Cpu& cpu) {
+std::vector<std::uint16_t> drain(guest::Processor& cpu) {
     std::vector<std::uint16_t> keys;
     while (key_waiting(cpu)) {
         keys.push_back(read_key(cpu));
@@ -32,7 +32,7 @@ std::vector<std::uint16_t> drain(pc::Cpu& cpu) {
 
 TEST(ScriptHandOver, AProgramThatDrainsTheBufferGetsOneKeyPerDrain) {
     Drains drains;
-    const auto run = run_headless_with("ab<Enter>", program_of([&](pc::ProgramContext& context) {
+    const auto run = run_headless_with("ab<Enter>", program_of([&](guest::ProgramContext& context) {
                                            for (int round = 0; round < 5; ++round) {
                                                drains.push_back(drain(context.cpu()));
                                            }
@@ -46,7 +46,7 @@ TEST(ScriptHandOver, AProgramThatDrainsTheBufferGetsOneKeyPerDrain) {
 TEST(ScriptHandOver, TypeAheadArrivesWhileTheProgramIsBusy) {
     std::uint16_t first = 0;
     Drains drains;
-    run_headless_with("a<type:xyz>b", program_of([&](pc::ProgramContext& context) {
+    run_headless_with("a<type:xyz>b", program_of([&](guest::ProgramContext& context) {
                           first = read_key(context.cpu());
                           context.cpu().run_counting_loop(1000);
                           drains.push_back(drain(context.cpu()));
@@ -59,7 +59,8 @@ TEST(ScriptHandOver, TypeAheadArrivesWhileTheProgramIsBusy) {
 
 TEST(ScriptHandOver, TypeAheadIntoAFullBufferDropsTheRest) {
     Drains drains;
-    run_headless_with("<type:xxxxxxxxxxxxxxxxxxxx>", program_of([&](pc::ProgramContext& context) {
+    run_headless_with("<type:xxxxxxxxxxxxxxxxxxxx>",
+                      program_of([&](guest::ProgramContext& context) {
                           drains.push_back(drain(context.cpu()));
                           return std::uint8_t(0);
                       }));
@@ -70,7 +71,7 @@ TEST(ScriptHandOver, TypeAheadIntoAFullBufferDropsTheRest) {
 
 TEST(ScriptHandOver, AShiftPrefixHoldsTheShiftKeyUntilTheNextKey) {
     std::vector<std::uint8_t> flags;
-    run_headless_with("<Shift-F1>a", program_of([&](pc::ProgramContext& context) {
+    run_headless_with("<Shift-F1>a", program_of([&](guest::ProgramContext& context) {
                           for (int key = 0; key < 2; ++key) {
                               read_key(context.cpu());
                               pc::Registers registers;
@@ -102,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(Counts, NoKeyLooksTest,
 
 TEST_P(NoKeyLooksTest, PassLooksWithoutAKey) {
     std::vector<int> empty_looks;
-    run_headless_with(GetParam().script, program_of([&](pc::ProgramContext& context) {
+    run_headless_with(GetParam().script, program_of([&](guest::ProgramContext& context) {
                           for (int key = 0; key < 2; ++key) {
                               int empty = 0;
                               while (!key_waiting(context.cpu())) {
@@ -118,7 +119,7 @@ TEST_P(NoKeyLooksTest, PassLooksWithoutAKey) {
 
 TEST(ScriptPauses, IdleHoldsTheNextKeyBackForItsTicks) {
     std::vector<std::uint32_t> ticks;
-    run_headless_with("a<idle:18>b", program_of([&](pc::ProgramContext& context) {
+    run_headless_with("a<idle:18>b", program_of([&](guest::ProgramContext& context) {
                           for (int key = 0; key < 2; ++key) {
                               read_key(context.cpu());
                               ticks.push_back(ticks_now(context.cpu()));
@@ -130,8 +131,8 @@ TEST(ScriptPauses, IdleHoldsTheNextKeyBackForItsTicks) {
     EXPECT_LE(ticks[1] - ticks[0], 19u);
 }
 
-std::unique_ptr<pc::Program> reading_keys_for_ever() {
-    return program_of([](pc::ProgramContext& context) -> std::uint8_t {
+std::unique_ptr<guest::Program> reading_keys_for_ever() {
+    return program_of([](guest::ProgramContext& context) -> std::uint8_t {
         while (true) {
             read_key(context.cpu());
         }
@@ -156,7 +157,7 @@ TEST(RunEnd, TheWatchdogStopsAProgramThatNeverLooksForAKey) {
     RunOptions options = headless_options();
     options.machine.max_ticks = 50;
     const auto run =
-        run_headless_with("", program_of([](pc::ProgramContext& context) -> std::uint8_t {
+        run_headless_with("", program_of([](guest::ProgramContext& context) -> std::uint8_t {
                               while (true) {
                                   context.cpu().run_counting_loop(1000);
                               }
@@ -170,7 +171,7 @@ TEST(RunEnd, TheWatchdogStopsAProgramThatNeverLooksForAKey) {
 
 TEST(RunEnd, TheProgramsExitCodeIsTheExitStatus) {
     const auto run =
-        run_headless_with("", program_of([](pc::ProgramContext&) { return std::uint8_t(3); }));
+        run_headless_with("", program_of([](guest::ProgramContext&) { return std::uint8_t(3); }));
     EXPECT_EQ(run.outcome.exit_status, 3);
     ASSERT_EQ(run.trace.back()["type"], "exit");
     EXPECT_EQ(run.trace.back()["code"], 3);
@@ -180,7 +181,7 @@ constexpr std::uint16_t divisor_for_1000_hz = 1193;
 constexpr std::uint8_t speaker_bits =
     pc::system_control_bit::timer_2_gate | pc::system_control_bit::speaker_data;
 
-void speaker_on(pc::Cpu& cpu, std::uint16_t divisor) {
+void speaker_on(guest::Processor& cpu, std::uint16_t divisor) {
     constexpr std::uint8_t channel_2_square_wave = 0xB6;
     cpu.out8(pc::pit_port::mode_command, channel_2_square_wave);
     cpu.out8(pc::pit_port::channel_2, std::uint8_t(divisor));
@@ -189,7 +190,7 @@ void speaker_on(pc::Cpu& cpu, std::uint16_t divisor) {
     cpu.out8(pc::speaker_port::system_control, std::uint8_t(control | speaker_bits));
 }
 
-void speaker_off(pc::Cpu& cpu) {
+void speaker_off(guest::Processor& cpu) {
     const std::uint8_t control = cpu.in8(pc::speaker_port::system_control);
     cpu.out8(pc::speaker_port::system_control, std::uint8_t(control & ~speaker_bits));
 }
@@ -199,9 +200,9 @@ void wait_seconds(pc::Cpu& cpu, double seconds) {
 }
 
 // Writes "HI", takes a key, sounds 1000 Hz for about a tick, writes "!" and ends with code 7.
-std::unique_ptr<pc::Program> greeting_program() {
-    return program_of([](pc::ProgramContext& context) {
-        pc::Cpu& cpu = context.cpu();
+std::unique_ptr<guest::Program> greeting_program() {
+    return program_of([](guest::ProgramContext& context) {
+        pc::Cpu& cpu = pc::machine_cpu(context.cpu());
         write_text(cpu, "HI");
         read_key(cpu);
         speaker_on(cpu, divisor_for_1000_hz);
@@ -235,8 +236,8 @@ TEST(Trace, EventsComeInOrderWithEachChangedScreenBeforeItsMoment) {
 }
 
 TEST(Trace, ASpeakerLeftOnHoldsTheTraceBackFiveSecondsAtMost) {
-    const auto run = run_headless_with("", program_of([](pc::ProgramContext& context) {
-                                           pc::Cpu& cpu = context.cpu();
+    const auto run = run_headless_with("", program_of([](guest::ProgramContext& context) {
+                                           pc::Cpu& cpu = pc::machine_cpu(context.cpu());
                                            speaker_on(cpu, divisor_for_1000_hz);
                                            write_text(cpu, "A");
                                            key_waiting(cpu);
@@ -258,8 +259,8 @@ TEST(Trace, WithDosCallsEveryInterrupt21hCallIsALine) {
     RunOptions options = headless_options();
     options.driver.trace_dos_calls = true;
     const auto run = run_headless_with(
-        "", program_of([](pc::ProgramContext& context) {
-            pc::Cpu& cpu = context.cpu();
+        "", program_of([](guest::ProgramContext& context) {
+            pc::Cpu& cpu = pc::machine_cpu(context.cpu());
             pc::Registers version;
             version.ax = 0x3000;
             cpu.interrupt(0x21, version);
@@ -294,8 +295,8 @@ TEST(Trace, ScreensShowGlyphsAttributesAndTheCursor) {
     RunOptions options = headless_options();
     options.driver.screen_file = std::filesystem::path(::testing::TempDir()) / "last-screen.jsonl";
     const auto run =
-        run_headless_with("", program_of([](pc::ProgramContext& context) {
-                              pc::Cpu& cpu = context.cpu();
+        run_headless_with("", program_of([](guest::ProgramContext& context) {
+                              pc::Cpu& cpu = pc::machine_cpu(context.cpu());
                               const std::uint16_t video = pc::memory_map::colour_video_segment;
                               const std::uint8_t cells[] = {0x01, 0x1F, 0xB3, 0x70, 0x00, 0x4E};
                               for (std::uint16_t i = 0; i < sizeof cells; ++i) {
@@ -329,7 +330,7 @@ struct MainRun {
 };
 
 MainRun run_main(std::vector<std::string> arguments,
-                 std::function<std::unique_ptr<pc::Program>()> make) {
+                 std::function<std::unique_ptr<guest::Program>()> make) {
     arguments.insert(arguments.begin(), "test");
     std::vector<char*> argv;
     for (std::string& argument : arguments) {
@@ -349,7 +350,7 @@ MainRun run_main(std::vector<std::string> arguments,
 
 TEST(ProgramEntry, GivesTheExitStatusesItDocuments) {
     const auto ends_with = [](std::uint8_t code) {
-        return [code] { return program_of([code](pc::ProgramContext&) { return code; }); };
+        return [code] { return program_of([code](guest::ProgramContext&) { return code; }); };
     };
     EXPECT_EQ(run_main({"--headless"}, ends_with(42)).status, 42);
     const auto bad_script = run_main({"--headless", "--keys", "ab<Bogus>"}, ends_with(0));
@@ -365,7 +366,7 @@ TEST(ProgramEntry, GivesTheExitStatusesItDocuments) {
 
 TEST(ScriptDevices, TheMouseMovesBeforeTheKeyThatFollowsIt) {
     std::pair<int, int> position;
-    run_headless_with("<mouse:80,40>x", program_of([&](pc::ProgramContext& context) {
+    run_headless_with("<mouse:80,40>x", program_of([&](guest::ProgramContext& context) {
                           pc::Registers registers;
                           context.cpu().interrupt(0x33, registers); // reset the driver
                           read_key(context.cpu());
@@ -384,13 +385,15 @@ TEST(ScriptDevices, ADiskGoesIntoDriveABeforeTheKeyThatFollowsIt) {
     std::ofstream(disk / "DISK1.TXT") << "one";
     std::string found;
     run_headless_with(
-        "<disk:" + disk.string() + ">x", program_of([&](pc::ProgramContext& context) {
-            pc::Cpu& cpu = context.cpu();
+        "<disk:" + disk.string() + ">x", program_of([&](guest::ProgramContext& context) {
+            pc::Cpu& cpu = pc::machine_cpu(context.cpu());
             // The pattern in the prefix's unused first FCB; the DTA is at 80h.
             constexpr std::uint16_t pattern_offset = 0x5C;
             constexpr std::uint16_t found_name_offset = 0x80 + 0x1E;
             const std::string pattern = "A:\\*.*";
-            context.cpu().memory().write_asciiz({context.psp_segment(), pattern_offset}, pattern);
+            pc::machine_cpu(context.cpu())
+                .memory()
+                .write_asciiz({context.psp_segment(), pattern_offset}, pattern);
             read_key(cpu);
             pc::Registers registers;
             registers.set_ah(0x4E); // find first

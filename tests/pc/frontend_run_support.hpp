@@ -19,21 +19,21 @@ inline constexpr std::uint8_t teletype = 0x0E;
 inline constexpr std::uint8_t read_key_service = 0x00;
 inline constexpr std::uint8_t key_status_service = 0x01;
 
-inline bool key_waiting(pc::Cpu& cpu) {
+inline bool key_waiting(guest::Processor& cpu) {
     pc::Registers registers;
     registers.set_ah(key_status_service);
     cpu.interrupt(keyboard_interrupt, registers);
     return !registers.zero();
 }
 
-inline std::uint16_t read_key(pc::Cpu& cpu) {
+inline std::uint16_t read_key(guest::Processor& cpu) {
     pc::Registers registers;
     registers.set_ah(read_key_service);
     cpu.interrupt(keyboard_interrupt, registers);
     return registers.ax;
 }
 
-inline void write_text(pc::Cpu& cpu, std::string_view text) {
+inline void write_text(guest::Processor& cpu, std::string_view text) {
     for (char c : text) {
         pc::Registers registers;
         registers.set_ah(teletype);
@@ -42,25 +42,25 @@ inline void write_text(pc::Cpu& cpu, std::string_view text) {
     }
 }
 
-inline std::uint32_t ticks_now(pc::Cpu& cpu) {
+inline std::uint32_t ticks_now(guest::Processor& cpu) {
     return std::uint32_t(cpu.peek16(pc::memory_map::bios_data_segment, pc::bda::timer_ticks)) |
            (std::uint32_t(cpu.peek16(pc::memory_map::bios_data_segment, pc::bda::timer_ticks + 2))
             << 16);
 }
 
 // A program whose code is a function, for tests that need only one.
-class ProgramOf : public pc::Program {
+class ProgramOf : public guest::Program {
   public:
-    explicit ProgramOf(std::function<std::uint8_t(pc::ProgramContext&)> code)
+    explicit ProgramOf(std::function<std::uint8_t(guest::ProgramContext&)> code)
         : code_(std::move(code)) {}
-    std::uint8_t run(pc::ProgramContext& context) override { return code_(context); }
+    std::uint8_t run(guest::ProgramContext& context) override { return code_(context); }
 
   private:
-    std::function<std::uint8_t(pc::ProgramContext&)> code_;
+    std::function<std::uint8_t(guest::ProgramContext&)> code_;
 };
 
-inline std::unique_ptr<pc::Program>
-program_of(std::function<std::uint8_t(pc::ProgramContext&)> code) {
+inline std::unique_ptr<guest::Program>
+program_of(std::function<std::uint8_t(guest::ProgramContext&)> code) {
     return std::make_unique<ProgramOf>(std::move(code));
 }
 
@@ -121,7 +121,8 @@ inline std::vector<nlohmann::json> read_lines(const std::filesystem::path& path,
     return lines;
 }
 
-inline HeadlessRun run_headless_with(std::string_view script, std::unique_ptr<pc::Program> program,
+inline HeadlessRun run_headless_with(std::string_view script,
+                                     std::unique_ptr<guest::Program> program,
                                      RunOptions options = headless_options()) {
     options.driver.keys = std::string(script);
     options.driver.trace_file = trace_path();

@@ -32,7 +32,7 @@ class NoLibrary final : public runtime::Library {
     void shut_down() override {}
 };
 
-class RunTimeProgram final : public pc::Program {
+class RunTimeProgram final : public guest::Program {
   public:
     // DOS frees the program when it ends, so the terminal's output goes to `output`.
     RunTimeProgram(pc::Memory& memory, std::string script,
@@ -40,7 +40,7 @@ class RunTimeProgram final : public pc::Program {
         : memory_(memory), script_(std::move(script)), inspect_(std::move(inspect)),
           output_(output) {}
 
-    std::uint8_t run(pc::ProgramContext& context) override {
+    std::uint8_t run(guest::ProgramContext& context) override {
         std::vector<std::string> log;
         FakeTerminal terminal(memory_, log);
         runtime::Runtime runtime(context, terminal);

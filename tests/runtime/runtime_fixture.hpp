@@ -59,7 +59,7 @@ class RuntimeFixture : public ::testing::Test {
     pc::PortBus ports;
     pc::Cpu cpu{memory, clock, scheduler, pic, ports, pc::ProcessorClass::i80386};
     FakeDos dos{cpu};
-    pc::ProgramContext program{cpu, psp_segment, {std::uint16_t(psp_segment + 0x10), 0}, 1024};
+    guest::ProgramContext program{cpu, psp_segment, {std::uint16_t(psp_segment + 0x10), 0}, 1024};
     std::vector<std::string> log;
     FakeTerminal terminal{memory, log};
     TestLibrary library{log};

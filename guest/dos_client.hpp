@@ -1,7 +1,7 @@
 #pragma once
 // The DOS calls of our own stand-in programs (the command interpreter, the module archives),
 // made as a real program makes them: registers, INT 21h, buffers in the program's own memory.
-#include "pc/dos/program.hpp"
+#include "guest/program.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace pc {
+namespace guest {
 
 namespace dos_error {
 inline constexpr std::uint16_t file_not_found = 0x02;
@@ -125,11 +125,12 @@ class DosClient {
         return call_with_path(function, path, registers);
     }
     FarPtr put_string(std::uint16_t offset, std::string_view text);
+    void poke_far(FarPtr at, FarPtr value);
     FoundFile read_found_file();
 
     ProgramContext& context_;
-    Cpu& cpu_;
+    Processor& cpu_;
     std::uint16_t work_segment_ = 0;
 };
 
-} // namespace pc
+} // namespace guest

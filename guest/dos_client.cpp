@@ -1,8 +1,9 @@
-#include "pc/shell/dos_client.hpp"
+#include "guest/dos_client.hpp"
 
 #include <algorithm>
+#include <array>
 
-namespace pc {
+namespace guest {
 
 namespace {
 constexpr std::uint8_t dos_interrupt = 0x21;
@@ -54,6 +55,7 @@ constexpr std::uint16_t transfer_buffer = 0x1000;
 
 constexpr std::uint16_t max_path = 0xFF;
 constexpr std::uint8_t extended_fcb_flag = 0xFF;
+constexpr std::size_t extended_fcb_size = 44;
 constexpr std::uint8_t carriage_return = 0x0D;
 } // namespace
 
@@ -104,6 +106,11 @@ FarPtr DosClient::put_string(std::uint16_t offset, std::string_view text) {
         at, std::span(reinterpret_cast<const std::uint8_t*>(clipped.data()), clipped.size()));
     cpu_.poke8(work_segment_, std::uint16_t(offset + clipped.size()), 0);
     return at;
+}
+
+void DosClient::poke_far(FarPtr at, FarPtr value) {
+    cpu_.poke16(at.segment, at.offset, value.offset);
+    cpu_.poke16(at.segment, std::uint16_t(at.offset + 2), value.segment);
 }
 
 void DosClient::write(std::string_view text) {
@@ -179,7 +186,7 @@ std::optional<std::string> DosClient::current_folder(std::uint8_t drive_number) 
     if (!call(registers).ok()) {
         return std::nullopt;
     }
-    return cpu_.memory().read_asciiz(FarPtr{work_segment_, folder_buffer}, 64);
+    return cpu_.read_asciiz(FarPtr{work_segment_, folder_buffer}, 64);
 }
 
 std::optional<DiskSpace> DosClient::disk_space(std::uint8_t drive_number) {
@@ -195,13 +202,12 @@ std::optional<DiskSpace> DosClient::disk_space(std::uint8_t drive_number) {
 
 std::optional<std::string> DosClient::volume_label(std::uint8_t drive_number) {
     // Extended FCB: FFh, 5 reserved bytes, attribute, then drive and "???????????".
-    Memory& memory = cpu_.memory();
-    const FarPtr fcb{work_segment_, fcb_area};
-    memory.fill(fcb, 0, 44);
-    memory.write8(fcb, extended_fcb_flag);
-    memory.write8(fcb.plus(6), file_attribute::volume_label);
-    memory.write8(fcb.plus(7), drive_number);
-    memory.fill(fcb.plus(8), '?', 11);
+    std::array<std::uint8_t, extended_fcb_size> fcb{};
+    fcb[0] = extended_fcb_flag;
+    fcb[6] = file_attribute::volume_label;
+    fcb[7] = drive_number;
+    std::fill_n(fcb.begin() + 8, 11, std::uint8_t('?'));
+    cpu_.write_block(FarPtr{work_segment_, fcb_area}, fcb);
 
     use_own_transfer_area();
     Registers search;
@@ -213,11 +219,9 @@ std::optional<std::string> DosClient::volume_label(std::uint8_t drive_number) {
         return std::nullopt;
     }
     // The found entry is an extended FCB too: the name starts at offset 8.
-    std::string label;
-    for (std::uint16_t i = 0; i < 11; ++i) {
-        label.push_back(
-            char(memory.read8(FarPtr{work_segment_, std::uint16_t(transfer_area + 8 + i)})));
-    }
+    std::string label(11, ' ');
+    cpu_.read_block(FarPtr{work_segment_, std::uint16_t(transfer_area + 8)},
+                    std::span(reinterpret_cast<std::uint8_t*>(label.data()), label.size()));
     while (!label.empty() && label.back() == ' ') {
         label.pop_back();
     }
@@ -311,14 +315,14 @@ DosResult DosClient::set_file_time(std::uint16_t handle, std::uint16_t time, std
 }
 
 FoundFile DosClient::read_found_file() {
-    Memory& memory = cpu_.memory();
     const FarPtr area{work_segment_, transfer_area};
     FoundFile found;
-    found.attributes = memory.read8(area.plus(0x15));
-    found.time = memory.read16(area.plus(0x16));
-    found.date = memory.read16(area.plus(0x18));
-    found.size = memory.read32(area.plus(0x1A));
-    found.name = memory.read_asciiz(area.plus(0x1E), 13);
+    found.attributes = cpu_.peek8(area.segment, std::uint16_t(area.offset + 0x15));
+    found.time = cpu_.peek16(area.segment, std::uint16_t(area.offset + 0x16));
+    found.date = cpu_.peek16(area.segment, std::uint16_t(area.offset + 0x18));
+    found.size = cpu_.peek16(area.segment, std::uint16_t(area.offset + 0x1A)) |
+                 std::uint32_t(cpu_.peek16(area.segment, std::uint16_t(area.offset + 0x1C))) << 16;
+    found.name = cpu_.read_asciiz(area.plus(0x1E), 13);
     return found;
 }
 
@@ -342,20 +346,18 @@ std::vector<FoundFile> DosClient::find(std::string_view pattern, std::uint8_t se
 }
 
 DosResult DosClient::execute(std::string_view program_path, std::string_view command_tail_text) {
-    Memory& memory = cpu_.memory();
     const auto tail = command_tail_text.substr(0, 126);
     const FarPtr tail_at{work_segment_, command_tail};
-    memory.write8(tail_at, std::uint8_t(tail.size()));
-    for (std::size_t i = 0; i < tail.size(); ++i) {
-        memory.write8(tail_at.plus(std::uint16_t(1 + i)), std::uint8_t(tail[i]));
-    }
-    memory.write8(tail_at.plus(std::uint16_t(1 + tail.size())), carriage_return);
+    std::vector<std::uint8_t> tail_bytes{std::uint8_t(tail.size())};
+    tail_bytes.insert(tail_bytes.end(), tail.begin(), tail.end());
+    tail_bytes.push_back(carriage_return);
+    cpu_.write_block(tail_at, tail_bytes);
 
     const FarPtr block{work_segment_, parameter_block};
-    memory.write16(block, 0); // inherit the environment
-    memory.write_far(block.plus(2), tail_at);
-    memory.write_far(block.plus(6), FarPtr{work_segment_, fcb_area});
-    memory.write_far(block.plus(10), FarPtr{work_segment_, fcb_area});
+    cpu_.poke16(block.segment, block.offset, 0); // inherit the environment
+    poke_far(block.plus(2), tail_at);
+    poke_far(block.plus(6), FarPtr{work_segment_, fcb_area});
+    poke_far(block.plus(10), FarPtr{work_segment_, fcb_area});
 
     Registers registers;
     registers.set_ah(function::execute);
@@ -373,10 +375,9 @@ std::optional<std::string> DosClient::environment(std::string_view name) {
     if (segment == 0) {
         return std::nullopt;
     }
-    const Memory& memory = cpu_.memory();
     std::uint16_t offset = 0;
     while (offset < 0x8000) {
-        const std::string entry = memory.read_asciiz(FarPtr{segment, offset}, 1024);
+        const std::string entry = cpu_.read_asciiz(FarPtr{segment, offset}, 1024);
         if (entry.empty()) {
             break;
         }
@@ -389,4 +390,4 @@ std::optional<std::string> DosClient::environment(std::string_view name) {
     return std::nullopt;
 }
 
-} // namespace pc
+} // namespace guest

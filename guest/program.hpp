@@ -1,20 +1,21 @@
 #pragma once
 // A program that DOS loads and runs: the installer, the menu program, the command interpreter,
-// a module archive. It reaches the machine only as a real program does, through the Cpu
-// (interrupts, ports, memory) and its own program segment prefix.
-#include "pc/core/cpu.hpp"
+// a module archive. It reaches the machine only as a real program does, through the processor
+// (interrupts, ports, memory) and its own program segment prefix, which DOS gives it.
+#include "guest/processor.hpp"
 
 #include <cstdint>
 #include <string>
 
-namespace pc {
+namespace guest {
 
 class ProgramContext {
   public:
-    ProgramContext(Cpu& cpu, std::uint16_t psp_segment, FarPtr code_area, std::uint16_t code_size)
+    ProgramContext(Processor& cpu, std::uint16_t psp_segment, FarPtr code_area,
+                   std::uint16_t code_size)
         : cpu_(cpu), psp_segment_(psp_segment), code_area_(code_area), code_size_(code_size) {}
 
-    Cpu& cpu() { return cpu_; }
+    Processor& cpu() { return cpu_; }
     std::uint16_t psp_segment() const { return psp_segment_; }
     // The command tail at PSP:80h, without its count byte and the carriage return.
     std::string command_tail();
@@ -24,7 +25,7 @@ class ProgramContext {
     [[noreturn]] void exit(std::uint8_t code);
 
   private:
-    Cpu& cpu_;
+    Processor& cpu_;
     std::uint16_t psp_segment_;
     FarPtr code_area_;
     std::uint16_t code_size_;
@@ -38,4 +39,4 @@ class Program {
     virtual std::uint8_t run(ProgramContext& context) = 0;
 };
 
-} // namespace pc
+} // namespace guest

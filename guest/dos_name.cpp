@@ -1,8 +1,8 @@
-#include "pc/drives/dos_name.hpp"
+#include "guest/dos_name.hpp"
 
 #include <algorithm>
 
-namespace pc::drives {
+namespace guest::dos_name {
 
 namespace {
 
@@ -173,4 +173,4 @@ std::optional<CharacterDevice> device_named(std::string_view name) {
     return std::nullopt;
 }
 
-} // namespace pc::drives
+} // namespace guest::dos_name
