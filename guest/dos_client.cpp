@@ -6,39 +6,7 @@
 namespace guest {
 
 namespace {
-constexpr std::uint8_t dos_interrupt = 0x21;
 
-namespace function {
-constexpr std::uint8_t console_output = 0x02;
-constexpr std::uint8_t input_without_echo = 0x08;
-constexpr std::uint8_t select_disk = 0x0E;
-constexpr std::uint8_t get_version = 0x30;
-constexpr std::uint8_t find_first_fcb = 0x11;
-constexpr std::uint8_t current_disk = 0x19;
-constexpr std::uint8_t set_transfer_area = 0x1A;
-constexpr std::uint8_t free_space = 0x36;
-constexpr std::uint8_t make_directory = 0x39;
-constexpr std::uint8_t remove_directory = 0x3A;
-constexpr std::uint8_t change_directory = 0x3B;
-constexpr std::uint8_t create_file = 0x3C;
-constexpr std::uint8_t open_file = 0x3D;
-constexpr std::uint8_t close_file = 0x3E;
-constexpr std::uint8_t read_file = 0x3F;
-constexpr std::uint8_t write_file = 0x40;
-constexpr std::uint8_t delete_file = 0x41;
-constexpr std::uint8_t file_attributes = 0x43;
-constexpr std::uint8_t current_directory = 0x47;
-constexpr std::uint8_t allocate = 0x48;
-constexpr std::uint8_t free_block = 0x49;
-constexpr std::uint8_t resize_block = 0x4A;
-constexpr std::uint8_t execute = 0x4B;
-constexpr std::uint8_t find_first = 0x4E;
-constexpr std::uint8_t find_next = 0x4F;
-constexpr std::uint8_t file_time = 0x57;
-} // namespace function
-
-constexpr std::uint16_t standard_output = 1;
-constexpr std::uint16_t psp_environment_segment = 0x2C;
 // The program keeps its prefix and its code area; everything else comes from the work area.
 constexpr std::uint16_t resident_paragraphs = 0x0100;
 constexpr std::uint16_t work_area_paragraphs = 0x1000;
@@ -59,35 +27,19 @@ constexpr std::size_t extended_fcb_size = 44;
 constexpr std::uint8_t carriage_return = 0x0D;
 } // namespace
 
-DosClient::DosClient(ProgramContext& context) : context_(context), cpu_(context.cpu()) {
-    Registers shrink;
-    shrink.set_ah(function::resize_block);
-    shrink.es = context_.psp_segment();
-    shrink.bx = resident_paragraphs;
-    call(shrink);
-    Registers allocate;
-    allocate.set_ah(function::allocate);
-    allocate.bx = work_area_paragraphs;
-    if (call(allocate).ok()) {
-        work_segment_ = allocate.ax;
+DosClient::DosClient(ProgramContext& context)
+    : context_(context), cpu_(context.cpu()), dos_(context.cpu()) {
+    dos_.resize_memory(context_.psp_segment(), resident_paragraphs);
+    const DosResult work_area = dos_.allocate_memory(work_area_paragraphs);
+    if (work_area.ok()) {
+        work_segment_ = work_area.value;
     }
 }
 
 DosClient::~DosClient() {
     if (work_segment_ != 0) {
-        Registers release;
-        release.set_ah(function::free_block);
-        release.es = work_segment_;
-        call(release);
+        dos_.free_memory(work_segment_);
     }
-}
-
-DosResult DosClient::call(Registers& registers) {
-    cpu_.interrupt(dos_interrupt, registers);
-    if (registers.carry()) {
-        return {0, registers.ax == 0 ? std::uint16_t(1) : registers.ax};
-    }
-    return {registers.ax, 0};
 }
 
 DosResult DosClient::call_with_path(std::uint8_t function, std::string_view path,
@@ -101,10 +53,7 @@ DosResult DosClient::call_with_path(std::uint8_t function, std::string_view path
 
 FarPtr DosClient::put_string(std::uint16_t offset, std::string_view text) {
     const FarPtr at{work_segment_, offset};
-    const auto clipped = text.substr(0, max_path - 1);
-    cpu_.write_block(
-        at, std::span(reinterpret_cast<const std::uint8_t*>(clipped.data()), clipped.size()));
-    cpu_.poke8(work_segment_, std::uint16_t(offset + clipped.size()), 0);
+    cpu_.write_asciiz(at, text.substr(0, max_path - 1));
     return at;
 }
 
@@ -117,7 +66,7 @@ void DosClient::write(std::string_view text) {
     if (work_segment_ == 0) {
         for (const char c : text) {
             Registers registers;
-            registers.set_ah(function::console_output);
+            registers.set_ah(dos_function::console_output);
             registers.set_dl(std::uint8_t(c));
             call(registers);
         }
@@ -125,7 +74,7 @@ void DosClient::write(std::string_view text) {
     }
     while (!text.empty()) {
         const auto piece = text.substr(0, transfer_size);
-        write(standard_output,
+        write(standard_handle::output,
               std::span(reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size()));
         text.remove_prefix(piece.size());
     }
@@ -138,48 +87,48 @@ void DosClient::write_line(std::string_view text) {
 
 std::uint8_t DosClient::read_key() {
     Registers registers;
-    registers.set_ah(function::input_without_echo);
+    registers.set_ah(dos_function::input_without_echo);
     call(registers);
     return registers.al();
 }
 
 std::pair<std::uint8_t, std::uint8_t> DosClient::version() {
     Registers registers;
-    registers.set_ah(function::get_version);
+    registers.set_ah(dos_function::get_version);
     call(registers);
     return {registers.al(), registers.ah()};
 }
 
 std::uint8_t DosClient::current_drive() {
     Registers registers;
-    registers.set_ah(function::current_disk);
+    registers.set_ah(dos_function::current_disk);
     call(registers);
     return registers.al();
 }
 
 bool DosClient::select_drive(std::uint8_t drive) {
     Registers registers;
-    registers.set_ah(function::select_disk);
+    registers.set_ah(dos_function::select_disk);
     registers.set_dl(drive);
     call(registers);
     return current_drive() == drive;
 }
 
 DosResult DosClient::change_folder(std::string_view path) {
-    return call_with_path(function::change_directory, path);
+    return call_with_path(dos_function::change_directory, path);
 }
 
 DosResult DosClient::make_folder(std::string_view path) {
-    return call_with_path(function::make_directory, path);
+    return call_with_path(dos_function::make_directory, path);
 }
 
 DosResult DosClient::remove_folder(std::string_view path) {
-    return call_with_path(function::remove_directory, path);
+    return call_with_path(dos_function::remove_directory, path);
 }
 
 std::optional<std::string> DosClient::current_folder(std::uint8_t drive_number) {
     Registers registers;
-    registers.set_ah(function::current_directory);
+    registers.set_ah(dos_function::current_directory);
     registers.set_dl(drive_number);
     registers.ds = work_segment_;
     registers.si = folder_buffer;
@@ -190,14 +139,8 @@ std::optional<std::string> DosClient::current_folder(std::uint8_t drive_number) 
 }
 
 std::optional<DiskSpace> DosClient::disk_space(std::uint8_t drive_number) {
-    Registers registers;
-    registers.set_ah(function::free_space);
-    registers.set_dl(drive_number);
-    call(registers);
-    if (registers.ax == 0xFFFF) {
-        return std::nullopt;
-    }
-    return DiskSpace{registers.ax, registers.bx, registers.cx, registers.dx};
+    const DiskSpace space = dos_.free_space(drive_number);
+    return space.valid() ? std::optional(space) : std::nullopt;
 }
 
 std::optional<std::string> DosClient::volume_label(std::uint8_t drive_number) {
@@ -211,7 +154,7 @@ std::optional<std::string> DosClient::volume_label(std::uint8_t drive_number) {
 
     use_own_transfer_area();
     Registers search;
-    search.set_ah(function::find_first_fcb);
+    search.set_ah(dos_function::find_first_fcb);
     search.ds = work_segment_;
     search.dx = fcb_area;
     call(search);
@@ -229,73 +172,52 @@ std::optional<std::string> DosClient::volume_label(std::uint8_t drive_number) {
 }
 
 DosResult DosClient::open(std::string_view path, OpenMode mode) {
-    Registers registers;
-    registers.set_al(std::uint8_t(mode));
-    return call_with_path(function::open_file, path, registers);
+    return dos_.open(put_string(first_path, path), std::uint8_t(mode));
 }
 
 DosResult DosClient::create(std::string_view path, std::uint8_t attributes) {
-    Registers registers;
-    registers.cx = attributes;
-    return call_with_path(function::create_file, path, registers);
+    return dos_.create(put_string(first_path, path), attributes);
 }
 
 DosResult DosClient::close(std::uint16_t handle) {
-    Registers registers;
-    registers.set_ah(function::close_file);
-    registers.bx = handle;
-    return call(registers);
+    return dos_.close(handle);
 }
 
 void DosClient::use_own_transfer_area() {
-    Registers registers;
-    registers.set_ah(function::set_transfer_area);
-    registers.ds = work_segment_;
-    registers.dx = transfer_area;
-    call(registers);
-}
-
-Registers DosClient::buffer_call(std::uint8_t function, std::uint16_t handle, std::size_t count) {
-    Registers registers;
-    registers.set_ah(function);
-    registers.bx = handle;
-    registers.cx = std::uint16_t(count);
-    registers.ds = work_segment_;
-    registers.dx = transfer_buffer;
-    return registers;
+    dos_.set_transfer_area(FarPtr{work_segment_, transfer_area});
 }
 
 DosResult DosClient::read(std::uint16_t handle, std::span<std::uint8_t> into) {
-    const auto count = std::min(into.size(), transfer_size);
-    Registers registers = buffer_call(function::read_file, handle, count);
-    const DosResult result = call(registers);
+    const auto count = std::uint16_t(std::min(into.size(), transfer_size));
+    const FarPtr buffer{work_segment_, transfer_buffer};
+    const DosResult result = dos_.read(handle, buffer, count);
     if (result.ok()) {
-        cpu_.read_block(FarPtr{work_segment_, transfer_buffer}, into.first(result.value));
+        cpu_.read_block(buffer, into.first(result.value));
     }
     return result;
 }
 
 DosResult DosClient::write(std::uint16_t handle, std::span<const std::uint8_t> from) {
-    const auto count = std::min(from.size(), transfer_size);
-    cpu_.write_block(FarPtr{work_segment_, transfer_buffer}, from.first(count));
-    Registers registers = buffer_call(function::write_file, handle, count);
-    return call(registers);
+    const auto count = std::uint16_t(std::min(from.size(), transfer_size));
+    const FarPtr buffer{work_segment_, transfer_buffer};
+    cpu_.write_block(buffer, from.first(count));
+    return dos_.write(handle, buffer, count);
 }
 
 DosResult DosClient::remove(std::string_view path) {
-    return call_with_path(function::delete_file, path);
+    return dos_.remove(put_string(first_path, path));
 }
 
 DosResult DosClient::attributes(std::string_view path) {
     Registers registers;
     registers.set_al(0);
-    const DosResult result = call_with_path(function::file_attributes, path, registers);
+    const DosResult result = call_with_path(dos_function::file_attributes, path, registers);
     return result.ok() ? DosResult{registers.cx, 0} : result;
 }
 
 DosResult DosClient::get_file_time(std::uint16_t handle, std::uint16_t& time, std::uint16_t& date) {
     Registers registers;
-    registers.set_ah(function::file_time);
+    registers.set_ah(dos_function::file_time);
     registers.set_al(0);
     registers.bx = handle;
     const DosResult result = call(registers);
@@ -306,7 +228,7 @@ DosResult DosClient::get_file_time(std::uint16_t handle, std::uint16_t& time, st
 
 DosResult DosClient::set_file_time(std::uint16_t handle, std::uint16_t time, std::uint16_t date) {
     Registers registers;
-    registers.set_ah(function::file_time);
+    registers.set_ah(dos_function::file_time);
     registers.set_al(1);
     registers.bx = handle;
     registers.cx = time;
@@ -331,7 +253,7 @@ std::vector<FoundFile> DosClient::find(std::string_view pattern, std::uint8_t se
     use_own_transfer_area();
 
     Registers first;
-    first.set_ah(function::find_first);
+    first.set_ah(dos_function::find_first);
     first.cx = search_attributes;
     const FarPtr at = put_string(second_path, pattern);
     first.ds = at.segment;
@@ -339,7 +261,7 @@ std::vector<FoundFile> DosClient::find(std::string_view pattern, std::uint8_t se
     for (DosResult result = call(first); result.ok();) {
         found.push_back(read_found_file());
         Registers next;
-        next.set_ah(function::find_next);
+        next.set_ah(dos_function::find_next);
         result = call(next);
     }
     return found;
@@ -359,19 +281,11 @@ DosResult DosClient::execute(std::string_view program_path, std::string_view com
     poke_far(block.plus(6), FarPtr{work_segment_, fcb_area});
     poke_far(block.plus(10), FarPtr{work_segment_, fcb_area});
 
-    Registers registers;
-    registers.set_ah(function::execute);
-    registers.set_al(0);
-    const FarPtr path_at = put_string(second_path, program_path);
-    registers.ds = path_at.segment;
-    registers.dx = path_at.offset;
-    registers.es = block.segment;
-    registers.bx = block.offset;
-    return call(registers);
+    return dos_.execute(put_string(second_path, program_path), block);
 }
 
 std::optional<std::string> DosClient::environment(std::string_view name) {
-    const std::uint16_t segment = cpu_.peek16(context_.psp_segment(), psp_environment_segment);
+    const std::uint16_t segment = cpu_.peek16(context_.psp_segment(), psp::environment_segment);
     if (segment == 0) {
         return std::nullopt;
     }

@@ -1,6 +1,8 @@
 #pragma once
-// The DOS calls of our own stand-in programs (the command interpreter, the module archives),
-// made as a real program makes them: registers, INT 21h, buffers in the program's own memory.
+// DOS for programs that work in texts and host buffers (the command interpreter, the module
+// archives): the calls of guest::Dos with their operands moved through a work area of the
+// program's own, which it takes from DOS.
+#include "guest/dos_calls.hpp"
 #include "guest/program.hpp"
 
 #include <cstdint>
@@ -13,31 +15,6 @@
 
 namespace guest {
 
-namespace dos_error {
-inline constexpr std::uint16_t file_not_found = 0x02;
-inline constexpr std::uint16_t path_not_found = 0x03;
-inline constexpr std::uint16_t access_denied = 0x05;
-inline constexpr std::uint16_t insufficient_memory = 0x08;
-inline constexpr std::uint16_t invalid_drive = 0x0F;
-inline constexpr std::uint16_t no_more_files = 0x12;
-} // namespace dos_error
-
-namespace file_attribute {
-inline constexpr std::uint8_t read_only = 0x01;
-inline constexpr std::uint8_t hidden = 0x02;
-inline constexpr std::uint8_t system = 0x04;
-inline constexpr std::uint8_t volume_label = 0x08;
-inline constexpr std::uint8_t directory = 0x10;
-inline constexpr std::uint8_t archive = 0x20;
-} // namespace file_attribute
-
-// What a DOS call gave: a value, or the error code that came back with carry.
-struct DosResult {
-    std::uint16_t value = 0;
-    std::uint16_t error = 0;
-    bool ok() const { return error == 0; }
-};
-
 struct FoundFile {
     std::string name; // as DOS shows it, e.g. "WENKME.EXE"
     std::uint8_t attributes = 0;
@@ -47,18 +24,7 @@ struct FoundFile {
     bool is_directory() const { return (attributes & file_attribute::directory) != 0; }
 };
 
-struct DiskSpace {
-    std::uint16_t sectors_per_cluster = 0;
-    std::uint16_t free_clusters = 0;
-    std::uint16_t bytes_per_sector = 0;
-    std::uint16_t total_clusters = 0;
-    std::uint64_t free_bytes() const {
-        return std::uint64_t(sectors_per_cluster) * bytes_per_sector * free_clusters;
-    }
-};
-
 enum class OpenMode : std::uint8_t { read = 0x00, write = 0x01, read_write = 0x02 };
-enum class SeekFrom : std::uint8_t { start = 0, current = 1, end = 2 };
 
 class DosClient {
   public:
@@ -113,11 +79,9 @@ class DosClient {
     static constexpr std::size_t transfer_size = 0xF000;
 
   private:
-    DosResult call(Registers& registers);
+    DosResult call(Registers& registers) { return dos_.call(registers); }
     // Points the disk transfer area at the client's own, where searches leave what they find.
     void use_own_transfer_area();
-    // The registers of a handle read or write of `count` bytes through the client's buffer.
-    Registers buffer_call(std::uint8_t function, std::uint16_t handle, std::size_t count);
     // A call that names a path in DS:DX, with the other registers as given.
     DosResult call_with_path(std::uint8_t function, std::string_view path, Registers& registers);
     DosResult call_with_path(std::uint8_t function, std::string_view path) {
@@ -130,6 +94,7 @@ class DosClient {
 
     ProgramContext& context_;
     Processor& cpu_;
+    Dos dos_;
     std::uint16_t work_segment_ = 0;
 };
 

@@ -1,0 +1,109 @@
+#pragma once
+// DOS as programs call it through interrupt 21h: function numbers in AH, the values they take
+// and give, error codes, file attributes (Ralf Brown's interrupt list; the DOS technical
+// reference).
+#include <cstdint>
+
+namespace guest {
+
+namespace dos_function {
+inline constexpr std::uint8_t console_output = 0x02;
+inline constexpr std::uint8_t direct_console = 0x06;
+inline constexpr std::uint8_t input_without_echo = 0x08;
+inline constexpr std::uint8_t input_status = 0x0B;
+inline constexpr std::uint8_t select_disk = 0x0E;
+inline constexpr std::uint8_t find_first_fcb = 0x11;
+inline constexpr std::uint8_t find_next_fcb = 0x12;
+inline constexpr std::uint8_t current_disk = 0x19;
+inline constexpr std::uint8_t set_transfer_area = 0x1A;
+inline constexpr std::uint8_t set_vector = 0x25;
+inline constexpr std::uint8_t get_version = 0x30;
+inline constexpr std::uint8_t get_vector = 0x35;
+inline constexpr std::uint8_t free_space = 0x36;
+inline constexpr std::uint8_t make_directory = 0x39;
+inline constexpr std::uint8_t remove_directory = 0x3A;
+inline constexpr std::uint8_t change_directory = 0x3B;
+inline constexpr std::uint8_t create_file = 0x3C;
+inline constexpr std::uint8_t open_file = 0x3D;
+inline constexpr std::uint8_t close_file = 0x3E;
+inline constexpr std::uint8_t read_file = 0x3F;
+inline constexpr std::uint8_t write_file = 0x40;
+inline constexpr std::uint8_t delete_file = 0x41;
+inline constexpr std::uint8_t move_file_pointer = 0x42;
+inline constexpr std::uint8_t file_attributes = 0x43;
+inline constexpr std::uint8_t device_control = 0x44;
+inline constexpr std::uint8_t current_directory = 0x47;
+inline constexpr std::uint8_t allocate_memory = 0x48;
+inline constexpr std::uint8_t free_memory = 0x49;
+inline constexpr std::uint8_t resize_memory = 0x4A;
+inline constexpr std::uint8_t execute = 0x4B;
+inline constexpr std::uint8_t terminate = 0x4C;
+inline constexpr std::uint8_t find_first = 0x4E;
+inline constexpr std::uint8_t find_next = 0x4F;
+inline constexpr std::uint8_t rename_file = 0x56;
+inline constexpr std::uint8_t file_time = 0x57;
+inline constexpr std::uint8_t extended_error = 0x59;
+} // namespace dos_function
+
+namespace dos_value {
+// Function 3Dh access modes in AL; the sharing modes (deny none: 40h) need DOS 3 or later.
+inline constexpr std::uint8_t open_read_only = 0x00;
+inline constexpr std::uint8_t open_write_only = 0x01;
+inline constexpr std::uint8_t open_read_write = 0x02;
+inline constexpr std::uint8_t open_read_only_deny_none = 0x40;
+inline constexpr std::uint8_t sharing_modes_from_major = 3;
+inline constexpr std::uint8_t execute_load_and_run = 0x00;   // AL of function 4Bh
+inline constexpr std::uint16_t invalid_drive = 0xFFFF;       // AX of function 36h
+inline constexpr std::uint8_t console_input_request = 0xFF;  // DL of function 06h
+inline constexpr std::uint8_t get_device_information = 0x00; // AL of function 44h
+inline constexpr std::uint16_t device_bit = 0x0080;          // DX of device information
+inline constexpr std::uint8_t get_file_time = 0x00;          // AL of function 57h
+inline constexpr std::uint8_t set_file_time = 0x01;
+inline constexpr std::uint8_t get_attributes = 0x00; // AL of function 43h
+// What an interrupt 24h handler answers in AL.
+inline constexpr std::uint8_t critical_error_ignore = 0x00;
+inline constexpr std::uint8_t critical_error_retry = 0x01;
+inline constexpr std::uint8_t critical_error_abort = 0x02;
+inline constexpr std::uint8_t critical_error_fail = 0x03;
+} // namespace dos_value
+
+namespace dos_error {
+inline constexpr std::uint16_t invalid_function = 0x01;
+inline constexpr std::uint16_t file_not_found = 0x02;
+inline constexpr std::uint16_t path_not_found = 0x03;
+inline constexpr std::uint16_t too_many_open_files = 0x04;
+inline constexpr std::uint16_t access_denied = 0x05;
+inline constexpr std::uint16_t invalid_handle = 0x06;
+inline constexpr std::uint16_t insufficient_memory = 0x08;
+inline constexpr std::uint16_t invalid_drive = 0x0F;
+inline constexpr std::uint16_t no_more_files = 0x12;
+} // namespace dos_error
+
+namespace file_attribute {
+inline constexpr std::uint8_t normal = 0x00;
+inline constexpr std::uint8_t read_only = 0x01;
+inline constexpr std::uint8_t hidden = 0x02;
+inline constexpr std::uint8_t system = 0x04;
+inline constexpr std::uint8_t volume_label = 0x08;
+inline constexpr std::uint8_t directory = 0x10;
+inline constexpr std::uint8_t archive = 0x20;
+} // namespace file_attribute
+
+// Standard handles every program starts with.
+namespace standard_handle {
+inline constexpr std::uint16_t input = 0;
+inline constexpr std::uint16_t output = 1;
+inline constexpr std::uint16_t error = 2;
+inline constexpr std::uint16_t auxiliary = 3;
+inline constexpr std::uint16_t printer = 4;
+} // namespace standard_handle
+
+// The program segment prefix, as DOS lays it out.
+namespace psp {
+inline constexpr std::uint16_t environment_segment = 0x2C;
+inline constexpr std::uint16_t handle_count = 0x32;
+inline constexpr std::uint16_t handle_table = 0x34;
+inline constexpr std::uint16_t command_tail = 0x80;
+} // namespace psp
+
+} // namespace guest
