@@ -1,5 +1,7 @@
 #include "guest/dos_name.hpp"
 
+#include "guest/ascii.hpp"
+
 #include <algorithm>
 
 namespace guest::dos_name {
@@ -29,10 +31,6 @@ constexpr std::array device_names{
     DeviceName{"LPT3", CharacterDevice::printer},   DeviceName{"CLOCK$", CharacterDevice::clock},
 };
 
-char upper(char c) {
-    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
-}
-
 bool is_pattern_character(char c, Wildcards wildcards) {
     if (c == wildcard_any || c == wildcard_rest) {
         return wildcards == Wildcards::allowed;
@@ -45,12 +43,6 @@ bool valid_part(std::string_view part, Wildcards wildcards) {
                        [wildcards](char c) { return is_pattern_character(c, wildcards); });
 }
 
-std::string upper_case(std::string_view text) {
-    std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(), upper);
-    return result;
-}
-
 struct NameParts {
     std::string base;
     std::string extension;
@@ -59,13 +51,13 @@ struct NameParts {
 std::optional<NameParts> split_name(std::string_view name) {
     const auto dot = name.find(extension_dot);
     if (dot == std::string_view::npos) {
-        return NameParts{upper_case(name), {}};
+        return NameParts{ascii_upper(name), {}};
     }
     const std::string_view extension = name.substr(dot + 1);
     if (extension.find(extension_dot) != std::string_view::npos) {
         return std::nullopt;
     }
-    return NameParts{upper_case(name.substr(0, dot)), upper_case(extension)};
+    return NameParts{ascii_upper(name.substr(0, dot)), ascii_upper(extension)};
 }
 
 std::string join(std::string_view base, std::string_view extension) {
@@ -156,7 +148,7 @@ std::string unpack_name(const PackedName& packed) {
 
 bool matches(const PackedName& pattern, const PackedName& name) {
     for (std::size_t i = 0; i < packed_name_length; ++i) {
-        if (pattern[i] != wildcard_any && upper(pattern[i]) != upper(name[i])) {
+        if (pattern[i] != wildcard_any && ascii_upper(pattern[i]) != ascii_upper(name[i])) {
             return false;
         }
     }
@@ -164,7 +156,7 @@ bool matches(const PackedName& pattern, const PackedName& name) {
 }
 
 std::optional<CharacterDevice> device_named(std::string_view name) {
-    const std::string base = upper_case(name.substr(0, name.find(extension_dot)));
+    const std::string base = ascii_upper(name.substr(0, name.find(extension_dot)));
     for (const auto& entry : device_names) {
         if (base == entry.name) {
             return entry.device;

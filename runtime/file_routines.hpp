@@ -2,17 +2,17 @@
 // The run time's own file read and seek routines, over DOS (interrupt 21h functions 3Fh, 42h
 // and 3Eh), and the last file error they leave: 0 after a call that succeeded, else the DOS
 // error code.
-#include "guest/processor.hpp"
+#include "guest/dos_calls.hpp"
 
 #include <cstdint>
 
 namespace runtime {
 
-enum class SeekOrigin : std::uint8_t { start = 0, current = 1, end = 2 };
+using SeekOrigin = guest::SeekFrom;
 
 class FileRoutines {
   public:
-    explicit FileRoutines(guest::Processor& cpu) : cpu_(cpu) {}
+    explicit FileRoutines(guest::Processor& cpu) : dos_(cpu) {}
 
     // Bytes read into `buffer`; 0 on a DOS error.
     std::uint16_t read(std::uint16_t handle, guest::FarPtr buffer, std::uint16_t count);
@@ -25,7 +25,7 @@ class FileRoutines {
     void clear_last_error() { last_error_ = 0; }
 
   private:
-    guest::Processor& cpu_;
+    guest::Dos dos_;
     std::uint16_t last_error_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "runtime/runtime.hpp"
 
+#include "guest/dos_calls.hpp"
 #include "runtime/extend.hpp"
 
 #include <algorithm>
@@ -8,16 +9,6 @@ namespace runtime {
 
 namespace {
 
-// Interrupt 21h (Ralf Brown's interrupt list).
-constexpr std::uint8_t dos_interrupt = 0x21;
-constexpr std::uint8_t get_dos_version = 0x30;
-constexpr std::uint8_t allocate_memory = 0x48;
-constexpr std::uint8_t resize_memory_block = 0x4A;
-constexpr std::uint16_t insufficient_memory = 8;
-
-// Program segment prefix: the handle table DOS uses for the program.
-constexpr std::uint16_t psp_handle_count = 0x32;
-constexpr std::uint16_t psp_handle_table_pointer = 0x34;
 constexpr std::uint8_t unused_handle = 0xFF;
 // Handles 0 to 4 are the standard devices, which stay open.
 constexpr std::uint16_t first_file_handle = 5;
@@ -109,23 +100,18 @@ void Runtime::exit(std::uint8_t code) {
 }
 
 void Runtime::read_dos_version() {
-    guest::Registers registers;
-    registers.set_ah(get_dos_version);
-    cpu().interrupt(dos_interrupt, registers);
-    dos_version_ = {registers.al(), registers.ah()};
+    const guest::DosVersionNumber version = guest::Dos(cpu()).version();
+    dos_version_ = {version.major, version.minor};
 }
 
 void Runtime::take_heap() {
     // A program starts owning the largest free block; keep only the image.
-    guest::Registers resize;
-    resize.set_ah(resize_memory_block);
-    resize.es = program_.psp_segment();
-    resize.bx = options_.image_paragraphs;
-    cpu().interrupt(dos_interrupt, resize);
+    guest::Dos(cpu()).resize_memory(program_.psp_segment(), options_.image_paragraphs);
 
     std::uint16_t paragraphs = options_.heap_paragraphs;
     guest::Registers allocation = allocate_paragraphs(paragraphs);
-    if (allocation.carry() && allocation.ax == insufficient_memory && allocation.bx != 0) {
+    if (allocation.carry() && allocation.ax == guest::dos_error::insufficient_memory &&
+        allocation.bx != 0) {
         // DOS gives the largest block it has in BX.
         paragraphs = allocation.bx;
         allocation = allocate_paragraphs(paragraphs);
@@ -137,10 +123,11 @@ void Runtime::take_heap() {
 }
 
 guest::Registers Runtime::allocate_paragraphs(std::uint16_t paragraphs) {
+    // The registers, not only the result: a refusal gives the largest free block in BX.
     guest::Registers registers;
-    registers.set_ah(allocate_memory);
+    registers.set_ah(guest::dos_function::allocate_memory);
     registers.bx = paragraphs;
-    cpu().interrupt(dos_interrupt, registers);
+    guest::Dos(cpu()).call(registers);
     return registers;
 }
 
@@ -152,9 +139,9 @@ void Runtime::hand_over_type_ahead() {
 
 void Runtime::close_files() {
     const std::uint16_t psp = program_.psp_segment();
-    const std::uint16_t table_size = cpu().peek16(psp, psp_handle_count);
-    const guest::FarPtr table{cpu().peek16(psp, psp_handle_table_pointer + 2),
-                              cpu().peek16(psp, psp_handle_table_pointer)};
+    const std::uint16_t table_size = cpu().peek16(psp, guest::psp::handle_count);
+    const guest::FarPtr table{cpu().peek16(psp, guest::psp::handle_table + 2),
+                              cpu().peek16(psp, guest::psp::handle_table)};
     const std::uint16_t last = std::min(table_size, file_handle_limit_);
     for (std::uint16_t handle = first_file_handle; handle < last; ++handle) {
         if (cpu().peek8(table.segment, std::uint16_t(table.offset + handle)) != unused_handle) {

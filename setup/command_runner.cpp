@@ -1,5 +1,6 @@
 #include "setup/command_runner.hpp"
 
+#include "guest/dos_calls.hpp"
 #include "setup/platform.hpp"
 
 #include <vector>
@@ -90,15 +91,7 @@ void CommandRunner::run(std::string_view command_line) {
     write_parameter_block();
 
     console_.place_hardware_cursor();
-    guest::Registers registers;
-    registers.set_ah(dos_function::execute_program);
-    registers.set_al(dos_value::execute_load_and_run);
-    registers.ds = data_.program_path.segment;
-    registers.dx = data_.program_path.offset;
-    registers.es = data_.exec_parameters.segment;
-    registers.bx = data_.exec_parameters.offset;
-    cpu_.interrupt(interrupt_number::dos, registers);
-    if (registers.carry()) {
+    if (!guest::Dos(cpu_).execute(data_.program_path, data_.exec_parameters).ok()) {
         failure_.end_program();
     }
     console_.take_hardware_cursor();

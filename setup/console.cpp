@@ -1,5 +1,6 @@
 #include "setup/console.hpp"
 
+#include "guest/bios_calls.hpp"
 #include "guest/bios_data_area.hpp"
 #include "guest/memory_map.hpp"
 #include "setup/platform.hpp"
@@ -118,21 +119,15 @@ void Console::poke_cell(int row, int column, char character) {
 }
 
 void Console::place_hardware_cursor() {
-    guest::Registers registers;
-    registers.set_ah(video_function::set_cursor_position);
-    registers.set_bh(video_function::display_page);
-    registers.set_dh(std::uint8_t(row_ - 1));
-    registers.set_dl(std::uint8_t((column_ > columns ? columns : column_) - 1));
-    cpu_.interrupt(interrupt_number::video, registers);
+    guest::VideoBios(cpu_).set_cursor_position(
+        installer_page, std::uint8_t(row_ - 1),
+        std::uint8_t((column_ > columns ? columns : column_) - 1));
 }
 
 void Console::take_hardware_cursor() {
-    guest::Registers registers;
-    registers.set_ah(video_function::get_cursor_position);
-    registers.set_bh(video_function::display_page);
-    cpu_.interrupt(interrupt_number::video, registers);
-    row_ = registers.dh() + 1;
-    column_ = registers.dl() + 1;
+    const guest::CursorInfo cursor = guest::VideoBios(cpu_).read_cursor(installer_page);
+    row_ = cursor.row + 1;
+    column_ = cursor.column + 1;
     if (row_ > rows || column_ > columns) {
         locate(row_, column_); // a child may leave the cursor off the screen
     }

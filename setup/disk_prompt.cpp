@@ -1,22 +1,15 @@
 #include "setup/disk_prompt.hpp"
 
+#include "setup/colours.hpp"
+
 #include <array>
 #include <string>
 
 namespace setup {
 
+using namespace colour;
+
 namespace {
-constexpr int black = 0;
-constexpr int blue = 1;
-constexpr int green = 2;
-constexpr int red = 4;
-constexpr int light_grey = 7;
-constexpr int light_green = 10;
-constexpr int light_red = 12;
-constexpr int yellow = 14;
-constexpr int bright_white = 15;
-constexpr int blinking_dark_grey = 24;
-constexpr int blinking_bright_white = 31;
 
 constexpr int computer_top = 9;
 constexpr int computer_column = 55;

@@ -1,6 +1,7 @@
 #pragma once
 // DOS handle file calls for the configuration step. Each reports failure (carry set) through its
 // result; the data moves through the installer's transfer buffer.
+#include "guest/dos_calls.hpp"
 #include "setup/data_area.hpp"
 
 #include <cstdint>
@@ -31,9 +32,10 @@ class DosFiles {
     static constexpr std::size_t transfer_size = DataArea::transfer_size;
 
   private:
-    guest::Registers call_with_path(std::uint8_t function, std::uint8_t al, std::string_view path);
+    guest::FarPtr put_file_name(guest::FarPtr at, std::string_view path);
+    static std::optional<FileHandle> handle_of(guest::DosResult result);
 
-    guest::Processor& cpu_;
+    guest::Dos dos_;
     const DataArea& data_;
 };
 

@@ -1,5 +1,6 @@
 #include "setup/failure_rule.hpp"
 
+#include "guest/dos_calls.hpp"
 #include "setup/platform.hpp"
 
 namespace setup {
@@ -14,12 +15,7 @@ FailureRule::FailureRule(guest::ProgramContext& context)
 void FailureRule::put_in_force() {
     const guest::FarPtr handler = context_.install_handler(
         [this](guest::Registers& registers) { answer_critical_error(registers); });
-    guest::Registers registers;
-    registers.set_ah(dos_function::set_vector);
-    registers.set_al(interrupt_number::critical_error);
-    registers.ds = handler.segment;
-    registers.dx = handler.offset;
-    context_.cpu().interrupt(interrupt_number::dos, registers);
+    guest::Dos(context_.cpu()).set_vector(interrupt_number::critical_error, handler);
 }
 
 void FailureRule::answer_critical_error(guest::Registers& registers) const {

@@ -22,7 +22,7 @@ bool is_escape(const std::string& key) {
 std::string Keyboard::poll() {
     cpu_.run_counting_loop(poll_routine_passes);
     guest::Registers status;
-    status.set_ah(keyboard_function::key_status);
+    status.set_ah(keyboard_function::status);
     cpu_.interrupt(interrupt_number::keyboard, status);
     if (status.zero()) {
         return {};

@@ -1,18 +1,16 @@
 #include "setup/main_flow.hpp"
 
+#include "guest/dos_calls.hpp"
+#include "setup/colours.hpp"
 #include "setup/number_format.hpp"
 #include "setup/platform.hpp"
 #include "setup/target_drive.hpp"
 
 namespace setup {
 
+using namespace colour;
+
 namespace {
-constexpr int black = 0;
-constexpr int green = 2;
-constexpr int light_grey = 7;
-constexpr int bright_white = 15;
-constexpr int blinking_yellow = 30;
-constexpr int blinking_bright_white = 31;
 constexpr int hundredths = 100;
 constexpr int alert_runs_on_refusal = 3;
 
@@ -58,12 +56,7 @@ void MainFlow::start_up() {
     failure_.put_in_force();
     // DOS gives a program all free memory; keep only the installer's own block so that the
     // command interpreter can be loaded.
-    guest::Registers registers;
-    registers.set_ah(dos_function::resize_memory);
-    registers.es = data_.psp_segment;
-    registers.bx = program_block_paragraphs;
-    cpu_.interrupt(interrupt_number::dos, registers);
-    if (registers.carry()) {
+    if (!guest::Dos(cpu_).resize_memory(data_.psp_segment, program_block_paragraphs).ok()) {
         failure_.end_program();
     }
     command_tail_ = normalised_command_tail(context_.command_tail());

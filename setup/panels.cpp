@@ -1,26 +1,19 @@
 #include "setup/panels.hpp"
 
 #include "setup/catalogue.hpp"
+#include "setup/colours.hpp"
 
 #include <array>
 
 namespace setup {
 
+using namespace colour;
+
 namespace {
 constexpr int title_row = 1;
 constexpr int rule_row = 2;
 constexpr int panel_column = 5;
-constexpr int title_foreground = 14;
-constexpr int black = 0;
-constexpr int blue = 1;
-constexpr int red = 4;
-constexpr int light_grey = 7;
-constexpr int light_blue = 9;
-constexpr int light_green = 10;
-constexpr int light_red = 12;
-constexpr int yellow = 14;
-constexpr int bright_white = 15;
-constexpr int blinking = 16;
+constexpr int title_foreground = colour::yellow;
 constexpr int press_key_row = 24;
 constexpr std::string_view press_any_key = "Press any key to continue...";
 

@@ -20,7 +20,7 @@ constexpr int status_reads_before_giving_up = 65536;
 
 ScreenWipe::ScreenWipe(guest::Processor& cpu, WipeGeometry geometry)
     : cpu_(cpu), geometry_(geometry),
-      status_port_(std::uint16_t(geometry.controller_port + port::crt_status_from_controller)),
+      status_port_(std::uint16_t(geometry.controller_port + port::input_status_from_crtc)),
       segment_(std::uint8_t(geometry.controller_port) == crt_value::colour_controller_low_byte
                    ? guest::memory_map::colour_video_segment
                    : guest::memory_map::monochrome_video_segment) {}
@@ -52,7 +52,7 @@ void ScreenWipe::write_cell(std::uint16_t cell, std::uint16_t blank) {
 }
 
 bool ScreenWipe::status_bit_set() {
-    return (cpu_.in8(status_port_) & crt_value::retrace_bit) != 0;
+    return (cpu_.in8(status_port_) & input_status::horizontal_retrace) != 0;
 }
 
 void ScreenWipe::wait_for_retrace_bit_clear() {

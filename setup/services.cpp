@@ -41,7 +41,8 @@ std::uint16_t speed_factor_from(std::uint16_t constant, std::uint16_t elapsed_ti
     return std::uint16_t(factor > highest_speed_factor ? highest_speed_factor : factor);
 }
 
-Services::Services(guest::Processor& cpu, const DataArea& data) : cpu_(cpu), data_(data) {}
+Services::Services(guest::Processor& cpu, const DataArea& data)
+    : cpu_(cpu), dos_(cpu), data_(data) {}
 
 std::uint16_t Services::bios_word(std::uint16_t offset) {
     return cpu_.peek16(guest::memory_map::bios_data_segment, offset);
@@ -55,11 +56,11 @@ Readiness Services::readiness_test(std::string_view drive) {
     guest::Registers registers;
     cpu_.interrupt(interrupt_number::equipment_list, registers);
     const std::uint16_t equipment = registers.ax;
-    if ((equipment & equipment_bit::floppy_drives_installed) == 0 || drive.empty()) {
+    if ((equipment & equipment::floppy_drives_installed) == 0 || drive.empty()) {
         return Readiness::other_failure;
     }
     const int floppy_drives =
-        ((equipment >> equipment_bit::floppy_count_shift) & equipment_bit::floppy_count_mask) + 1;
+        ((equipment >> equipment::floppy_count_shift) & equipment::floppy_count_mask) + 1;
     const int drive_index = int(dos_drive_number(drive)) - 1;
     if (drive_index >= floppy_drives) {
         return Readiness::other_failure;
@@ -96,23 +97,18 @@ std::uint16_t Services::speed_measurement(int processor_class) {
 }
 
 std::int32_t Services::free_space(std::string_view drive) {
-    guest::Registers registers;
-    registers.set_ah(dos_function::get_free_space);
-    registers.set_dl(dos_drive_number(drive));
-    cpu_.interrupt(interrupt_number::dos, registers);
-    if (registers.ax == dos_value::invalid_drive) {
+    const guest::DiskSpace space = dos_.free_space(dos_drive_number(drive));
+    if (!space.valid()) {
         return -1;
     }
     // Sectors per cluster x bytes per sector x available clusters, low 32 bits, read as signed.
-    const std::uint32_t bytes = std::uint32_t(registers.ax) * registers.cx * registers.bx;
+    const std::uint32_t bytes =
+        std::uint32_t(space.sectors_per_cluster) * space.bytes_per_sector * space.free_clusters;
     return std::int32_t(bytes);
 }
 
 std::uint8_t Services::open_mode_for_reading() {
-    guest::Registers registers;
-    registers.set_ah(dos_function::get_version);
-    cpu_.interrupt(interrupt_number::dos, registers);
-    return registers.al() < dos_value::sharing_modes_from_major
+    return dos_.version().major < dos_value::sharing_modes_from_major
                ? dos_value::open_read_only
                : dos_value::open_read_only_deny_none;
 }
@@ -122,19 +118,11 @@ bool Services::file_test(std::string_view path) {
         return false;
     }
     copy_asciiz(cpu_, data_.file_test_path, path, DataArea::file_test_path_size - 1);
-    guest::Registers open;
-    open.set_al(open_mode_for_reading());
-    open.set_ah(dos_function::open_file);
-    open.ds = data_.file_test_path.segment;
-    open.dx = data_.file_test_path.offset;
-    cpu_.interrupt(interrupt_number::dos, open);
-    if (open.carry()) {
+    const guest::DosResult opened = dos_.open(data_.file_test_path, open_mode_for_reading());
+    if (!opened.ok()) {
         return false;
     }
-    guest::Registers close;
-    close.set_ah(dos_function::close_file);
-    close.bx = open.ax;
-    cpu_.interrupt(interrupt_number::dos, close);
+    dos_.close(opened.value);
     return true;
 }
 
@@ -146,13 +134,11 @@ void Services::screen_wipe(std::uint8_t attribute) {
 }
 
 DosVersion Services::dos_version() {
-    guest::Registers registers;
-    registers.set_ah(dos_function::get_version);
-    cpu_.interrupt(interrupt_number::dos, registers);
-    if (registers.al() == 0) {
+    const guest::DosVersionNumber version = dos_.version();
+    if (version.major == 0) {
         return {1, 0}; // DOS 1 has no version function and leaves AL at 0
     }
-    return {std::int16_t(registers.al()), std::int16_t(registers.ah())};
+    return {std::int16_t(version.major), std::int16_t(version.minor)};
 }
 
 bool Services::make_directory(std::string_view path) {
@@ -160,12 +146,7 @@ bool Services::make_directory(std::string_view path) {
         return false;
     }
     copy_asciiz(cpu_, data_.directory_path, path, DataArea::directory_path_size - 1);
-    guest::Registers registers;
-    registers.set_ah(dos_function::make_directory);
-    registers.ds = data_.directory_path.segment;
-    registers.dx = data_.directory_path.offset;
-    cpu_.interrupt(interrupt_number::dos, registers);
-    return !registers.carry();
+    return dos_.make_directory(data_.directory_path).ok();
 }
 
 int Services::processor_class() {

@@ -1,6 +1,7 @@
 #pragma once
 // The installer's services of DOS, the BIOS and the hardware: short routines with no state of
 // their own between calls, reporting only through their results.
+#include "guest/dos_calls.hpp"
 #include "setup/data_area.hpp"
 
 #include <cstdint>
@@ -54,6 +55,7 @@ class Services {
     std::uint8_t bios_byte(std::uint16_t offset);
 
     guest::Processor& cpu_;
+    guest::Dos dos_;
     const DataArea& data_;
 };
 

@@ -49,7 +49,7 @@ std::optional<DetectedAdapter> ask_display_combination(guest::Processor& cpu) {
 }
 
 bool in_monochrome_mode(guest::Processor& cpu) {
-    return VideoBiosCalls(cpu).get_mode().mode == monochrome_text_mode;
+    return guest::VideoBios(cpu).get_mode().mode == monochrome_text_mode;
 }
 
 // Only an EGA or later BIOS answers function 12h and changes BL.

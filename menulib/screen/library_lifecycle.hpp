@@ -26,7 +26,7 @@ class LibraryLifecycle {
     void save(SavedVector& vector);
     void give_back(SavedVector& vector);
 
-    DosCalls dos_;
+    guest::Dos dos_;
     VideoFunctions& video_;
     FamilySteps steps_;
     SavedVector timer_tick_{interrupt_number::timer_tick, {}};

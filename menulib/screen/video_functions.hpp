@@ -54,7 +54,7 @@ class VideoFunctions {
     guest::Processor& cpu_;
     TerminalDriver& terminal_;
     FamilySteps steps_;
-    VideoBiosCalls video_bios_;
+    guest::VideoBios video_bios_;
     VideoState state_;
 };
 

@@ -105,7 +105,7 @@ std::optional<std::uint16_t> KeyboardInput::read_bios_key() {
 std::optional<std::uint16_t> KeyboardInput::read_dos_key() {
     guest::Registers registers = status_call(dos_function::direct_console);
     registers.set_dl(dos_value::console_input_request);
-    registers = dos_.call(registers);
+    dos_.call(registers);
     if (registers.zero()) {
         return std::nullopt;
     }
@@ -118,7 +118,7 @@ std::optional<std::uint16_t> KeyboardInput::read_dos_key() {
     registers = {};
     registers.set_ah(dos_function::direct_console);
     registers.set_dl(dos_value::console_input_request);
-    registers = dos_.call(registers);
+    dos_.call(registers);
     return std::uint16_t(extended_key_base + registers.al());
 }
 
@@ -180,7 +180,7 @@ std::uint16_t KeyboardInput::peek_without_ring() {
     }
     guest::Registers registers;
     registers.set_ah(dos_function::input_status);
-    registers = dos_.call(registers);
+    dos_.call(registers);
     if (registers.al() != dos_character_waiting) {
         return key_class::none;
     }

@@ -65,7 +65,7 @@ class KeyboardInput {
 
     guest::Processor& cpu_;
     KeyboardState& state_;
-    DosCalls dos_;
+    guest::Dos dos_;
 };
 
 } // namespace menulib

@@ -7,19 +7,20 @@ void PrinterChannel::open(std::uint16_t handle) {
     registers.set_ah(dos_function::device_control);
     registers.set_al(dos_value::get_device_information);
     registers.bx = handle;
-    registers = dos_.call(registers);
+    dos_.call(registers);
     state_.handle = handle;
     state_.device = !registers.carry() && (registers.dx & dos_value::device_bit) != 0;
 }
 
 guest::Registers PrinterChannel::write_call(guest::FarPtr bytes, std::uint16_t count) {
     guest::Registers registers;
-    registers.set_ah(dos_function::write_handle);
+    registers.set_ah(dos_function::write_file);
     registers.bx = state_.handle;
     registers.cx = count;
     registers.ds = bytes.segment;
     registers.dx = bytes.offset;
-    return dos_.call(registers);
+    dos_.call(registers);
+    return registers;
 }
 
 std::uint16_t PrinterChannel::write(guest::FarPtr bytes, std::uint16_t count) {

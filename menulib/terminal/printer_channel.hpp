@@ -33,7 +33,7 @@ class PrinterChannel {
     std::uint16_t write_to_file(guest::FarPtr bytes, std::uint16_t count);
 
     PrinterState& state_;
-    DosCalls dos_;
+    guest::Dos dos_;
 };
 
 } // namespace menulib

@@ -95,7 +95,7 @@ class ScreenOutput {
     TerminalState& state_;
     SnowFreeOutput snow_free_;
     VideoMemory video_memory_;
-    VideoBiosCalls video_bios_;
+    guest::VideoBios video_bios_;
     CursorShapeSetter shape_setter_;
 };
 

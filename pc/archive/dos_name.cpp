@@ -1,5 +1,6 @@
 #include "pc/archive/dos_name.hpp"
 
+#include "guest/ascii.hpp"
 #include "guest/dos_name.hpp"
 
 #include <algorithm>
@@ -18,19 +19,8 @@ bool is_separator(char c) {
 
 // Where DOS itself would refuse a name, the unpacker makes one it accepts.
 char to_dos_character(char c) {
-    if (c >= 'a' && c <= 'z') {
-        return static_cast<char>(c - 'a' + 'A');
-    }
-    return guest::dos_name::is_name_character(c) ? c : replacement;
-}
-
-bool is_device_name(std::string_view base) {
-    constexpr std::array<std::string_view, 5> devices = {"CON", "PRN", "AUX", "NUL", "CLOCK$"};
-    if (std::find(devices.begin(), devices.end(), base) != devices.end()) {
-        return true;
-    }
-    return base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) &&
-           base[3] >= '1' && base[3] <= '9';
+    const char upper = guest::ascii_upper(c);
+    return guest::dos_name::is_name_character(upper) ? upper : replacement;
 }
 
 std::string mapped(std::string_view text, std::size_t limit) {
@@ -39,6 +29,15 @@ std::string mapped(std::string_view text, std::size_t limit) {
         out += to_dos_character(c);
     }
     return out;
+}
+
+// DOS's device names, and every numbered port name besides: machines with more ports than DOS
+// names here have them as devices too, so an archive may not create such a file.
+bool is_device_name(std::string_view base) {
+    const bool numbered_port = base.size() == 4 &&
+                               (base.starts_with("COM") || base.starts_with("LPT")) &&
+                               base[3] >= '1' && base[3] <= '9';
+    return numbered_port || guest::dos_name::device_named(base).has_value();
 }
 
 // One component of a path that is neither empty nor made only of dots.

@@ -1,5 +1,7 @@
 #include "pc/dos/config_sys.hpp"
 
+#include "guest/ascii.hpp"
+
 #include <algorithm>
 #include <charconv>
 #include <optional>
@@ -17,13 +19,6 @@ constexpr std::uint16_t most_buffers = 99;
 
 bool is_blank(char c) {
     return c == ' ' || c == '\t';
-}
-
-std::string upper_case(std::string_view text) {
-    std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(),
-                   [](char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; });
-    return result;
 }
 
 // The number after the keyword: blanks and '=' skipped, then digits.
@@ -44,7 +39,7 @@ void apply_line(std::string_view line, SystemSettings& settings) {
         line.remove_prefix(1);
     }
     const auto keyword_end = line.find_first_of(" \t=");
-    const std::string keyword = upper_case(line.substr(0, keyword_end));
+    const std::string keyword = guest::ascii_upper(line.substr(0, keyword_end));
     const auto value = setting_value(
         keyword_end == std::string_view::npos ? std::string_view{} : line.substr(keyword_end));
     if (!value) {

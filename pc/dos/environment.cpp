@@ -1,5 +1,7 @@
 #include "pc/dos/environment.hpp"
 
+#include "guest/ascii.hpp"
+
 #include <algorithm>
 
 namespace pc::dos {
@@ -8,13 +10,6 @@ namespace {
 
 constexpr std::uint16_t strings_follow = 0x0001;
 constexpr char separator = '=';
-
-std::string upper_case(std::string_view text) {
-    std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(),
-                   [](char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; });
-    return result;
-}
 
 void set_variable(Variables& variables, const std::string& name, const std::string& value) {
     const auto found = std::find_if(variables.begin(), variables.end(),
@@ -31,11 +26,12 @@ void set_variable(Variables& variables, const std::string& name, const std::stri
 Variables startup_environment(const MachineConfig& config) {
     Variables variables{{"COMSPEC", "C:\\COMMAND.COM"}, {"PATH", "C:\\"}, {"PROMPT", "$P$G"}};
     for (const auto& [name, value] : config.environment) {
-        set_variable(variables, upper_case(name), value);
+        set_variable(variables, guest::ascii_upper(name), value);
     }
     for (const auto& name : config.unset_environment) {
-        std::erase_if(variables,
-                      [&](const auto& variable) { return variable.first == upper_case(name); });
+        std::erase_if(variables, [&](const auto& variable) {
+            return variable.first == guest::ascii_upper(name);
+        });
     }
     return variables;
 }

@@ -56,8 +56,8 @@ class Drive {
     std::uint8_t index() const { return std::uint8_t(letter_ - 'A'); }
     MediaKind kind() const { return kind_; }
 
-    // Puts a disk in (a description without a folder takes it out). Throws std::invalid_argument for a
-    // folder that does not exist or a current folder that is not on the disk.
+    // Puts a disk in (a description without a folder takes it out). Throws std::invalid_argument
+    // for a folder that does not exist or a current folder that is not on the disk.
     void insert(const DriveSpec& disk);
     void eject();
     MediaState media() const {

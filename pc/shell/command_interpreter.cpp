@@ -1,5 +1,6 @@
 #include "pc/shell/command_interpreter.hpp"
 
+#include "guest/dos_stamp.hpp"
 #include "pc/shell/command_line.hpp"
 #include "pc/shell/dos_path.hpp"
 
@@ -62,15 +63,13 @@ std::string listed_name(const guest::FoundFile& file) {
 }
 
 std::string listed_date_time(const guest::FoundFile& file) {
-    const int day = file.date & 0x1F;
-    const int month = (file.date >> 5) & 0x0F;
-    const int year = (1980 + (file.date >> 9)) % 100;
-    const int hour = (file.time >> 11) & 0x1F;
-    const int minute = (file.time >> 5) & 0x3F;
+    const guest::StampDate date = guest::unpack_date(file.date);
+    const guest::StampTime time = guest::unpack_time(file.time);
+    const int hour = time.hours;
     const int shown_hour = hour % 12 == 0 ? 12 : hour % 12;
     char text[24];
-    std::snprintf(text, sizeof text, "%02d-%02d-%02d  %2d:%02d%c", month, day, year, shown_hour,
-                  minute, hour < 12 ? 'a' : 'p');
+    std::snprintf(text, sizeof text, "%02d-%02d-%02d  %2d:%02d%c", date.month, date.day,
+                  date.year % 100, shown_hour, time.minutes, hour < 12 ? 'a' : 'p');
     return text;
 }
 

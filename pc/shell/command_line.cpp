@@ -1,5 +1,7 @@
 #include "pc/shell/command_line.hpp"
 
+#include "guest/ascii.hpp"
+
 #include <algorithm>
 #include <cctype>
 
@@ -16,10 +18,7 @@ bool ends_builtin_name(char c) {
 } // namespace
 
 std::string to_upper(std::string_view text) {
-    std::string upper(text);
-    std::transform(upper.begin(), upper.end(), upper.begin(),
-                   [](unsigned char c) { return char(std::toupper(c)); });
-    return upper;
+    return guest::ascii_upper(text);
 }
 
 std::string_view trim(std::string_view text) {
@@ -51,7 +50,7 @@ ParsedCommand parse_command(std::string_view line, const std::vector<std::string
 std::optional<char> drive_change(std::string_view line) {
     line = trim(line);
     if (line.size() == 2 && line[1] == ':' && std::isalpha(static_cast<unsigned char>(line[0]))) {
-        return char(std::toupper(static_cast<unsigned char>(line[0])));
+        return guest::ascii_upper(line[0]);
     }
     return std::nullopt;
 }
