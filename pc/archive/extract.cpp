@@ -121,7 +121,7 @@ class MemoryStream final : public EntryStream {
 
 class Extractor {
   public:
-    Extractor(const std::filesystem::path& archive_file, ExtractionSink& sink, Overwrite overwrite)
+    Extractor(const HostArchiveFile& archive_file, ExtractionSink& sink, Overwrite overwrite)
         : archive_file_(archive_file), sink_(sink), overwrite_(overwrite), buffer_(chunk_size) {}
 
     const ExtractResult& result() const { return result_; }
@@ -410,7 +410,7 @@ class Extractor {
         return {};
     }
 
-    const std::filesystem::path& archive_file_;
+    const HostArchiveFile& archive_file_;
     ExtractionSink& sink_;
     Overwrite overwrite_;
     std::vector<std::uint8_t> buffer_;
@@ -426,7 +426,7 @@ class Extractor {
 
 } // namespace
 
-ExtractResult extract(const std::filesystem::path& host_archive_file, ExtractionSink& sink,
+ExtractResult extract(const HostArchiveFile& host_archive_file, ExtractionSink& sink,
                       Overwrite overwrite) {
     Extractor extractor(host_archive_file, sink, overwrite);
     try {

@@ -27,6 +27,8 @@
 // unpacked at all leaves an existing file of that name alone; one that fails part-way has
 // already replaced it.
 
+#include "pc/archive/host_seam.hpp"
+
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -110,7 +112,7 @@ struct ExtractResult {
 /// and "Cannot unpack the archive: ..." or "Archive damaged: ..." when the archive as a whole
 /// cannot be read on. With Overwrite::Ask an existing file gives the prompt
 /// "FILE.TXT exists. Overwrite (Y/N/A)? ".
-ExtractResult extract(const std::filesystem::path& host_archive_file, ExtractionSink& sink,
+ExtractResult extract(const HostArchiveFile& host_archive_file, ExtractionSink& sink,
                       Overwrite overwrite);
 
 /// Whether the bytes of a program file are a module archive: an archive that extract() can

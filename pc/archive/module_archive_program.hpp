@@ -4,6 +4,7 @@
 // disk and the drive's folder all apply. "-O" in its command tail overwrites existing files;
 // without it, it asks for each one.
 #include "guest/program.hpp"
+#include "pc/archive/host_seam.hpp"
 
 #include <filesystem>
 
@@ -11,8 +12,7 @@ namespace pc::archive {
 
 class ModuleArchiveProgram : public guest::Program {
   public:
-    explicit ModuleArchiveProgram(std::filesystem::path host_file)
-        : host_file_(std::move(host_file)) {}
+    explicit ModuleArchiveProgram(HostArchiveFile host_file) : host_file_(std::move(host_file)) {}
     std::uint8_t run(guest::ProgramContext& context) override;
 
     // Exit codes, as self-extractors of the time gave them.
@@ -21,7 +21,7 @@ class ModuleArchiveProgram : public guest::Program {
     static constexpr std::uint8_t not_an_archive = 2;
 
   private:
-    std::filesystem::path host_file_;
+    HostArchiveFile host_file_;
 };
 
 } // namespace pc::archive

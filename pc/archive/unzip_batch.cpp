@@ -51,7 +51,7 @@ std::vector<ZipDirectoryEntry> pick(const std::vector<ZipDirectoryEntry>& direct
 
 } // namespace
 
-UnzipBatch UnzipBatch::run(const std::filesystem::path& zip_file) {
+UnzipBatch UnzipBatch::run(const HostArchiveFile& zip_file) {
     try {
         return run_unzip(zip_file);
     } catch (const std::bad_alloc&) {
@@ -59,7 +59,7 @@ UnzipBatch UnzipBatch::run(const std::filesystem::path& zip_file) {
     }
 }
 
-UnzipBatch UnzipBatch::run_unzip(const std::filesystem::path& zip_file) {
+UnzipBatch UnzipBatch::run_unzip(const HostArchiveFile& zip_file) {
     UnzipBatch batch;
     const auto directory = read_zip_directory(zip_file);
     if (!directory) {

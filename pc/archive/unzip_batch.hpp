@@ -10,6 +10,8 @@
 // declared sizes and every entry matches its CRC-32. Otherwise it is empty and the extractor
 // asks unzip entry by entry, which gives each failure its own reason.
 
+#include "pc/archive/host_seam.hpp"
+
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -26,14 +28,14 @@ inline constexpr std::size_t batch_entry_limit = 1000;
 class UnzipBatch {
   public:
     /// Runs unzip once for the entries of the ZIP file that suit a batch.
-    static UnzipBatch run(const std::filesystem::path& zip_file);
+    static UnzipBatch run(const HostArchiveFile& zip_file);
 
     /// The checked data of an entry of the batch of that name and declared size, or nullopt.
     std::optional<std::span<const std::uint8_t>> find(const std::string& stored_name,
                                                       std::uint64_t declared_size) const;
 
   private:
-    static UnzipBatch run_unzip(const std::filesystem::path& zip_file);
+    static UnzipBatch run_unzip(const HostArchiveFile& zip_file);
 
     struct Piece {
         std::size_t offset;

@@ -289,13 +289,13 @@ std::optional<std::string> unzip_pattern(std::string_view stored_name) {
     return pattern;
 }
 
-std::unique_ptr<EntryStream> open_with_unzip(const std::filesystem::path& zip_file,
+std::unique_ptr<EntryStream> open_with_unzip(const HostArchiveFile& zip_file,
                                              std::string_view stored_name, std::string& why_not) {
     const std::string name(stored_name);
     return open_with_unzip(zip_file, std::span<const std::string>(&name, 1), why_not);
 }
 
-std::unique_ptr<EntryStream> open_with_unzip(const std::filesystem::path& zip_file,
+std::unique_ptr<EntryStream> open_with_unzip(const HostArchiveFile& zip_file,
                                              std::span<const std::string> stored_names,
                                              std::string& why_not) {
     std::vector<std::string> patterns;

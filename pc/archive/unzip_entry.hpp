@@ -10,6 +10,7 @@
 // after unzip_time_limit.
 
 #include "pc/archive/entry_stream.hpp"
+#include "pc/archive/host_seam.hpp"
 
 #include <chrono>
 #include <filesystem>
@@ -33,12 +34,12 @@ std::optional<std::string> unzip_pattern(std::string_view stored_name);
 
 /// Starts unzip on one entry of the ZIP file. nullptr when it cannot be asked or started; then
 /// why_not says why.
-std::unique_ptr<EntryStream> open_with_unzip(const std::filesystem::path& zip_file,
+std::unique_ptr<EntryStream> open_with_unzip(const HostArchiveFile& zip_file,
                                              std::string_view stored_name, std::string& why_not);
 
 /// Starts unzip on several entries at once; their data come one after the other, in the order
 /// of the ZIP's central directory.
-std::unique_ptr<EntryStream> open_with_unzip(const std::filesystem::path& zip_file,
+std::unique_ptr<EntryStream> open_with_unzip(const HostArchiveFile& zip_file,
                                              std::span<const std::string> stored_names,
                                              std::string& why_not);
 

@@ -66,7 +66,7 @@ std::optional<std::vector<ZipDirectoryEntry>> parse(std::span<const std::uint8_t
 
 } // namespace
 
-std::optional<std::vector<ZipDirectoryEntry>> read_zip_directory(const std::filesystem::path& zip) {
+std::optional<std::vector<ZipDirectoryEntry>> read_zip_directory(const HostArchiveFile& zip) {
     std::ifstream in(zip, std::ios::binary);
     std::error_code error;
     const std::uint64_t size = std::filesystem::file_size(zip, error);

@@ -3,6 +3,8 @@
 // entry's compression method and CRC-32, in the directory's order (the order in which Info-ZIP's
 // unzip goes through the entries).
 
+#include "pc/archive/host_seam.hpp"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -32,7 +34,7 @@ struct ZipDirectoryEntry {
 /// The entries of the ZIP's central directory, found from its end record as unzip finds it
 /// (also behind an SFX stub, with or without adjusted offsets). nullopt when there is no
 /// central directory that can be read, or it is a ZIP64 one.
-std::optional<std::vector<ZipDirectoryEntry>> read_zip_directory(const std::filesystem::path& zip);
+std::optional<std::vector<ZipDirectoryEntry>> read_zip_directory(const HostArchiveFile& zip);
 
 /// CRC-32 as ZIP uses it (ISO 3309 polynomial, reflected).
 std::uint32_t zip_crc32(std::span<const std::uint8_t> bytes);

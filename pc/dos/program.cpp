@@ -1,5 +1,7 @@
 #include "guest/program.hpp"
 
+#include "guest/dos_calls.hpp"
+
 // DOS gives a program its context, so DOS implements it.
 #include "pc/core/control_flow.hpp"
 
@@ -8,19 +10,16 @@
 namespace guest {
 
 namespace {
-constexpr std::uint16_t command_tail_offset = 0x80;
-constexpr std::uint8_t dos_interrupt = 0x21;
-constexpr std::uint8_t terminate_function = 0x4C;
 constexpr std::uint8_t carriage_return = 0x0D;
 constexpr std::uint16_t stub_spacing = 8;
 constexpr std::uint16_t longest_tail = 127;
 } // namespace
 
 std::string ProgramContext::command_tail() {
-    const std::uint8_t length = cpu_.peek8(psp_segment_, command_tail_offset);
+    const std::uint8_t length = cpu_.peek8(psp_segment_, psp::command_tail);
     std::string tail;
     for (std::uint16_t i = 0; i < length && i < longest_tail; ++i) {
-        const auto byte = cpu_.peek8(psp_segment_, std::uint16_t(command_tail_offset + 1 + i));
+        const auto byte = cpu_.peek8(psp_segment_, std::uint16_t(psp::command_tail + 1 + i));
         if (byte == carriage_return) {
             break;
         }
@@ -40,9 +39,9 @@ FarPtr ProgramContext::install_handler(Handler handler) {
 
 void ProgramContext::exit(std::uint8_t code) {
     Registers registers;
-    registers.set_ah(terminate_function);
+    registers.set_ah(dos_function::terminate);
     registers.set_al(code);
-    cpu_.interrupt(dos_interrupt, registers);
+    Dos(cpu_).call(registers);
     // DOS never returns from function 4Ch; if no DOS answers, end the program here.
     throw pc::ProgramTerminated{code, pc::TerminationType::normal};
 }
