@@ -1,5 +1,7 @@
 #include "guest/dos_client.hpp"
 
+#include "guest/program_start.hpp"
+
 #include <algorithm>
 #include <array>
 
@@ -24,7 +26,6 @@ constexpr std::uint16_t transfer_buffer = 0x1000;
 constexpr std::uint16_t max_path = 0xFF;
 constexpr std::uint8_t extended_fcb_flag = 0xFF;
 constexpr std::size_t extended_fcb_size = 44;
-constexpr std::uint8_t carriage_return = 0x0D;
 } // namespace
 
 DosClient::DosClient(ProgramContext& context)
@@ -55,11 +56,6 @@ FarPtr DosClient::put_string(std::uint16_t offset, std::string_view text) {
     const FarPtr at{work_segment_, offset};
     cpu_.write_asciiz(at, text.substr(0, max_path - 1));
     return at;
-}
-
-void DosClient::poke_far(FarPtr at, FarPtr value) {
-    cpu_.poke16(at.segment, at.offset, value.offset);
-    cpu_.poke16(at.segment, std::uint16_t(at.offset + 2), value.segment);
 }
 
 void DosClient::write(std::string_view text) {
@@ -268,19 +264,14 @@ std::vector<FoundFile> DosClient::find(std::string_view pattern, std::uint8_t se
 }
 
 DosResult DosClient::execute(std::string_view program_path, std::string_view command_tail_text) {
-    const auto tail = command_tail_text.substr(0, 126);
+    // 126 characters, with the count and the carriage return, fill the child's 128-byte tail.
+    constexpr std::size_t longest_tail = 126;
     const FarPtr tail_at{work_segment_, command_tail};
-    std::vector<std::uint8_t> tail_bytes{std::uint8_t(tail.size())};
-    tail_bytes.insert(tail_bytes.end(), tail.begin(), tail.end());
-    tail_bytes.push_back(carriage_return);
-    cpu_.write_block(tail_at, tail_bytes);
-
+    write_command_tail(cpu_, tail_at, command_tail_text.substr(0, longest_tail));
     const FarPtr block{work_segment_, parameter_block};
-    cpu_.poke16(block.segment, block.offset, 0); // inherit the environment
-    poke_far(block.plus(2), tail_at);
-    poke_far(block.plus(6), FarPtr{work_segment_, fcb_area});
-    poke_far(block.plus(10), FarPtr{work_segment_, fcb_area});
-
+    const FarPtr fcb{work_segment_, fcb_area};
+    write_exec_parameters(cpu_, block,
+                          {.command_tail = tail_at, .first_fcb = fcb, .second_fcb = fcb});
     return dos_.execute(put_string(second_path, program_path), block);
 }
 
@@ -289,19 +280,7 @@ std::optional<std::string> DosClient::environment(std::string_view name) {
     if (segment == 0) {
         return std::nullopt;
     }
-    std::uint16_t offset = 0;
-    while (offset < 0x8000) {
-        const std::string entry = cpu_.read_asciiz(FarPtr{segment, offset}, 1024);
-        if (entry.empty()) {
-            break;
-        }
-        offset = std::uint16_t(offset + entry.size() + 1);
-        const auto equals = entry.find('=');
-        if (equals != std::string::npos && std::string_view(entry).substr(0, equals) == name) {
-            return entry.substr(equals + 1);
-        }
-    }
-    return std::nullopt;
+    return environment_value(cpu_, segment, name);
 }
 
 } // namespace guest

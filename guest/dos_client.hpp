@@ -89,7 +89,6 @@ class DosClient {
         return call_with_path(function, path, registers);
     }
     FarPtr put_string(std::uint16_t offset, std::string_view text);
-    void poke_far(FarPtr at, FarPtr value);
     FoundFile read_found_file();
 
     ProgramContext& context_;

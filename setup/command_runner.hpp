@@ -15,10 +15,6 @@ namespace setup {
 inline constexpr std::string_view default_command_interpreter = "\\COMMAND.COM";
 inline constexpr std::size_t longest_command_line = 124;
 
-// The value of a variable in a DOS environment block (NAME=value strings, an empty one last).
-std::optional<std::string>
-environment_value(guest::Processor& cpu, std::uint16_t environment_segment, std::string_view name);
-
 class CommandRunner {
   public:
     CommandRunner(guest::Processor& cpu, const DataArea& data, Console& console,
