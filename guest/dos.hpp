@@ -89,6 +89,14 @@ inline constexpr std::uint8_t directory = 0x10;
 inline constexpr std::uint8_t archive = 0x20;
 } // namespace file_attribute
 
+// The parameter block of function 4Bh AL=00h.
+namespace exec_block {
+inline constexpr std::uint16_t environment = 0x00; // segment; 0: a copy of the parent's
+inline constexpr std::uint16_t command_tail = 0x02;
+inline constexpr std::uint16_t first_fcb = 0x06;
+inline constexpr std::uint16_t second_fcb = 0x0A;
+} // namespace exec_block
+
 // Standard handles every program starts with.
 namespace standard_handle {
 inline constexpr std::uint16_t input = 0;

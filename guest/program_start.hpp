@@ -1,6 +1,7 @@
 #pragma once
 // What a program prepares to start another through function 4Bh, and what it reads of its own
 // start: the counted command tail, the parameter block, the environment's NAME=value strings.
+#include "guest/dos.hpp"
 #include "guest/processor.hpp"
 
 #include <cstdint>
@@ -37,10 +38,11 @@ inline void write_exec_parameters(Processor& cpu, FarPtr block, const ExecParame
         cpu.poke16(block.segment, std::uint16_t(block.offset + at), value.offset);
         cpu.poke16(block.segment, std::uint16_t(block.offset + at + 2), value.segment);
     };
-    cpu.poke16(block.segment, block.offset, parameters.environment_segment);
-    far_pointer(0x02, parameters.command_tail);
-    far_pointer(0x06, parameters.first_fcb);
-    far_pointer(0x0A, parameters.second_fcb);
+    cpu.poke16(block.segment, std::uint16_t(block.offset + exec_block::environment),
+               parameters.environment_segment);
+    far_pointer(exec_block::command_tail, parameters.command_tail);
+    far_pointer(exec_block::first_fcb, parameters.first_fcb);
+    far_pointer(exec_block::second_fcb, parameters.second_fcb);
 }
 
 // The value of NAME in an environment block, names compared as they stand.

@@ -1,5 +1,6 @@
 #include "pc/dos/process_services.hpp"
 
+#include "guest/dos.hpp"
 #include "pc/core/control_flow.hpp"
 #include "pc/dos/program_segment_prefix.hpp"
 
@@ -27,13 +28,7 @@ constexpr std::uint16_t smallest_program =
 constexpr std::uint16_t shell_paragraphs = 0x0100;
 constexpr std::uint16_t smallest_master_environment = 0x0010;
 
-// The parameter block of function 4Bh.
-namespace exec_block {
-constexpr std::uint16_t environment = 0x00;
-constexpr std::uint16_t command_tail = 0x02;
-constexpr std::uint16_t first_fcb = 0x06;
-constexpr std::uint16_t second_fcb = 0x0A;
-} // namespace exec_block
+namespace exec_block = guest::exec_block;
 constexpr std::uint8_t load_and_execute = 0x00;
 
 namespace strategy_function {

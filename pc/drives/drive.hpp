@@ -2,6 +2,7 @@
 // One DOS drive: a letter, the disk in it (a host folder, or none for an empty floppy drive),
 // that disk's state (unformatted, write-protected, label, an exact free-space figure), the
 // drive's current folder, and what DOS sees in its folders.
+#include "guest/dos.hpp"
 #include "pc/board/machine_config.hpp"
 #include "pc/drives/disk_geometry.hpp"
 #include "pc/drives/dos_time.hpp"
@@ -14,12 +15,12 @@
 namespace pc::drives {
 
 namespace attribute {
-inline constexpr std::uint8_t read_only = 0x01;
-inline constexpr std::uint8_t hidden = 0x02;
-inline constexpr std::uint8_t system = 0x04;
-inline constexpr std::uint8_t volume_label = 0x08;
-inline constexpr std::uint8_t directory = 0x10;
-inline constexpr std::uint8_t archive = 0x20;
+using guest::file_attribute::archive;
+using guest::file_attribute::directory;
+using guest::file_attribute::hidden;
+using guest::file_attribute::read_only;
+using guest::file_attribute::system;
+using guest::file_attribute::volume_label;
 // The bits a program may set with function 43h.
 inline constexpr std::uint8_t changeable = read_only | hidden | system | archive;
 } // namespace attribute
