@@ -1,6 +1,6 @@
 // Reading a ZIP's central directory, and unpacking all its imploded entries with one unzip run.
 
-#include "dos/archive_support.hpp"
+#include "archive/archive_support.hpp"
 #include "pc/archive/extract.hpp"
 #include "pc/archive/self_extractor.hpp"
 #include "pc/archive/unzip_batch.hpp"

@@ -1,6 +1,6 @@
 // Asking Info-ZIP's unzip for one entry.
 
-#include "dos/archive_support.hpp"
+#include "archive/archive_support.hpp"
 #include "pc/archive/unzip_entry.hpp"
 
 #include <gtest/gtest.h>

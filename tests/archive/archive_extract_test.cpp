@@ -1,6 +1,6 @@
 // Unpacking the archives made by real archivers (the shared test data).
 
-#include "dos/archive_support.hpp"
+#include "archive/archive_support.hpp"
 #include "pc/archive/extract.hpp"
 #include "pc/archive/host_folder_sink.hpp"
 

@@ -1,6 +1,6 @@
 // Module archives run from the command interpreter as the installer runs them: the archive on
 // drive A:, unpacking into the current folder of the current drive, through DOS.
-#include "archive_support.hpp"
+#include "archive/archive_support.hpp"
 #include "pc/archive/sample_disks.hpp"
 #include "pc/input/keyboard_bios.hpp"
 #include "shell_machine.hpp"

@@ -1,4 +1,4 @@
-#include "dos/archive_support.hpp"
+#include "archive/archive_support.hpp"
 
 #include <algorithm>
 #include <archive.h>
