@@ -12,6 +12,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using archive_test::have_shared_archives;
 using archive_test::md5;
 using archive_test::read_file;
 
@@ -23,6 +24,9 @@ class ModuleArchiveTest : public dos_test::ShellTest {
 };
 
 TEST_F(ModuleArchiveTest, RealArchivesUnpackIntoTheCurrentFolderWithTheirContents) {
+    if (!have_shared_archives()) {
+        return;
+    }
     const struct {
         std::string_view shared_name;
         std::string_view program;
