@@ -13,7 +13,7 @@ namespace wenk_test {
 inline constexpr const char* require_shared_variable = "WENK_REQUIRE_SHARED";
 
 inline std::filesystem::path shared_file(std::string_view relative_path) {
-    return std::filesystem::path(WENK_SHARED_DIR) / relative_path;
+    return (std::filesystem::path(WENK_SHARED_DIR) / relative_path).lexically_normal();
 }
 
 inline bool shared_files_required() {
