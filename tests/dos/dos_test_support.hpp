@@ -6,55 +6,19 @@
 #include "pc/core/bios_data_area.hpp"
 #include "pc/core/memory_map.hpp"
 #include "pc/dos/dos.hpp"
+#include "support/temp_folder.hpp"
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
-#include <random>
-#include <sstream>
 #include <string>
 
 namespace dos_test {
 
 namespace fs = std::filesystem;
 
-class TempFolder {
-  public:
-    TempFolder() {
-        std::random_device seed;
-        path_ = fs::temp_directory_path() /
-                ("dos-test-" + std::to_string(seed()) + "-" + std::to_string(seed()));
-        fs::create_directories(path_);
-    }
-    ~TempFolder() {
-        std::error_code error;
-        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, error);
-        for (auto& entry : fs::recursive_directory_iterator(path_, error)) {
-            fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, error);
-        }
-        fs::remove_all(path_, error);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const fs::path& path() const { return path_; }
-    fs::path operator/(const std::string& name) const { return path_ / name; }
-    void write(const std::string& name, const std::string& content) const {
-        fs::create_directories((path_ / name).parent_path());
-        std::ofstream(path_ / name, std::ios::binary) << content;
-    }
-    std::string read(const std::string& name) const {
-        std::ifstream file(path_ / name, std::ios::binary);
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
-    bool exists(const std::string& name) const { return fs::exists(path_ / name); }
-
-  private:
-    fs::path path_;
-};
+using wenk_test::TempFolder;
 
 inline pc::DriveSpec fixed_drive(char letter, const fs::path& folder) {
     pc::DriveSpec drive;

@@ -1,10 +1,10 @@
 // The printer channel: byte by byte to a device, in one call to a file.
 #include "menulib/terminal/terminal_driver.hpp"
 #include "program_fixture.hpp"
+#include "support/temp_folder.hpp"
 
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 namespace menulib {
 namespace {
@@ -13,21 +13,6 @@ using testing_support::InterruptSpy;
 using testing_support::ProgramOnMachine;
 
 constexpr std::uint8_t dos = 0x21;
-
-class TemporaryFolder {
-  public:
-    explicit TemporaryFolder(const char* name)
-        : path_(std::filesystem::temp_directory_path() /
-                (std::string(name) + "-" + std::to_string(::getpid()))) {
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~TemporaryFolder() { std::filesystem::remove_all(path_); }
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
 
 pc::MachineConfig with_drive_c(const std::filesystem::path& folder, std::uint64_t free_bytes) {
     pc::MachineConfig config;
@@ -43,8 +28,7 @@ pc::MachineConfig with_drive_c(const std::filesystem::path& folder, std::uint64_
 class PrinterChannelTest : public testing::Test {
   protected:
     PrinterChannelTest()
-        : folder("menulib-printer"), on(with_drive_c(folder.path(), disk_bytes)),
-          terminal(on.program, SnowFreeOutput::no) {}
+        : on(with_drive_c(folder.path(), disk_bytes)), terminal(on.program, SnowFreeOutput::no) {}
 
     std::uint16_t write_printer(std::string_view bytes) {
         return terminal.write_printer(on.place(bytes), std::uint16_t(bytes.size()));
@@ -67,7 +51,7 @@ class PrinterChannelTest : public testing::Test {
     }
 
     static constexpr std::uint64_t disk_bytes = 10'000;
-    TemporaryFolder folder;
+    wenk_test::TempFolder folder;
     ProgramOnMachine on;
     TerminalDriver terminal;
 };

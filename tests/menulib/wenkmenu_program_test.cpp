@@ -1,11 +1,11 @@
 // WENKMENU as a user runs it: a script on the headless machine, the last screen read back.
 #include "support/child_process.hpp"
+#include "support/temp_folder.hpp"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <unistd.h>
 
 namespace {
 
@@ -16,16 +16,9 @@ struct Outcome {
 
 class WenkmenuProgram : public testing::Test {
   protected:
-    WenkmenuProgram()
-        : folder_(std::filesystem::temp_directory_path() /
-                  ("wenkmenu-" + std::to_string(::getpid()))) {
-        std::filesystem::create_directories(folder_);
-    }
-    ~WenkmenuProgram() override { std::filesystem::remove_all(folder_); }
-
     Outcome run(const std::string& script, const std::vector<std::string>& options) {
-        const auto script_file = folder_ / "MENU.PRG";
-        const auto screen_file = folder_ / "screen.json";
+        const auto script_file = folder_.path() / "MENU.PRG";
+        const auto screen_file = folder_.path() / "screen.json";
         std::ofstream(script_file, std::ios::binary) << script;
         std::filesystem::remove(screen_file);
         std::vector<std::string> arguments{std::string(WENK_BINARY_DIR) + "/WENKMENU",
@@ -43,7 +36,7 @@ class WenkmenuProgram : public testing::Test {
     }
 
   private:
-    std::filesystem::path folder_;
+    wenk_test::TempFolder folder_;
 };
 
 bool shows(const Outcome& outcome, const std::string& text) {

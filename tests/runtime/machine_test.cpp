@@ -4,13 +4,13 @@
 #include "fake_terminal.hpp"
 #include "pc/board/machine.hpp"
 #include "runtime/runtime.hpp"
+#include "support/temp_folder.hpp"
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 namespace runtime_test {
 namespace {
@@ -87,8 +87,6 @@ class RunTimeProgram final : public guest::Program {
 class OnTheMachine : public ::testing::Test {
   protected:
     void SetUp() override {
-        folder = fs::temp_directory_path() / ("runtime_machine_" + std::to_string(::getpid()));
-        fs::create_directories(folder);
         std::ofstream(folder / "NOTES.TXT") << "first line\r\nsecond line\r\n";
         config.dos_major = 3;
         config.dos_minor = 30;
@@ -97,7 +95,6 @@ class OnTheMachine : public ::testing::Test {
         drive.host_folder = folder;
         config.drives = {drive};
     }
-    void TearDown() override { fs::remove_all(folder); }
 
     int run(const std::string& script, std::function<void(runtime::Runtime&)> inspect = {}) {
         pc::Machine machine(config);
@@ -106,7 +103,8 @@ class OnTheMachine : public ::testing::Test {
         return machine.run(std::move(program), "C:\\WENK\\WENKMENU.EXE", "");
     }
 
-    fs::path folder;
+    const wenk_test::TempFolder scratch;
+    const fs::path& folder = scratch.path();
     pc::MachineConfig config;
     std::string output;
 };

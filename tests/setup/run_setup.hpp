@@ -1,5 +1,7 @@
 #pragma once
 // Runs the built installer headless, as a user would from a shell, and reads back its trace.
+#include "support/temp_folder.hpp"
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -11,21 +13,7 @@
 
 namespace setup_test {
 
-// A folder of its own for one test, removed with everything in it afterwards.
-class TemporaryFolder {
-  public:
-    TemporaryFolder();
-    ~TemporaryFolder();
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    // A sub-folder, made if need be.
-    std::filesystem::path folder(std::string_view name) const;
-
-  private:
-    std::filesystem::path path_;
-};
+using TemporaryFolder = wenk_test::TempFolder;
 
 void write_file(const std::filesystem::path& path, std::string_view bytes);
 std::string read_file(const std::filesystem::path& path);

@@ -1,6 +1,6 @@
 // Unpacking the archives made by real archivers (the shared test data).
 
-#include "dos/archive_support.hpp"
+#include "archive/archive_support.hpp"
 #include "pc/archive/extract.hpp"
 #include "pc/archive/host_folder_sink.hpp"
 
@@ -22,6 +22,10 @@ const std::map<std::string, std::string> implode_entries = {
     {"MAPDEF", "89ed049fce594b371a3a288ae643739e"},
 };
 
+using ExtractRealArchive = SharedArchiveTest;
+using ModuleArchiveRecognition = SharedArchiveTest;
+using ExtractSinkFailure = SharedArchiveTest;
+
 std::map<std::string, std::string> md5s(const MemorySink& sink) {
     std::map<std::string, std::string> out;
     for (const auto& [path, file] : sink.files) {
@@ -30,7 +34,7 @@ std::map<std::string, std::string> md5s(const MemorySink& sink) {
     return out;
 }
 
-TEST(ExtractRealArchive, ImplodedZipUnpacksThroughUnzip) {
+TEST_F(ExtractRealArchive, ImplodedZipUnpacksThroughUnzip) {
     MemorySink sink;
     const auto result = extract(shared_archive("pkzip110-implode.zip"), sink, Overwrite::Always);
     EXPECT_TRUE(result.opened);
@@ -47,7 +51,7 @@ TEST(ExtractRealArchive, ImplodedZipUnpacksThroughUnzip) {
     EXPECT_EQ(sink.files.at("EDIT.ZIP").time.date, (10 << 9) | (10 << 5) | 17);
 }
 
-TEST(ExtractRealArchive, RarSelfExtractorUnpacksBehindItsStub) {
+TEST_F(ExtractRealArchive, RarSelfExtractorUnpacksBehindItsStub) {
     MemorySink sink;
     const auto result = extract(shared_archive("rar-sfx.exe"), sink, Overwrite::Always);
     EXPECT_TRUE(result.complete);
@@ -63,7 +67,7 @@ TEST(ExtractRealArchive, RarSelfExtractorUnpacksBehindItsStub) {
     EXPECT_TRUE(sink.bad_paths.empty());
 }
 
-TEST(ExtractRealArchive, LhaSymbolicLinksAreRefusedAndItsFilesExtracted) {
+TEST_F(ExtractRealArchive, LhaSymbolicLinksAreRefusedAndItsFilesExtracted) {
     MemorySink sink;
     const auto result = extract(shared_archive("lha-lh6.lzh"), sink, Overwrite::Always);
     EXPECT_TRUE(result.complete);
@@ -79,7 +83,7 @@ TEST(ExtractRealArchive, LhaSymbolicLinksAreRefusedAndItsFilesExtracted) {
     EXPECT_EQ(sink.files.at("FILE1").time.date, (1 << 5) | 1);
 }
 
-TEST(ExtractRealArchive, MsdosZipFoldersBecomeDosFolders) {
+TEST_F(ExtractRealArchive, MsdosZipFoldersBecomeDosFolders) {
     MemorySink sink;
     const auto result = extract(shared_archive("zip-msdos.zip"), sink, Overwrite::Always);
     EXPECT_TRUE(result.complete);
@@ -89,7 +93,7 @@ TEST(ExtractRealArchive, MsdosZipFoldersBecomeDosFolders) {
               (std::map<std::string, std::string>{{"ABC", md5("")}, {"DEF\\FOO", md5("")}}));
 }
 
-TEST(ExtractRealArchive, HostFolderSinkWritesTheFilesIntoItsFolder) {
+TEST_F(ExtractRealArchive, HostFolderSinkWritesTheFilesIntoItsFolder) {
     TempFolder folder;
     pc::archive::HostFolderSink sink(folder.path());
     const auto result = extract(shared_archive("rar-sfx.exe"), sink, Overwrite::Always);
@@ -99,7 +103,7 @@ TEST(ExtractRealArchive, HostFolderSinkWritesTheFilesIntoItsFolder) {
     EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "TESTEMPT"));
 }
 
-TEST(ModuleArchiveRecognition, KnowsArchivesWithAndWithoutStub) {
+TEST_F(ModuleArchiveRecognition, KnowsArchivesWithAndWithoutStub) {
     for (const char* name :
          {"pkzip110-implode.zip", "rar-sfx.exe", "lha-lh6.lzh", "zip-msdos.zip"}) {
         EXPECT_TRUE(pc::archive::is_module_archive(read_file(shared_archive(name)))) << name;
@@ -110,9 +114,10 @@ TEST(ModuleArchiveRecognition, KnowsArchivesWithAndWithoutStub) {
 }
 
 // Overwriting without "-O": the prompt per existing file and its answers.
-class OverwritePrompt : public testing::Test {
+class OverwritePrompt : public SharedArchiveTest {
   protected:
     void SetUp() override {
+        SharedArchiveTest::SetUp();
         for (const auto& [path, sum] : implode_entries) {
             sink.files[path] = {to_bytes("old"), {}};
         }
@@ -177,19 +182,20 @@ TEST_F(OverwritePrompt, OptionOReplacesEveryFileWithoutAsking) {
 }
 
 // Sink failures.
-TEST(ExtractSinkFailure, DiskFullDiscardsThePartialFile) {
+TEST_F(ExtractSinkFailure, DiskFullDiscardsThePartialFile) {
     MemorySink sink;
     sink.free_bytes = 30000; // EDIT.ZIP (23303) fits, 4MAP.DOC (16100) does not
     const auto result = extract(shared_archive("pkzip110-implode.zip"), sink, Overwrite::Always);
     EXPECT_EQ(sink.md5_of("EDIT.ZIP"), implode_entries.at("EDIT.ZIP"));
     EXPECT_FALSE(sink.files.contains("4MAP.DOC"));
     EXPECT_TRUE(sink.said("      Failed: 4MAP.DOC (disk full or write error)"));
+    ASSERT_FALSE(sink.discarded.empty());
     EXPECT_EQ(sink.discarded.front(), "4MAP.DOC");
     EXPECT_TRUE(result.complete);
     EXPECT_GE(result.failed, 1u);
 }
 
-TEST(ExtractSinkFailure, FileThatCannotBeCreatedIsCountedAndTheRestGoOn) {
+TEST_F(ExtractSinkFailure, FileThatCannotBeCreatedIsCountedAndTheRestGoOn) {
     MemorySink sink;
     sink.uncreatable = {"4MAP.EXE"};
     const auto result = extract(shared_archive("pkzip110-implode.zip"), sink, Overwrite::Always);
@@ -200,10 +206,20 @@ TEST(ExtractSinkFailure, FileThatCannotBeCreatedIsCountedAndTheRestGoOn) {
 }
 
 // ZIP entries that neither libarchive nor unzip can unpack.
-class DamagedImplodedZip : public testing::Test {
+constexpr std::size_t damaged_offset = 200; // inside EDIT.ZIP's imploded data
+
+class DamagedImplodedZip : public SharedArchiveTest {
   protected:
-    DamagedImplodedZip()
-        : zip(read_file(shared_archive("pkzip110-implode.zip"))), records(zip_records(zip)) {}
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(SharedArchiveTest::SetUp());
+        if (IsSkipped()) {
+            return;
+        }
+        zip = read_file(shared_archive("pkzip110-implode.zip"));
+        records = zip_records(zip);
+        ASSERT_EQ(records.size(), implode_entries.size());
+        ASSERT_GT(zip.size(), damaged_offset);
+    }
     pc::archive::ExtractResult run() {
         return extract(folder.file("damaged.zip", zip), sink, Overwrite::Always);
     }
@@ -227,7 +243,7 @@ TEST_F(DamagedImplodedZip, ReduceMethodIsReportedAndLeavesNoFile) {
 }
 
 TEST_F(DamagedImplodedZip, BadDataGiveUnzipsReasonAndLeaveNoFile) {
-    zip[200] ^= 0xFF; // inside EDIT.ZIP's imploded data
+    zip[damaged_offset] ^= 0xFF;
     const auto result = run();
     EXPECT_FALSE(sink.files.contains("EDIT.ZIP"));
     ASSERT_EQ(result.failed, 1u);

@@ -1,5 +1,5 @@
 // The host folder behind a drive as DOS sees it: found whatever the case, nothing outside it.
-#include "dos_test_support.hpp"
+#include "dos/dos_test_support.hpp"
 #include "pc/drives/host_tree.hpp"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The sample suite disks: their files, and that their archives unpack.
 
-#include "dos/archive_support.hpp"
+#include "archive/archive_support.hpp"
 #include "pc/archive/extract.hpp"
 #include "pc/archive/sample_disks.hpp"
 #include "pc/archive/self_extractor.hpp"

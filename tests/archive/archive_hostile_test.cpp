@@ -1,7 +1,7 @@
 // Archives built to do harm or broken: nothing leaves the folder, every bad entry is reported,
 // and extraction comes back.
 
-#include "dos/archive_support.hpp"
+#include "archive/archive_support.hpp"
 #include "pc/archive/extract.hpp"
 #include "pc/archive/host_folder_sink.hpp"
 #include "pc/core/control_flow.hpp"

@@ -1,6 +1,6 @@
 // The names a host tree keeps per folder between lookups: they follow what DOS changes there and
 // what is changed on the host behind its back, and give the same answers as a fresh tree.
-#include "dos_test_support.hpp"
+#include "dos/dos_test_support.hpp"
 #include "pc/drives/host_tree.hpp"
 
 #include <gtest/gtest.h>

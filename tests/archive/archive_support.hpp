@@ -1,12 +1,14 @@
 #pragma once
-// Helpers of the module-archive tests: an in-memory DOS folder, MD5, temporary folders and
-// archives written with libarchive.
+// Helpers of the module-archive tests: an in-memory DOS folder, MD5 and archives written with
+// libarchive.
 
 #include "pc/archive/dos_name.hpp"
 #include "pc/archive/extract.hpp"
+#include "support/temp_folder.hpp"
 
 #include <deque>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <map>
 #include <optional>
 #include <set>
@@ -25,23 +27,19 @@ Bytes read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 Bytes to_bytes(std::string_view text);
 
-/// The archives of the shared test data.
+/// The archives made by real archivers, of the shared test data.
 std::filesystem::path shared_archive(std::string_view name);
+/// Whether all of them are there; if not, the test has been skipped (failed where the shared
+/// data is required) and must return.
+bool have_shared_archives();
 
-/// A folder of its own under the system's temporary folder, removed with everything in it.
-class TempFolder {
-  public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-    /// Writes the bytes to a file of the folder and returns its path.
-    std::filesystem::path file(std::string_view name, std::span<const std::uint8_t> bytes) const;
-
-  private:
-    std::filesystem::path path_;
+/// A test that reads the shared archives: its body runs only when they are there.
+class SharedArchiveTest : public testing::Test {
+  protected:
+    void SetUp() override { have_shared_archives(); }
 };
+
+using wenk_test::TempFolder;
 
 /// A DOS folder held in memory. It checks every path it is given: a path that is not a
 /// relative upper-case 8.3 DOS path is recorded in bad_paths and refused.

@@ -5,6 +5,7 @@
 #include "frontend_run_support.hpp"
 #include "pc/timer/pit.hpp"
 #include "pc/timer/speaker.hpp"
+#include "support/temp_folder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -292,8 +293,9 @@ TEST(Trace, TheSameRunTwiceGivesTheSameTrace) {
 }
 
 TEST(Trace, ScreensShowGlyphsAttributesAndTheCursor) {
+    const wenk_test::TempFolder scratch;
     RunOptions options = headless_options();
-    options.driver.screen_file = std::filesystem::path(::testing::TempDir()) / "last-screen.jsonl";
+    options.driver.screen_file = scratch / "last-screen.jsonl";
     const auto run =
         run_headless_with("", program_of([](guest::ProgramContext& context) {
                               pc::Cpu& cpu = pc::machine_cpu(context.cpu());
@@ -380,9 +382,8 @@ TEST(ScriptDevices, TheMouseMovesBeforeTheKeyThatFollowsIt) {
 }
 
 TEST(ScriptDevices, ADiskGoesIntoDriveABeforeTheKeyThatFollowsIt) {
-    const std::filesystem::path disk = std::filesystem::path(::testing::TempDir()) / "disk-one";
-    std::filesystem::create_directories(disk);
-    std::ofstream(disk / "DISK1.TXT") << "one";
+    const wenk_test::TempFolder disk_one;
+    const std::filesystem::path disk = disk_one.write("DISK1.TXT", "one").parent_path();
     std::string found;
     run_headless_with(
         "<disk:" + disk.string() + ">x", program_of([&](guest::ProgramContext& context) {

@@ -1,6 +1,6 @@
 // Asking Info-ZIP's unzip for one entry.
 
-#include "dos/archive_support.hpp"
+#include "archive/archive_support.hpp"
 #include "pc/archive/unzip_entry.hpp"
 
 #include <gtest/gtest.h>
@@ -40,6 +40,9 @@ TEST(UnzipPattern, EscapesWildcardsAndALeadingDash) {
 }
 
 TEST(UnzipEntry, StreamsAnImplodedEntry) {
+    if (!have_shared_archives()) {
+        return;
+    }
     std::string why_not;
     auto stream = open_with_unzip(shared_archive("pkzip110-implode.zip"), "PUTMAP.EXE", why_not);
     ASSERT_TRUE(stream) << why_not;
@@ -71,6 +74,9 @@ TEST(UnzipEntry, NamesWithWildcardCharactersMatchOnlyThemselves) {
 }
 
 TEST(UnzipEntry, MissingEntryFailsWithUnzipsWords) {
+    if (!have_shared_archives()) {
+        return;
+    }
     std::string why_not;
     auto stream = open_with_unzip(shared_archive("pkzip110-implode.zip"), "NOPE", why_not);
     ASSERT_TRUE(stream) << why_not;
@@ -94,6 +100,9 @@ TEST(UnzipEntry, EncryptedEntryFailsWithoutWaitingForAPassword) {
 }
 
 TEST(UnzipEntry, StoppingEarlyEndsUnzip) {
+    if (!have_shared_archives()) {
+        return;
+    }
     std::string why_not;
     auto stream = open_with_unzip(shared_archive("pkzip110-implode.zip"), "EDIT.ZIP", why_not);
     ASSERT_TRUE(stream) << why_not;

@@ -2,6 +2,7 @@
 // PC keys; and one run in a real terminal (tmux) from start to a stop.
 #include "frontend/terminal_colours.hpp"
 #include "frontend/terminal_keys.hpp"
+#include "support/temp_folder.hpp"
 
 #define NCURSES_NOMACROS
 #include <chrono>
@@ -155,9 +156,8 @@ TEST(TerminalRun, DrawsInColourKeepsRealTimeAndStopsCleanly) {
     if (std::system("tmux -V >/dev/null 2>&1") != 0) {
         GTEST_SKIP() << "no tmux";
     }
-    const std::filesystem::path work =
-        std::filesystem::path(::testing::TempDir()) / "frontend-terminal-run";
-    std::filesystem::remove_all(work);
+    const wenk_test::TempFolder scratch;
+    const std::filesystem::path& work = scratch.path();
     std::filesystem::create_directories(work / "c");
     const std::string server = "frontend-test-" + std::to_string(::getpid());
     const std::string setup = std::string(WENK_BINARY_DIR) + "/setup";

@@ -4,6 +4,7 @@
 #include "frontend/headless_driver.hpp"
 #include "pc/core/bios_data_area.hpp"
 #include "pc/core/memory_map.hpp"
+#include "support/temp_folder.hpp"
 
 #include <algorithm>
 #include <fstream>
@@ -97,18 +98,6 @@ inline RunOptions headless_options() {
     return options;
 }
 
-// Parameterised tests have a '/' in their names.
-inline std::string file_name_of(std::string name) {
-    std::replace(name.begin(), name.end(), '/', '_');
-    return name;
-}
-
-inline std::filesystem::path trace_path() {
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    return std::filesystem::path(::testing::TempDir()) /
-           file_name_of(std::string(test->test_suite_name()) + "." + test->name() + ".jsonl");
-}
-
 inline std::vector<nlohmann::json> read_lines(const std::filesystem::path& path,
                                               std::string& text) {
     std::ifstream file(path);
@@ -124,8 +113,9 @@ inline std::vector<nlohmann::json> read_lines(const std::filesystem::path& path,
 inline HeadlessRun run_headless_with(std::string_view script,
                                      std::unique_ptr<guest::Program> program,
                                      RunOptions options = headless_options()) {
+    const wenk_test::TempFolder scratch;
     options.driver.keys = std::string(script);
-    options.driver.trace_file = trace_path();
+    options.driver.trace_file = scratch / "trace.jsonl";
     HeadlessRun run;
     run.outcome =
         run_headless(options, load_key_script(options), std::move(program), "A:\\TEST.EXE", "");

@@ -1,6 +1,6 @@
 // What a host file serves straight from its window must be what the host file holds, whatever
 // was written, cut or read before.
-#include "dos_test_support.hpp"
+#include "dos/dos_test_support.hpp"
 #include "pc/drives/file_body.hpp"
 
 #include <fcntl.h>

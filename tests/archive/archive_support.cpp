@@ -1,4 +1,6 @@
-#include "dos/archive_support.hpp"
+#include "archive/archive_support.hpp"
+
+#include "support/shared_files.hpp"
 
 #include <algorithm>
 #include <archive.h>
@@ -171,27 +173,13 @@ void write_file(const std::filesystem::path& path, std::span<const std::uint8_t>
 }
 
 std::filesystem::path shared_archive(std::string_view name) {
-    return std::filesystem::path(WENK_SHARED_DIR "/archives") / name;
+    return wenk_test::shared_file("archives") / name;
 }
 
-TempFolder::TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "wenk-archive-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("cannot make a temporary folder");
-    }
-    path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
-std::filesystem::path TempFolder::file(std::string_view name,
-                                       std::span<const std::uint8_t> bytes) const {
-    const std::filesystem::path path = path_ / name;
-    write_file(path, bytes);
-    return path;
+bool have_shared_archives() {
+    return wenk_test::have_shared_files({"archives/pkzip110-implode.zip", "archives/rar-sfx.exe",
+                                         "archives/lha-lh6.lzh", "archives/zip-msdos.zip",
+                                         "archives/README.md"});
 }
 
 bool MemorySink::check(std::string_view dos_path) {

@@ -2,7 +2,7 @@
 // A machine for the command interpreter: fixed drives A: and C: (the current one) on host
 // folders of their own, the interpreter run as the installer runs it ("/C" and one command
 // line), and the text screen it leaves.
-#include "dos_test_support.hpp"
+#include "dos/dos_test_support.hpp"
 #include "pc/board/machine.hpp"
 #include "pc/shell/command_interpreter.hpp"
 

@@ -1,6 +1,7 @@
 // The key script: what each token becomes, and the faults it reports with their place.
 #include "frontend/key_script.hpp"
 #include "pc/core/bios_data_area.hpp"
+#include "support/temp_folder.hpp"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -87,7 +88,8 @@ TEST(KeyScript, TypeAheadKeepsEveryCharacterAndDoubledClosingBracket) {
 }
 
 TEST(KeyScript, CommandsCarryTheirArguments) {
-    const std::filesystem::path folder = ::testing::TempDir();
+    const wenk_test::TempFolder disk;
+    const std::filesystem::path& folder = disk.path();
     const auto items = parse_key_script("<nokey:3><idle:18><disk:" + folder.string() +
                                         "><eject><mouse:8,16><move:-2,3,4><press:left>"
                                         "<release:Right><press:middle>");

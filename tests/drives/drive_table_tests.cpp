@@ -1,5 +1,5 @@
 // The drive letters of a machine from its description, and disks changing in a floppy drive.
-#include "dos_test_support.hpp"
+#include "dos/dos_test_support.hpp"
 #include "pc/drives/drive_table.hpp"
 
 #include <gtest/gtest.h>

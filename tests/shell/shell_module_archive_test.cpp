@@ -1,6 +1,6 @@
 // Module archives run from the command interpreter as the installer runs them: the archive on
 // drive A:, unpacking into the current folder of the current drive, through DOS.
-#include "archive_support.hpp"
+#include "archive/archive_support.hpp"
 #include "pc/archive/sample_disks.hpp"
 #include "pc/input/keyboard_bios.hpp"
 #include "shell_machine.hpp"
@@ -12,6 +12,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using archive_test::have_shared_archives;
 using archive_test::md5;
 using archive_test::read_file;
 
@@ -23,6 +24,9 @@ class ModuleArchiveTest : public dos_test::ShellTest {
 };
 
 TEST_F(ModuleArchiveTest, RealArchivesUnpackIntoTheCurrentFolderWithTheirContents) {
+    if (!have_shared_archives()) {
+        return;
+    }
     const struct {
         std::string_view shared_name;
         std::string_view program;
