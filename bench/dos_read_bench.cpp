@@ -67,7 +67,7 @@ class BigFile {
 class DosReader {
   public:
     explicit DosReader(guest::ProgramContext& context)
-        : cpu_(context.cpu()),
+        : cpu_(pc::machine_cpu(context.cpu())),
           data_segment_(std::uint16_t(context.psp_segment() + data_paragraphs_after_prefix)) {
         cpu_.memory().write_asciiz(pc::FarPtr{data_segment_, path_offset}, dos_file_path);
         pc::Registers registers;
