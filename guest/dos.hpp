@@ -17,6 +17,7 @@ inline constexpr std::uint8_t find_next_fcb = 0x12;
 inline constexpr std::uint8_t current_disk = 0x19;
 inline constexpr std::uint8_t set_transfer_area = 0x1A;
 inline constexpr std::uint8_t set_vector = 0x25;
+inline constexpr std::uint8_t get_transfer_area = 0x2F;
 inline constexpr std::uint8_t get_version = 0x30;
 inline constexpr std::uint8_t get_vector = 0x35;
 inline constexpr std::uint8_t free_space = 0x36;
@@ -60,6 +61,11 @@ inline constexpr std::uint16_t device_bit = 0x0080;          // DX of device inf
 inline constexpr std::uint8_t get_file_time = 0x00;          // AL of function 57h
 inline constexpr std::uint8_t set_file_time = 0x01;
 inline constexpr std::uint8_t get_attributes = 0x00; // AL of function 43h
+inline constexpr std::uint8_t fcb_not_found = 0xFF;  // AL of functions 11h and 12h
+// Function 59h takes BX = 0000h (the DOS 3 calling convention).
+inline constexpr std::uint16_t extended_error_version = 0x0000;
+// Function 47h fills 64 bytes at DS:SI, the path without drive or leading backslash.
+inline constexpr std::uint16_t current_directory_length = 64;
 // What an interrupt 24h handler answers in AL.
 inline constexpr std::uint8_t critical_error_ignore = 0x00;
 inline constexpr std::uint8_t critical_error_retry = 0x01;
@@ -77,7 +83,23 @@ inline constexpr std::uint16_t invalid_handle = 0x06;
 inline constexpr std::uint16_t insufficient_memory = 0x08;
 inline constexpr std::uint16_t invalid_drive = 0x0F;
 inline constexpr std::uint16_t no_more_files = 0x12;
+inline constexpr std::uint16_t drive_not_ready = 0x15;
+inline constexpr std::uint16_t write_fault = 0x1D;
+inline constexpr std::uint16_t read_fault = 0x1E;
 } // namespace dos_error
+
+// The extended file control block of functions 11h and 12h: a 7-byte header (flag, five
+// reserved bytes, attribute) before the normal block, whose drive byte is followed by the
+// 8 + 3 character name. A found entry comes back in the transfer area in the same shape.
+namespace extended_fcb {
+inline constexpr std::uint8_t flag = 0xFF;
+inline constexpr std::uint16_t attribute = 0x06;
+inline constexpr std::uint16_t drive = 0x07;
+inline constexpr std::uint16_t name = 0x08;
+inline constexpr std::uint16_t name_length = 11;
+inline constexpr std::uint16_t size = 44;
+inline constexpr char any_character = '?';
+} // namespace extended_fcb
 
 namespace file_attribute {
 inline constexpr std::uint8_t normal = 0x00;

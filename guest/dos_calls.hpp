@@ -51,10 +51,7 @@ class Dos {
     // INT 21h with the registers as given; carry set gives the error in AX (never 0).
     DosResult call(Registers& registers) {
         cpu_.interrupt(interrupt_number::dos, registers);
-        if (registers.carry()) {
-            return {0, registers.ax == 0 ? dos_error::invalid_function : registers.ax};
-        }
-        return {registers.ax, 0};
+        return result_of(registers);
     }
     DosResult call(std::uint8_t function) {
         Registers registers;
@@ -175,7 +172,78 @@ class Dos {
         call(registers);
     }
 
+    // Drives, folders and the volume label, as the library's disk functions ask for them.
+    // Functions 0Eh and 19h count drives from 0 (A:); 47h and the FCB from 1, 0 the current one.
+    // Function 0Eh: AL is the number of drive letters; whether the drive was taken, 19h tells.
+    std::uint8_t select_disk(std::uint8_t drive) {
+        Registers registers;
+        registers.set_ah(dos_function::select_disk);
+        registers.set_dl(drive);
+        call(registers);
+        return registers.al();
+    }
+    std::uint8_t current_disk() {
+        Registers registers;
+        registers.set_ah(dos_function::current_disk);
+        call(registers);
+        return registers.al();
+    }
+    DosResult change_directory(FarPtr path) {
+        Registers registers = with_pointer(dos_function::change_directory, path);
+        return call(registers);
+    }
+    // The path of the drive's current folder, without drive and leading backslash, as a
+    // zero-terminated text of up to 64 bytes at `buffer`.
+    DosResult current_directory(std::uint8_t drive_number, FarPtr buffer) {
+        Registers registers;
+        registers.set_ah(dos_function::current_directory);
+        registers.set_dl(drive_number);
+        registers.ds = buffer.segment;
+        registers.si = buffer.offset;
+        return call(registers);
+    }
+    FarPtr transfer_area() {
+        Registers registers;
+        registers.set_ah(dos_function::get_transfer_area);
+        call(registers);
+        return FarPtr{registers.es, registers.bx};
+    }
+    // Function 11h: AL 00h with the entry found in the transfer area, FFh when none is.
+    std::uint8_t find_first_fcb(FarPtr block) {
+        Registers registers = with_pointer(dos_function::find_first_fcb, block);
+        call(registers);
+        return registers.al();
+    }
+    // Function 59h (DOS 3 and later): the code of the last call that failed.
+    std::uint16_t extended_error() {
+        Registers registers;
+        registers.set_ah(dos_function::extended_error);
+        registers.bx = dos_value::extended_error_version;
+        call(registers);
+        return registers.ax;
+    }
+    // Interrupt 25h with the sector number and count in registers (disks below 32 MB). It
+    // reports its own errors, without the critical-error handler: carry set, AH the BIOS
+    // status and AL the DOS error.
+    DosResult absolute_read(std::uint8_t drive, FarPtr buffer, std::uint16_t first_sector,
+                            std::uint16_t count) {
+        Registers registers;
+        registers.set_al(drive);
+        registers.cx = count;
+        registers.dx = first_sector;
+        registers.ds = buffer.segment;
+        registers.bx = buffer.offset;
+        cpu_.interrupt(interrupt_number::absolute_disk_read, registers);
+        return result_of(registers);
+    }
+
   private:
+    static DosResult result_of(const Registers& registers) {
+        if (registers.carry()) {
+            return {0, registers.ax == 0 ? dos_error::invalid_function : registers.ax};
+        }
+        return {registers.ax, 0};
+    }
     static Registers with_pointer(std::uint8_t function, FarPtr at) {
         Registers registers;
         registers.set_ah(function);

@@ -6,6 +6,10 @@
 #include "menulib/screen/family_steps.hpp"
 #include "menulib/screen/library_lifecycle.hpp"
 #include "menulib/screen/video_functions.hpp"
+#include "menulib/system/disk_functions.hpp"
+#include "menulib/system/error_recorder.hpp"
+#include "menulib/system/file_functions.hpp"
+#include "menulib/system/line_reader.hpp"
 #include "menulib/terminal/terminal_driver.hpp"
 #include "runtime/runtime.hpp"
 
@@ -32,6 +36,11 @@ class MenuLibrary final : public runtime::Library {
     menulib::FieldInputSteps field_input_steps_;
     menulib::VideoFunctions video_;
     menulib::LibraryLifecycle lifecycle_;
+    // The file, line reader and disk functions share the last-error value.
+    menulib::ErrorRecorder file_errors_;
+    menulib::FileFunctions files_;
+    menulib::LineReader line_reader_;
+    menulib::DiskFunctions disks_;
 };
 
 } // namespace menu
