@@ -1,5 +1,7 @@
 #include "frontend/options.hpp"
 
+#include "pc/drives/disk_geometry.hpp"
+
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cctype>
@@ -131,13 +133,18 @@ void apply_drive_field(pc::DriveSpec& drive, std::string_view field, const std::
         if (!drive.free_bytes) {
             throw BadOption(what + ": free= takes a number of bytes");
         }
+    } else if (name == "size" && value) {
+        drive.size_bytes = whole_number<std::uint64_t>(*value);
+        if (!drive.size_bytes || *drive.size_bytes < pc::drives::sector_bytes) {
+            throw BadOption(what + ": size= takes a number of bytes, 512 or more");
+        }
     } else if (name == "label" && value) {
         drive.label = volume_label(*value, what);
     } else if (name == "cwd" && value) {
         drive.current_folder = current_folder(*value, what);
     } else {
         throw BadOption(what + ": unknown setting '" + std::string(field) +
-                        "' (free=BYTES, label=NAME, ro, unformatted, cwd=DOSPATH)");
+                        "' (free=BYTES, size=BYTES, label=NAME, ro, unformatted, cwd=DOSPATH)");
     }
 }
 
@@ -250,8 +257,8 @@ pc::DriveSpec parse_drive_option(std::string_view text) {
     const auto letter =
         equals == std::string_view::npos ? std::nullopt : drive_letter(text.substr(0, equals));
     if (!letter) {
-        throw BadOption(what + ": expected X=PATH[,free=BYTES][,label=NAME][,ro][,unformatted]"
-                               "[,cwd=DOSPATH]");
+        throw BadOption(what + ": expected X=PATH[,free=BYTES][,size=BYTES][,label=NAME][,ro]"
+                               "[,unformatted][,cwd=DOSPATH]");
     }
     const auto fields = split(text.substr(equals + 1), ',');
     pc::DriveSpec drive;
@@ -263,6 +270,9 @@ pc::DriveSpec parse_drive_option(std::string_view text) {
     }
     for (std::size_t i = 1; i < fields.size(); ++i) {
         apply_drive_field(drive, fields[i], what);
+    }
+    if (drive.size_bytes && is_floppy(drive.letter)) {
+        throw BadOption(what + ": size= is for a fixed disk; a floppy disk is a 1.44 MB diskette");
     }
     if (!drive.host_folder && drive.unformatted) {
         throw BadOption(what + ": an unformatted disk needs a folder to stand for it");
@@ -367,9 +377,10 @@ void CommonOptions::add_machine_options(CLI::App& app) {
 
 void CommonOptions::add_dos_options(CLI::App& app) {
     const std::string group = "DOS";
-    app.add_option("--drive", drives_,
-                   "X=PATH[,free=BYTES][,label=NAME][,ro][,unformatted][,cwd=DOSPATH]; "
-                   "A= is a floppy drive with no disk (repeatable)")
+    app.add_option(
+           "--drive", drives_,
+           "X=PATH[,free=BYTES][,size=BYTES][,label=NAME][,ro][,unformatted][,cwd=DOSPATH]; "
+           "A= is a floppy drive with no disk (repeatable)")
         ->type_name("X=PATH")
         ->allow_extra_args(false)
         ->group(group);

@@ -31,6 +31,7 @@ struct DriveSpec {
     char letter = 'C';
     std::optional<std::filesystem::path> host_folder;
     std::optional<std::uint64_t> free_bytes; // exactly this much free, else from the host
+    std::optional<std::uint64_t> size_bytes; // a fixed disk of this size, else the host's
     std::optional<std::string> label;
     bool read_only = false;
     bool unformatted = false;

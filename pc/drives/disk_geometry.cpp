@@ -46,12 +46,20 @@ std::optional<DiskFigures> as_single_sector_clusters(std::uint64_t bytes) {
     return std::nullopt;
 }
 
-DiskFigures rounded_down(std::uint64_t bytes) {
+// The smallest cluster, in 512-byte sectors, that divides `bytes` into at most `most_clusters`.
+std::uint32_t smallest_cluster_sectors(std::uint64_t bytes, std::uint32_t most_clusters,
+                                       std::uint32_t most_sectors) {
     std::uint32_t sectors = 1;
-    while (sectors < max_sectors_per_cluster &&
-           bytes / (std::uint64_t(sectors) * sector_bytes) > max_count) {
+    while (sectors < most_sectors &&
+           bytes / (std::uint64_t(sectors) * sector_bytes) > most_clusters) {
         sectors *= 2;
     }
+    return sectors;
+}
+
+DiskFigures rounded_down(std::uint64_t bytes) {
+    const std::uint32_t sectors =
+        smallest_cluster_sectors(bytes, max_count, max_sectors_per_cluster);
     const std::uint64_t cluster = std::uint64_t(sectors) * sector_bytes;
     return make_figures(sectors, sector_bytes, std::min<std::uint64_t>(bytes / cluster, max_count));
 }
@@ -168,16 +176,30 @@ DiskFigures figures_for_free_bytes(std::uint64_t free_bytes) {
 
 DiskFigures figures_from_host(std::uint64_t free_bytes, std::uint64_t total_bytes) {
     const std::uint64_t cap =
-        std::uint64_t(max_count) * max_host_sectors_per_cluster * sector_bytes;
+        std::uint64_t(largest_fat16_clusters) * max_host_sectors_per_cluster * sector_bytes;
     const std::uint64_t total = std::min(std::max(total_bytes, free_bytes), cap);
-    std::uint32_t sectors = 1;
-    while (sectors < max_host_sectors_per_cluster &&
-           total / (std::uint64_t(sectors) * sector_bytes) > max_count) {
-        sectors *= 2;
-    }
+    const std::uint32_t sectors =
+        smallest_cluster_sectors(total, largest_fat16_clusters, max_host_sectors_per_cluster);
     const std::uint64_t cluster = std::uint64_t(sectors) * sector_bytes;
     return DiskFigures{std::uint16_t(sectors), std::uint16_t(std::min(free_bytes, cap) / cluster),
                        sector_bytes, std::uint16_t(total / cluster)};
+}
+
+DiskFigures figures_for_disk_size(std::uint64_t size_bytes, std::uint64_t free_bytes) {
+    const std::uint64_t size = std::min(size_bytes, largest_reported_bytes);
+    const std::uint32_t sectors =
+        smallest_cluster_sectors(size, max_count, max_sectors_per_cluster);
+    const std::uint64_t cluster = std::uint64_t(sectors) * sector_bytes;
+    const std::uint64_t total = std::min<std::uint64_t>(size / cluster, max_count);
+    return DiskFigures{std::uint16_t(sectors), std::uint16_t(std::min(free_bytes / cluster, total)),
+                       sector_bytes, std::uint16_t(total)};
+}
+
+DiskFigures figures_for_diskette(std::uint64_t used_clusters, std::uint64_t free_bytes) {
+    const std::uint64_t left =
+        diskette_clusters - std::min<std::uint64_t>(used_clusters, diskette_clusters);
+    return DiskFigures{1, std::uint16_t(std::min(left, free_bytes / sector_bytes)), sector_bytes,
+                       diskette_clusters};
 }
 
 BootImage::BootImage(MediaKind kind, const DiskFigures& figures,

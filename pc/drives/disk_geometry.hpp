@@ -12,7 +12,12 @@
 //  3. else (a figure with a large prime factor) it is rounded down to whole clusters of 512-byte
 //     sectors.
 // The total is 65,535 clusters where that stays below 2^31 bytes, and never less than the free.
-// Figures from the host's file system use 512-byte sectors and clusters of 1 to 64 sectors.
+// Figures from the host's file system use 512-byte sectors and clusters of 1 to 64 sectors, at
+// most 65,524 of them: the largest FAT16 partition DOS 5 makes (2 GB in 32 KiB clusters), which
+// is what a host with more free space reports.
+// A disk of a given size (a drive's size=) has 512-byte sectors in the smallest clusters of 1 to
+// 128 sectors that keep the count at 65,535 or less; its free space is whole clusters of it.
+// A floppy disk is a 1.44 MB diskette: 2,847 clusters of one sector, less what its files take.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -36,8 +41,13 @@ struct DiskFigures {
     std::uint64_t total_bytes() const { return std::uint64_t(cluster_bytes()) * total_clusters; }
 };
 
+inline constexpr std::uint16_t largest_fat16_clusters = 65'524;
+inline constexpr std::uint16_t diskette_clusters = 2'847;
+
 DiskFigures figures_for_free_bytes(std::uint64_t free_bytes);
 DiskFigures figures_from_host(std::uint64_t free_bytes, std::uint64_t total_bytes);
+DiskFigures figures_for_disk_size(std::uint64_t size_bytes, std::uint64_t free_bytes);
+DiskFigures figures_for_diskette(std::uint64_t used_clusters, std::uint64_t free_bytes);
 
 enum class MediaKind { floppy, fixed };
 

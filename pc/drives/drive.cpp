@@ -12,6 +12,38 @@ namespace pc::drives {
 namespace {
 constexpr std::uint8_t kept_bits = attribute::hidden | attribute::system | attribute::archive;
 constexpr std::string_view root_folder = "\\";
+
+// A walk through a disk's folder looks at no more entries than this, so that a floppy drive
+// mapped to a large folder still answers at once; it has counted a full diskette long before.
+constexpr std::uint32_t most_entries_counted = 0x10000;
+
+std::uint64_t clusters_of(std::uint64_t bytes) {
+    return (bytes + sector_bytes - 1) / sector_bytes;
+}
+
+// The one-sector clusters a diskette holding the folder's files and folders would have in use.
+// Links and devices take none.
+std::uint64_t diskette_clusters_used(const std::filesystem::path& root) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    std::uint64_t used = 0;
+    std::uint32_t visited = 0;
+    for (fs::recursive_directory_iterator entry(root, fs::directory_options::skip_permission_denied,
+                                                error);
+         !error && entry != fs::recursive_directory_iterator() && used < diskette_clusters &&
+         visited < most_entries_counted;
+         entry.increment(error), ++visited) {
+        std::error_code unreadable;
+        const fs::file_status status = entry->symlink_status(unreadable);
+        if (fs::is_directory(status)) {
+            ++used;
+        } else if (fs::is_regular_file(status)) {
+            const std::uintmax_t size = entry->file_size(unreadable);
+            used += unreadable ? 0 : clusters_of(size);
+        }
+    }
+    return used;
+}
 } // namespace
 
 Drive::Drive(char letter, MediaKind kind) : letter_(letter), kind_(kind) {}
@@ -29,8 +61,8 @@ void Drive::insert(const DriveSpec& disk) {
                                     disk.current_folder);
     }
     const std::uint32_t identity = identity_of(tree.root());
-    disk_ = std::make_unique<Disk>(Disk{std::move(tree), identity, disk.free_bytes, disk.label,
-                                        disk.read_only, disk.unformatted});
+    disk_ = std::make_unique<Disk>(Disk{std::move(tree), identity, disk.free_bytes, disk.size_bytes,
+                                        disk.label, disk.read_only, disk.unformatted});
     current_folder_ = folder_text(folder->components);
     boot_image_.reset();
 }
@@ -143,16 +175,28 @@ void Drive::move_attributes(const std::filesystem::path& from, const std::filesy
     }
 }
 
+std::pair<std::uint64_t, std::uint64_t> Drive::host_space() const {
+    struct statvfs status {};
+    if (statvfs(disk_->tree.root().c_str(), &status) != 0) {
+        return {0, 0};
+    }
+    return {std::uint64_t(status.f_bavail) * status.f_frsize,
+            std::uint64_t(status.f_blocks) * status.f_frsize};
+}
+
 DiskFigures Drive::figures() const {
+    if (disk_->size_bytes) {
+        return figures_for_disk_size(*disk_->size_bytes,
+                                     disk_->free_bytes.value_or(host_space().first));
+    }
     if (disk_->free_bytes) {
         return figures_for_free_bytes(*disk_->free_bytes);
     }
-    struct statvfs status {};
-    if (statvfs(disk_->tree.root().c_str(), &status) != 0) {
-        return figures_from_host(0, 0);
+    const auto [free_bytes, total_bytes] = host_space();
+    if (kind_ == MediaKind::floppy) {
+        return figures_for_diskette(diskette_clusters_used(disk_->tree.root()), free_bytes);
     }
-    return figures_from_host(std::uint64_t(status.f_bavail) * status.f_frsize,
-                             std::uint64_t(status.f_blocks) * status.f_frsize);
+    return figures_from_host(free_bytes, total_bytes);
 }
 
 const BootImage& Drive::boot_image() const {

@@ -105,12 +105,15 @@ class Drive {
         HostTree tree;
         std::uint32_t identity;
         std::optional<std::uint64_t> free_bytes;
+        std::optional<std::uint64_t> size_bytes;
         std::optional<std::string> label;
         bool read_only;
         bool unformatted;
     };
 
     DirectoryEntry entry_of(const HostEntry& host) const;
+    // What the host's file system has free and in all where the disk's folder lies.
+    std::pair<std::uint64_t, std::uint64_t> host_space() const;
     std::uint32_t identity_of(const std::filesystem::path& folder);
 
     char letter_;

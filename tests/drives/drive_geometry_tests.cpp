@@ -54,6 +54,41 @@ TEST(DiskFigures, ProductsStayBelowTwoToTheThirtyFirst) {
     EXPECT_GE(host.total_clusters, host.free_clusters);
 }
 
+TEST(DiskFigures, AHostBeyondSixteenBitsReportsTheLargestDiskDosFiveMakes) {
+    const DiskFigures host = figures_from_host(900'000'000'000ull, 2'000'000'000'000ull);
+    EXPECT_EQ(host.sectors_per_cluster, 64);
+    EXPECT_EQ(host.total_clusters, largest_fat16_clusters);
+    EXPECT_EQ(host.free_clusters, largest_fat16_clusters);
+}
+
+TEST(DiskFigures, ADiskOfAGivenSizeHasTheSmallestClustersThatCountItIn16Bits) {
+    struct Case {
+        std::uint64_t size, free;
+        std::uint16_t sectors_per_cluster, total, free_clusters;
+    };
+    const Case cases[] = {
+        {20'480'000, 1ull << 40, 1, 40'000, 40'000},  // free capped at the size
+        {20'480'000, 1'000'000, 1, 40'000, 1'953},    // free in whole clusters
+        {100'000'000, 1ull << 40, 4, 48'828, 48'828}, // 2 KiB clusters
+        {1ull << 40, 0, 64, 65'535, 0},               // capped below 2^31 bytes
+    };
+    for (const Case& c : cases) {
+        const DiskFigures got = figures_for_disk_size(c.size, c.free);
+        EXPECT_EQ(got.bytes_per_sector, 512) << c.size;
+        EXPECT_EQ(got.sectors_per_cluster, c.sectors_per_cluster) << c.size;
+        EXPECT_EQ(got.total_clusters, c.total) << c.size;
+        EXPECT_EQ(got.free_clusters, c.free_clusters) << c.size << " " << c.free;
+    }
+}
+
+TEST(DiskFigures, ADisketteHasWhatItsFilesLeaveOfItsClusters) {
+    EXPECT_EQ(figures_for_diskette(0, 1ull << 40).free_bytes(), 1'457'664u);
+    EXPECT_EQ(figures_for_diskette(100, 1ull << 40).free_clusters, 2'747);
+    EXPECT_EQ(figures_for_diskette(5'000, 1ull << 40).free_clusters, 0);
+    EXPECT_EQ(figures_for_diskette(0, 10 * 512).free_clusters, 10); // a nearly full host
+    EXPECT_EQ(figures_for_diskette(0, 0).total_clusters, diskette_clusters);
+}
+
 TEST(DiskFigures, AFigureWithALargePrimeFactorIsRoundedDownToWholeClusters) {
     const std::uint64_t prime = 1'000'003; // no split with counts of 65,535 or less
     const DiskFigures got = figures_for_free_bytes(prime);

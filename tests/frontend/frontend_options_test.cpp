@@ -104,17 +104,18 @@ TEST(CommandLine, MachineOptionsSetTheDescription) {
 }
 
 TEST(CommandLine, DrivesEnvironmentAndPrinterReachDos) {
-    const RunOptions options =
-        parsed({"--drive", "c=" + folder() + ",free=1000000,label=wenk disk,cwd=wenk/inv",
-                "--drive", "A=" + folder() + ",ro", "--drive", "D=" + folder() + ",unformatted",
-                "--env", "comspec=C:\\COMMAND.COM", "--env", "EMPTY=", "--unset", "path",
-                "--printer", "out.prn", "--current", "d:"});
+    const RunOptions options = parsed(
+        {"--drive", "c=" + folder() + ",free=1000000,size=20480000,label=wenk disk,cwd=wenk/inv",
+         "--drive", "A=" + folder() + ",ro", "--drive", "D=" + folder() + ",unformatted", "--env",
+         "comspec=C:\\COMMAND.COM", "--env", "EMPTY=", "--unset", "path", "--printer", "out.prn",
+         "--current", "d:"});
     const pc::MachineConfig& machine = options.machine;
     ASSERT_EQ(machine.drives.size(), 3u);
     const pc::DriveSpec& c = machine.drives[0];
     EXPECT_EQ(c.letter, 'C');
     EXPECT_EQ(c.host_folder, std::filesystem::path(folder()));
     EXPECT_EQ(c.free_bytes, 1000000u);
+    EXPECT_EQ(c.size_bytes, 20480000u);
     EXPECT_EQ(c.label, "WENK DISK");
     EXPECT_EQ(c.current_folder, "\\WENK\\INV");
     EXPECT_TRUE(machine.drives[1].read_only);
@@ -158,6 +159,8 @@ INSTANTIATE_TEST_SUITE_P(
         std::vector<std::string>{"--drive", "A=,unformatted"},
         std::vector<std::string>{"--drive", "B="}, // one floppy drive only
         std::vector<std::string>{"--drive", "C=" + folder() + ",free=lots"},
+        std::vector<std::string>{"--drive", "C=" + folder() + ",size=511"},
+        std::vector<std::string>{"--drive", "A=" + folder() + ",size=20480000"}, // a diskette
         std::vector<std::string>{"--drive", "C=" + folder() + ",label=TWELVE CHARS"},
         std::vector<std::string>{"--drive", "C=" + folder() + ",label=A.B"},
         std::vector<std::string>{"--drive", "C=" + folder() + ",cwd=\\A\\..\\B"},
