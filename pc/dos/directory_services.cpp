@@ -558,8 +558,11 @@ void DirectoryServices::find_first_fcb(Registers& registers) {
         state.pattern[i] = (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
     }
     state.attributes = attributes;
-    state.folder =
-        folder_number(drive->letter(), drives::folder_components(drive->current_folder()));
+    // The volume label lives in the root, whatever the current folder.
+    const bool label_search = attributes == attribute::volume_label;
+    state.folder = folder_number(drive->letter(),
+                                 label_search ? std::vector<std::string>{}
+                                              : drives::folder_components(drive->current_folder()));
     context_.memory.write16(body.plus(fcb::folder), state.folder);
     context_.memory.write16(body.plus(fcb::next), 0);
     find_next_fcb(registers);

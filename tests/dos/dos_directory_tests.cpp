@@ -248,6 +248,9 @@ TEST_F(DosDirectories, SearchesInTwoTransferAreasGoOnIndependently) {
 
 TEST_F(DosDirectories, TheVolumeLabelIsFoundThroughAnExtendedFcb) {
     config.drives[0].label = "DATA 1";
+    // The label lives in the root, whatever the current folder.
+    std::filesystem::create_directories(config.drives[0].host_folder.value() / "WENK");
+    config.drives[0].current_folder = "\\WENK";
     TempFolder d;
     config.drives.push_back(fixed_drive('D', d.path()));
     run([&](Calls& calls) {
