@@ -1,52 +1,22 @@
 // WENKMENU as a user runs it: a script on the headless machine, the last screen read back.
-#include "support/child_process.hpp"
-#include "support/temp_folder.hpp"
+#include "wenkmenu_runner.hpp"
 
-#include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::vector<std::string> rows;
-};
+using menulib::testing_support::Outcome;
+using menulib::testing_support::shows;
 
 class WenkmenuProgram : public testing::Test {
   protected:
     Outcome run(const std::string& script, const std::vector<std::string>& options) {
-        const auto script_file = folder_.path() / "MENU.PRG";
-        const auto screen_file = folder_.path() / "screen.json";
-        std::ofstream(script_file, std::ios::binary) << script;
-        std::filesystem::remove(screen_file);
-        std::vector<std::string> arguments{std::string(WENK_BINARY_DIR) + "/WENKMENU",
-                                           "--headless"};
-        arguments.insert(arguments.end(), options.begin(), options.end());
-        arguments.insert(arguments.end(), {"--screen", screen_file.string(), script_file.string()});
-        Outcome outcome;
-        outcome.status = wenk_test::run_child(arguments);
-        std::ifstream screen(screen_file);
-        if (screen) {
-            const nlohmann::json event = nlohmann::json::parse(screen);
-            outcome.rows = event.at("rows").get<std::vector<std::string>>();
-        }
-        return outcome;
+        return runner_.run(script, options);
     }
 
   private:
-    wenk_test::TempFolder folder_;
+    menulib::testing_support::WenkmenuRunner runner_;
 };
-
-bool shows(const Outcome& outcome, const std::string& text) {
-    for (const std::string& row : outcome.rows) {
-        if (row.find(text) != std::string::npos) {
-            return true;
-        }
-    }
-    return false;
-}
 
 struct ScriptCase {
     const char* what;

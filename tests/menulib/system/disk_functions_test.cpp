@@ -1,5 +1,5 @@
 // Drives, folders, labels and disk figures on the emulated DOS.
-#include "file_library_fixture.hpp"
+#include "menulib/system/file_library_fixture.hpp"
 
 namespace menulib::testing_support {
 namespace {

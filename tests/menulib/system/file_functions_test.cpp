@@ -1,5 +1,5 @@
 // FOPEN to FERROR on the emulated DOS, through the run time as the program's code calls them.
-#include "file_library_fixture.hpp"
+#include "menulib/system/file_library_fixture.hpp"
 
 namespace menulib::testing_support {
 namespace {

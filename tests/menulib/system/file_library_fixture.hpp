@@ -6,6 +6,7 @@
 #include "pc/board/machine.hpp"
 #include "pc/core/control_flow.hpp"
 #include "runtime/runtime.hpp"
+#include "support/temp_folder.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -13,14 +14,12 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 
 namespace menulib::testing_support {
 
 class LibrarySession {
   public:
-    LibrarySession(pc::Machine& on, runtime::Runtime& run_time)
-        : machine(on), runtime(run_time) {}
+    LibrarySession(pc::Machine& on, runtime::Runtime& run_time) : machine(on), runtime(run_time) {}
 
     runtime::Value value(std::string_view expression) {
         try {
@@ -66,25 +65,16 @@ class LibrarySession {
 
 class FileLibraryTest : public testing::Test {
   protected:
-    FileLibraryTest()
-        : folder_(std::filesystem::temp_directory_path() /
-                  ("wenk-files-" + std::to_string(::getpid()) + "-" +
-                   testing::UnitTest::GetInstance()->current_test_info()->name())) {
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(c_folder());
+    FileLibraryTest() {
         pc::DriveSpec c;
         c.letter = 'C';
         c.host_folder = c_folder();
         config.drives.push_back(c);
     }
-    ~FileLibraryTest() override { std::filesystem::remove_all(folder_); }
 
-    std::filesystem::path c_folder() const { return folder_ / "c"; }
+    std::filesystem::path c_folder() const { return folder_.folder("c"); }
     // A further host folder, for another drive.
-    std::filesystem::path folder(const std::string& name) const {
-        std::filesystem::create_directories(folder_ / name);
-        return folder_ / name;
-    }
+    std::filesystem::path folder(const std::string& name) const { return folder_.folder(name); }
     pc::DriveSpec& drive_c() { return config.drives.front(); }
     void use_dos(std::uint8_t major, std::uint8_t minor) {
         config.dos_major = major;
@@ -92,12 +82,9 @@ class FileLibraryTest : public testing::Test {
     }
 
     void write_file(const std::string& name, std::string_view bytes) const {
-        std::ofstream(c_folder() / name, std::ios::binary) << bytes;
+        folder_.write("c/" + name, bytes);
     }
-    std::string read_file(const std::string& name) const {
-        std::ifstream in(c_folder() / name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
+    std::string read_file(const std::string& name) const { return folder_.read("c/" + name); }
 
     // Runs the body inside the menu program, after the run time's start-up.
     void on_machine(const std::function<void(LibrarySession&)>& body) {
@@ -131,7 +118,7 @@ class FileLibraryTest : public testing::Test {
         const std::function<void(LibrarySession&)>& body_;
     };
 
-    std::filesystem::path folder_;
+    wenk_test::TempFolder folder_;
 };
 
 } // namespace menulib::testing_support

@@ -1,5 +1,5 @@
 // The line reader on the emulated DOS: lines forwards and backwards, and the block search.
-#include "file_library_fixture.hpp"
+#include "menulib/system/file_library_fixture.hpp"
 
 namespace menulib::testing_support {
 namespace {

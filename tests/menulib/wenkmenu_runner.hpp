@@ -1,0 +1,56 @@
+#pragma once
+// WENKMENU as a user runs it: a script on the headless machine, in a temporary folder of the
+// test's own, the last screen read back.
+#include "support/child_process.hpp"
+#include "support/temp_folder.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace menulib::testing_support {
+
+struct Outcome {
+    int status = -1;
+    std::vector<std::string> rows;
+};
+
+class WenkmenuRunner {
+  public:
+    const std::filesystem::path& folder() const { return folder_.path(); }
+
+    Outcome run(const std::string& script, const std::vector<std::string>& options) const {
+        const auto script_file = folder_ / "MENU.PRG";
+        const auto screen_file = folder_ / "screen.json";
+        std::ofstream(script_file, std::ios::binary) << script;
+        std::filesystem::remove(screen_file);
+        std::vector<std::string> arguments{std::string(WENK_BINARY_DIR) + "/WENKMENU",
+                                           "--headless"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        arguments.insert(arguments.end(), {"--screen", screen_file.string(), script_file.string()});
+        Outcome outcome;
+        outcome.status = wenk_test::run_child(arguments);
+        std::ifstream screen(screen_file);
+        if (screen) {
+            const nlohmann::json event = nlohmann::json::parse(screen);
+            outcome.rows = event.at("rows").get<std::vector<std::string>>();
+        }
+        return outcome;
+    }
+
+  private:
+    wenk_test::TempFolder folder_;
+};
+
+inline bool shows(const Outcome& outcome, const std::string& text) {
+    for (const std::string& row : outcome.rows) {
+        if (row.find(text) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace menulib::testing_support
