@@ -29,6 +29,14 @@ inline std::optional<std::uint16_t> handle(const runtime::CallContext& call, int
     return std::uint16_t(call._parni(n));
 }
 
+// What every function with a handle does first: the last-error value cleared, the handle of
+// argument 1 read.
+inline std::optional<std::uint16_t> clear_and_take_handle(const runtime::CallContext& call,
+                                                          ErrorRecorder& errors) {
+    errors.clear();
+    return handle(call, 1, errors);
+}
+
 inline std::uint16_t count(const runtime::CallContext& call, int n) {
     return std::uint16_t(call._parni(n));
 }

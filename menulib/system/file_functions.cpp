@@ -73,8 +73,7 @@ void FileFunctions::fcreate(runtime::CallContext& call) {
 }
 
 void FileFunctions::fclose(runtime::CallContext& call) {
-    errors_.clear();
-    const auto handle = file_arguments::handle(call, 1, errors_);
+    const auto handle = file_arguments::clear_and_take_handle(call, errors_);
     if (!handle) {
         return call._retl(false);
     }
@@ -86,8 +85,7 @@ void FileFunctions::fclose(runtime::CallContext& call) {
 }
 
 void FileFunctions::fread(runtime::CallContext& call) {
-    errors_.clear();
-    const auto handle = file_arguments::handle(call, 1, errors_);
+    const auto handle = file_arguments::clear_and_take_handle(call, errors_);
     if (!handle) {
         return call._retnl(0);
     }
@@ -103,8 +101,7 @@ void FileFunctions::fread(runtime::CallContext& call) {
 }
 
 void FileFunctions::freadstr(runtime::CallContext& call) {
-    errors_.clear();
-    const auto handle = file_arguments::handle(call, 1, errors_);
+    const auto handle = file_arguments::clear_and_take_handle(call, errors_);
     const std::uint16_t wanted = count(call, 2);
     if (!handle || wanted == unreadable_count) {
         return call._retc(std::string_view());
@@ -130,8 +127,7 @@ void FileFunctions::freadstr(runtime::CallContext& call) {
 }
 
 void FileFunctions::fwrite(runtime::CallContext& call) {
-    errors_.clear();
-    const auto handle = file_arguments::handle(call, 1, errors_);
+    const auto handle = file_arguments::clear_and_take_handle(call, errors_);
     if (!handle) {
         return call._retnl(0);
     }
@@ -149,8 +145,7 @@ void FileFunctions::fwrite(runtime::CallContext& call) {
 }
 
 void FileFunctions::fseek(runtime::CallContext& call) {
-    errors_.clear();
-    const auto handle = file_arguments::handle(call, 1, errors_);
+    const auto handle = file_arguments::clear_and_take_handle(call, errors_);
     if (!handle) {
         return call._retnl(failed);
     }
@@ -160,8 +155,7 @@ void FileFunctions::fseek(runtime::CallContext& call) {
 }
 
 void FileFunctions::ftell(runtime::CallContext& call) {
-    errors_.clear();
-    const auto handle = file_arguments::handle(call, 1, errors_);
+    const auto handle = file_arguments::clear_and_take_handle(call, errors_);
     if (!handle) {
         return call._retnl(failed);
     }

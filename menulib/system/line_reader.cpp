@@ -129,8 +129,7 @@ guest::SeekResult LineReader::step_back(std::uint16_t handle, std::uint32_t from
 }
 
 void LineReader::freadline(runtime::CallContext& call) {
-    errors_.clear();
-    const auto handle = file_arguments::handle(call, 1, errors_);
+    const auto handle = file_arguments::clear_and_take_handle(call, errors_);
     if (!handle) {
         return call._retc(std::string_view());
     }
@@ -154,8 +153,7 @@ void LineReader::freadline(runtime::CallContext& call) {
 }
 
 void LineReader::fadvance(runtime::CallContext& call) {
-    errors_.clear();
-    const auto handle = file_arguments::handle(call, 1, errors_);
+    const auto handle = file_arguments::clear_and_take_handle(call, errors_);
     if (!handle) {
         return call._retnl(failed);
     }
@@ -255,8 +253,7 @@ std::int32_t LineReader::previous_line(std::uint16_t handle, std::uint32_t limit
 }
 
 void LineReader::fbol(runtime::CallContext& call) {
-    errors_.clear();
-    const auto handle = file_arguments::handle(call, 1, errors_);
+    const auto handle = file_arguments::clear_and_take_handle(call, errors_);
     if (!handle) {
         return call._retnl(failed);
     }
@@ -265,8 +262,7 @@ void LineReader::fbol(runtime::CallContext& call) {
 }
 
 void LineReader::frewind(runtime::CallContext& call) {
-    errors_.clear();
-    const auto handle = file_arguments::handle(call, 1, errors_);
+    const auto handle = file_arguments::clear_and_take_handle(call, errors_);
     if (!handle) {
         return call._retnl(failed);
     }
@@ -274,39 +270,28 @@ void LineReader::frewind(runtime::CallContext& call) {
     call._retnl(previous_line(*handle, scan_limit(call), byte.at()));
 }
 
-void LineReader::move_to(std::uint16_t handle, guest::SeekFrom from, runtime::CallContext& call) {
-    call._retl(checked(dos_.seek(handle, 0, from)).has_value());
+void LineReader::move_to(runtime::CallContext& call, guest::SeekFrom from) {
+    const auto handle = file_arguments::clear_and_take_handle(call, errors_);
+    call._retl(handle && checked(dos_.seek(*handle, 0, from)));
 }
 
 void LineReader::ftop(runtime::CallContext& call) {
-    errors_.clear();
-    const auto handle = file_arguments::handle(call, 1, errors_);
-    if (!handle) {
-        return call._retl(false);
-    }
-    move_to(*handle, guest::SeekFrom::start, call);
+    move_to(call, guest::SeekFrom::start);
 }
 
 void LineReader::fbot(runtime::CallContext& call) {
-    errors_.clear();
-    const auto handle = file_arguments::handle(call, 1, errors_);
-    if (!handle) {
-        return call._retl(false);
-    }
-    move_to(*handle, guest::SeekFrom::end, call);
+    move_to(call, guest::SeekFrom::end);
 }
 
 void LineReader::fbof(runtime::CallContext& call) {
-    errors_.clear();
-    const auto handle = file_arguments::handle(call, 1, errors_);
+    const auto handle = file_arguments::clear_and_take_handle(call, errors_);
     const auto position =
         handle ? checked(dos_.seek(*handle, 0, guest::SeekFrom::current)) : std::nullopt;
     call._retl(position == 0u);
 }
 
 void LineReader::feof(runtime::CallContext& call) {
-    errors_.clear();
-    const auto handle = file_arguments::handle(call, 1, errors_);
+    const auto handle = file_arguments::clear_and_take_handle(call, errors_);
     const auto position =
         handle ? checked(dos_.seek(*handle, 0, guest::SeekFrom::current)) : std::nullopt;
     if (!position) {

@@ -49,7 +49,8 @@ class LineReader {
                                              std::optional<std::uint32_t>& position);
     // The position after a move, or nothing with the error recorded.
     std::optional<std::uint32_t> checked(const guest::SeekResult& result);
-    void move_to(std::uint16_t handle, guest::SeekFrom from, runtime::CallContext& call);
+    // FTOP and FBOT: .T. once the pointer is at the start or the end.
+    void move_to(runtime::CallContext& call, guest::SeekFrom from);
     std::int32_t locate(runtime::CallContext& call, std::uint16_t handle);
     // The file's length, the pointer left where it was.
     std::optional<std::uint32_t> length(std::uint16_t handle, std::uint32_t position);
