@@ -182,10 +182,13 @@ int main(int argc, char** argv) {
         };
         benchmark::RegisterBenchmark("FreadlineLines", with_files(emulated_lines));
         benchmark::RegisterBenchmark("HostGetline", with_files(host_lines));
+        // grep's time is a whole process's, most of it in the child: real time for both.
         benchmark::RegisterBenchmark("FlocateNearTheEnd", with_files(emulated_search))
-            ->Unit(benchmark::kMillisecond);
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
         benchmark::RegisterBenchmark("GrepNearTheEnd", with_files(host_search))
-            ->Unit(benchmark::kMillisecond);
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
     };
     using Goal = bench::Comparison::Goal;
     const std::vector<bench::Comparison> comparisons = {
