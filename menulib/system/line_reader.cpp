@@ -204,6 +204,19 @@ std::optional<std::int32_t> LineReader::stepped_back(std::uint16_t handle,
     return *position == 0 ? std::optional<std::int32_t>(0) : std::nullopt;
 }
 
+std::optional<bool> LineReader::read_carriage_return(std::uint16_t handle, guest::FarPtr into,
+                                                     std::uint32_t& position) {
+    const ByteRead next = read_byte(handle, into);
+    if (next.error != 0) {
+        errors_.record(next.error);
+        return std::nullopt;
+    }
+    if (next.byte) {
+        ++position;
+    }
+    return next.byte == carriage_return;
+}
+
 std::int32_t LineReader::previous_line(std::uint16_t handle, std::uint32_t limit,
                                        guest::FarPtr into) {
     auto position = checked(dos_.seek(handle, 0, guest::SeekFrom::current));
@@ -217,15 +230,11 @@ std::int32_t LineReader::previous_line(std::uint16_t handle, std::uint32_t limit
         if (left == 0) {
             return std::int32_t(*position);
         }
-        const ByteRead next = read_byte(handle, into);
-        if (next.error != 0) {
-            errors_.record(next.error);
+        const auto carriage_return_read = read_carriage_return(handle, into, *position);
+        if (!carriage_return_read) {
             return failed;
         }
-        if (next.byte) {
-            ++*position;
-        }
-        if (next.byte == carriage_return) {
+        if (*carriage_return_read) {
             break;
         }
         if (const auto stop = stepped_back(handle, position)) {
@@ -238,15 +247,11 @@ std::int32_t LineReader::previous_line(std::uint16_t handle, std::uint32_t limit
         if (const auto stop = stepped_back(handle, position)) {
             return *stop;
         }
-        const ByteRead next = read_byte(handle, into);
-        if (next.error != 0) {
-            errors_.record(next.error);
+        const auto carriage_return_read = read_carriage_return(handle, into, *position);
+        if (!carriage_return_read) {
             return failed;
         }
-        if (next.byte) {
-            ++*position;
-        }
-        if (next.byte == carriage_return || --left == 0) {
+        if (*carriage_return_read || --left == 0) {
             return std::int32_t(*position);
         }
     }

@@ -38,6 +38,10 @@ class LineReader {
         std::uint16_t error = 0;
     };
     ByteRead read_byte(std::uint16_t handle, guest::FarPtr into);
+    // Reads the byte at the pointer, keeping `position` after it: whether it was a CR (a byte
+    // missing at the end of the file is not), or nothing on a DOS error, recorded.
+    std::optional<bool> read_carriage_return(std::uint16_t handle, guest::FarPtr into,
+                                             std::uint32_t& position);
     // The positions FBOL and FREWIND return; -1 with the error recorded.
     std::int32_t beginning_of_line(std::uint16_t handle, std::uint32_t limit, guest::FarPtr into);
     std::int32_t previous_line(std::uint16_t handle, std::uint32_t limit, guest::FarPtr into);
