@@ -4,6 +4,7 @@
 // Each family keeps its state in its own object here.
 #include "guest/program.hpp"
 #include "menulib/screen/family_steps.hpp"
+#include "menulib/screen/font_functions.hpp"
 #include "menulib/screen/library_lifecycle.hpp"
 #include "menulib/screen/video_functions.hpp"
 #include "menulib/terminal/terminal_driver.hpp"
@@ -31,6 +32,7 @@ class MenuLibrary final : public runtime::Library {
     menulib::SettingsSteps settings_steps_;
     menulib::FieldInputSteps field_input_steps_;
     menulib::VideoFunctions video_;
+    menulib::FontFunctions fonts_;
     menulib::LibraryLifecycle lifecycle_;
 };
 
