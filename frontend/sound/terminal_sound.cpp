@@ -1,6 +1,7 @@
 #include "frontend/sound/terminal_sound.hpp"
 
 #include <SDL2/SDL.h>
+#include <alsa/asoundlib.h>
 
 namespace frontend {
 
@@ -15,6 +16,10 @@ constexpr std::uint32_t lead_samples = SpeakerTrack::sample_rate / 16; // 62.5 m
 constexpr std::uint32_t most_queued_samples = 8 * lead_samples;
 constexpr std::uint16_t device_buffer_samples = 1024;
 constexpr int play = 0;
+
+// ALSA writes its complaints (no sound card, no such device) to stderr, which is the
+// terminal's screen: SDL's ALSA backend uses this same library, which then keeps quiet.
+void keep_alsa_quiet(const char*, int, const char*, int, const char*, ...) {}
 
 } // namespace
 
@@ -39,6 +44,7 @@ TerminalSound::~TerminalSound() {
 bool TerminalSound::open_device() {
     // The terminal driver handles the signals itself.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    snd_lib_error_set_handler(keep_alsa_quiet);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         return false;
     }
