@@ -96,7 +96,7 @@ bool FontFunctions::load(runtime::CallContext& call, const DisplayFont& font) {
 // 350 scan lines give 25 rows of 14-line cells; the mode set keeps the text on the screen.
 void FontFunctions::switch_to_25_rows_of_14_lines() {
     video_.wait_for_vertical_retrace();
-    select_scan_lines(guest::alternate_select::scan_lines_350);
+    video_bios_.select_scan_lines(guest::alternate_select::scan_lines_350);
     video_bios_.set_mode(guest::video_mode::colour_text_80 | guest::video_mode::keep_memory);
 }
 
@@ -106,33 +106,9 @@ void FontFunctions::load_glyphs(runtime::CallContext& call, const DisplayFont& f
     runtime::Runtime& runtime = call.runtime();
     const guest::FarPtr table = runtime.allocator().allocate(std::uint32_t(font.glyphs.size()));
     runtime.cpu().write_block(table, font.glyphs);
-    guest::Registers registers;
-    registers.set_ah(guest::video_function::character_generator);
-    registers.set_al(generator::load_user_font);
-    registers.set_bh(bytes_per_glyph);
-    registers.set_bl(block);
-    registers.cx = font.glyph_count;
-    registers.dx = fonts::first_character;
-    registers.es = table.segment;
-    registers.bp = table.offset;
-    video_bios_.call(registers);
+    video_bios_.load_user_font(table, font.glyph_count, fonts::first_character, bytes_per_glyph,
+                               block);
     runtime.allocator().release(table);
-}
-
-void FontFunctions::select_scan_lines(std::uint8_t scan_lines) {
-    guest::Registers registers;
-    registers.set_ah(guest::video_function::alternate_select);
-    registers.set_al(scan_lines);
-    registers.set_bl(guest::alternate_select::select_scan_lines);
-    video_bios_.call(registers);
-}
-
-void FontFunctions::call_character_generator(std::uint8_t subfunction, std::uint8_t block) {
-    guest::Registers registers;
-    registers.set_ah(guest::video_function::character_generator);
-    registers.set_al(subfunction);
-    registers.set_bl(block);
-    video_bios_.call(registers);
 }
 
 // The EGA's own font is 8 x 14 on 350 lines; the VGA's and MCGA's 8 x 16 on 400. Mode 3 clears
@@ -144,13 +120,13 @@ void FontFunctions::flreset(runtime::CallContext& call) {
     }
     const bool ega = video_.state().adapter == adapter_code::ega;
     video_.wait_for_vertical_retrace();
-    select_scan_lines(ega ? guest::alternate_select::scan_lines_350
-                          : guest::alternate_select::scan_lines_400);
+    video_bios_.select_scan_lines(ega ? guest::alternate_select::scan_lines_350
+                                      : guest::alternate_select::scan_lines_400);
     video_bios_.set_mode(guest::video_mode::colour_text_80);
     video_.wait_for_vertical_retrace();
-    call_character_generator(ega ? generator::load_rom_8x14_font : generator::load_rom_8x16_font,
-                             0);
-    call_character_generator(generator::select_blocks, first_block_select);
+    video_bios_.character_generator(
+        ega ? generator::load_rom_8x14_font : generator::load_rom_8x16_font, 0);
+    video_bios_.character_generator(generator::select_blocks, first_block_select);
     video_.reinitialise();
     call._retl(1);
 }

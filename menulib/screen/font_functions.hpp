@@ -3,10 +3,10 @@
 // characters from the space to z, and FLRESET, which puts the adapter's own font back. The
 // library keeps no record of the font loaded: the adapter holds it until the next load or mode
 // set.
+#include "guest/bios_calls.hpp"
 #include "guest/processor.hpp"
 #include "menulib/host/function_table.hpp"
 #include "menulib/screen/video_functions.hpp"
-#include "menulib/terminal/machine_services.hpp"
 
 #include <cstdint>
 #include <span>
@@ -38,11 +38,9 @@ class FontFunctions {
     bool takes_fonts() const;
     void switch_to_25_rows_of_14_lines();
     void load_glyphs(runtime::CallContext& call, const DisplayFont& font, std::uint8_t block);
-    void select_scan_lines(std::uint8_t scan_lines);
-    void call_character_generator(std::uint8_t subfunction, std::uint8_t block);
 
     VideoFunctions& video_;
-    VideoBiosCalls video_bios_;
+    guest::VideoBios video_bios_;
 };
 
 } // namespace menulib

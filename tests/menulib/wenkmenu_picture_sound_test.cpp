@@ -1,12 +1,12 @@
 // WENKMENU's screen as a picture and its speaker as a WAV file, as a user asks for them.
 #include "support/child_process.hpp"
+#include "support/temp_folder.hpp"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <png.h>
-#include <unistd.h>
 
 namespace {
 
@@ -50,32 +50,26 @@ std::uint32_t little_endian(const std::vector<char>& bytes, std::size_t at, int 
 
 class WenkmenuPictureAndSound : public testing::Test {
   protected:
-    WenkmenuPictureAndSound()
-        : folder_(std::filesystem::temp_directory_path() /
-                  ("wenkmenu-picture-" + std::to_string(::getpid()))) {
-        std::filesystem::create_directories(folder_ / "each");
-    }
-    ~WenkmenuPictureAndSound() override { std::filesystem::remove_all(folder_); }
+    WenkmenuPictureAndSound() { std::filesystem::create_directories(path("each")); }
 
     int run(const std::string& script, const std::vector<std::string>& options) {
-        std::ofstream(folder_ / "MENU.PRG", std::ios::binary) << script;
+        std::ofstream(path("MENU.PRG"), std::ios::binary) << script;
         std::vector<std::string> arguments{std::string(WENK_BINARY_DIR) + "/WENKMENU",
                                            "--headless"};
         arguments.insert(arguments.end(), options.begin(), options.end());
-        arguments.push_back((folder_ / "MENU.PRG").string());
+        arguments.push_back(path("MENU.PRG").string());
         return wenk_test::run_child(arguments);
     }
-    std::filesystem::path path(const std::string& name) const { return folder_ / name; }
+    std::filesystem::path path(const std::string& name) const { return folder_.path() / name; }
 
   private:
-    std::filesystem::path folder_;
+    wenk_test::TempFolder folder_;
 };
 
 // The screen's second row after FLBROADWAY: its A as the font draws it, in 14-line cells.
 TEST_F(WenkmenuPictureAndSound, ThePictureShowsTheLoadedFontInTheAdaptersPixels) {
-    const int status =
-        run("FLBROADWAY()\n? \"A\"\n",
-            {"--png", path("last.png").string(), "--png-each", path("each").string()});
+    const int status = run("FLBROADWAY()\n? \"A\"\n", {"--png", path("last.png").string(),
+                                                       "--png-each", path("each").string()});
     ASSERT_EQ(status, 0);
     const Image last = read_png(path("last.png"));
     ASSERT_EQ(last.width, 720u);
