@@ -19,6 +19,8 @@ constexpr std::uint16_t font_rows = 25;
 constexpr std::uint16_t font_columns = 80;
 constexpr std::uint16_t font_character_height = 14;
 // The block named in the call, 1 to 4, is the generator's block number plus one.
+constexpr std::uint8_t first_block = 0;
+// The character map select that shows the first block for both character sets.
 constexpr std::uint8_t first_block_select = 0;
 
 template <std::size_t bytes>
@@ -125,7 +127,7 @@ void FontFunctions::flreset(runtime::CallContext& call) {
     video_bios_.set_mode(guest::video_mode::colour_text_80);
     video_.wait_for_vertical_retrace();
     video_bios_.character_generator(
-        ega ? generator::load_rom_8x14_font : generator::load_rom_8x16_font, 0);
+        ega ? generator::load_rom_8x14_font : generator::load_rom_8x16_font, first_block);
     video_bios_.character_generator(generator::select_blocks, first_block_select);
     video_.reinitialise();
     call._retl(1);

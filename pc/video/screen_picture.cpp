@@ -12,6 +12,7 @@ namespace pc {
 namespace {
 
 constexpr int glyph_bits = 8;
+constexpr unsigned all_dots = 0xFF;
 constexpr int nine_dot_cell = 9;
 // Line-drawing characters repeat their eighth column into the ninth, so that boxes join.
 constexpr std::uint8_t first_line_drawing = 0xC0;
@@ -196,7 +197,7 @@ void ScreenPainter::paint_cell(const VideoAdapter& adapter, const CellLayout& ce
     const int lines = std::min(cell.height, int(glyph.size()));
     for (int line = 0; line < cell.height; ++line) {
         const bool underline = colours.underline && line == cell.height - 1;
-        const unsigned bits = underline ? 0xFFu : line < lines ? glyph[std::size_t(line)] : 0u;
+        const unsigned bits = underline ? all_dots : line < lines ? glyph[std::size_t(line)] : 0u;
         const bool ninth = underline || (line_drawing && (bits & 1u) != 0);
         for (int repeat = 0; repeat < cell.line_repeat; ++repeat) {
             const int y = top + line * cell.line_repeat + repeat;
