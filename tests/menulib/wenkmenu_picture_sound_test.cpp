@@ -126,4 +126,11 @@ TEST_F(WenkmenuPictureAndSound, TheWavHoldsTheTracesToneAtItsFrequencyAndLength)
     EXPECT_NEAR(double(edges), 2 * hz * seconds, 2.0 + 2 * seconds);
 }
 
+TEST_F(WenkmenuPictureAndSound, AFileThatCannotBeWrittenIsABadOption) {
+    for (const char* option : {"--png", "--wav"}) {
+        SCOPED_TRACE(option);
+        EXPECT_EQ(run("? 1\n", {option, path("no-such-folder/file").string()}), 64);
+    }
+}
+
 } // namespace
