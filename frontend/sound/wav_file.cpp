@@ -31,10 +31,11 @@ void put32(std::ofstream& file, std::uint32_t value) {
 
 } // namespace
 
-WavFile::WavFile(const std::filesystem::path& path, pc::Machine& machine) : machine_(machine) {
-    file_.open(path, std::ios::binary | std::ios::trunc);
+WavFile::WavFile(std::filesystem::path path, pc::Machine& machine)
+    : path_(std::move(path)), machine_(machine) {
+    file_.open(path_, std::ios::binary | std::ios::trunc);
     if (!file_) {
-        throw BadOption("--wav " + path.string() + ": cannot write this file");
+        throw BadOption("--wav " + path_.string() + ": cannot write this file");
     }
     write_header(0);
     machine_.events().subscribe(*this);
@@ -82,10 +83,11 @@ void WavFile::write_samples_until_now() {
     }
 }
 
-void WavFile::finish() {
+bool WavFile::finish() {
     write_samples_until_now();
     write_header(std::uint32_t(data_bytes_));
     file_.flush();
+    return bool(file_);
 }
 
 } // namespace frontend

@@ -14,20 +14,23 @@ namespace frontend {
 class WavFile : public pc::MachineObserver {
   public:
     // BadOption when the file cannot be written.
-    WavFile(const std::filesystem::path& path, pc::Machine& machine);
+    WavFile(std::filesystem::path path, pc::Machine& machine);
+    const std::filesystem::path& path() const { return path_; }
     ~WavFile() override;
     WavFile(const WavFile&) = delete;
     WavFile& operator=(const WavFile&) = delete;
 
     void tone_started(std::uint32_t hz, double start_ticks) override;
     void tone_ended(const pc::Tone& tone) override;
-    // The sound up to now, a tone still sounding with its length so far, and the header's sizes.
-    void finish();
+    // The sound up to now, a tone still sounding with its length so far, and the header's sizes;
+    // false when the file could not take it all (a full disk).
+    bool finish();
 
   private:
     void write_samples_until_now();
     void write_header(std::uint32_t data_bytes);
 
+    std::filesystem::path path_;
     std::ofstream file_;
     pc::Machine& machine_;
     SpeakerTrack track_;
