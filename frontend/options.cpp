@@ -422,6 +422,18 @@ void CommonOptions::add_driver_options(CLI::App& app) {
     app.add_option("--screen", driver.screen_file, "Write the last screen to FILE")
         ->type_name("FILE")
         ->group(group);
+    app.add_option("--png", driver.png_file, "Write the last screen as a picture (PNG) to FILE")
+        ->type_name("FILE")
+        ->group(group);
+    app.add_option("--png-each", driver.png_folder,
+                   "Write a numbered picture (PNG) of each trace screen into DIR")
+        ->check(CLI::ExistingDirectory.description(""))
+        ->type_name("DIR")
+        ->group(group);
+    app.add_option("--wav", driver.wav_file, "Write the speaker's sound (WAV) to FILE")
+        ->type_name("FILE")
+        ->group(group);
+    app.add_flag("--no-sound", driver.no_sound, "The terminal plays no sound")->group(group);
     app.add_option("--disks", disk_lists_,
                    "Disk folders the terminal's menu (Ctrl-]) offers for drive A: (repeatable)")
         ->type_name("PATH[,PATH...]")

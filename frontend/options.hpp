@@ -29,6 +29,10 @@ struct DriverOptions {
     std::optional<std::filesystem::path> trace_file;
     bool trace_dos_calls = false;
     std::optional<std::filesystem::path> screen_file;
+    std::optional<std::filesystem::path> png_file;   // the last screen as a picture
+    std::optional<std::filesystem::path> png_folder; // a picture at each trace screen
+    std::optional<std::filesystem::path> wav_file;   // the speaker's sound
+    bool no_sound = false;                           // the terminal stays silent
     std::vector<std::filesystem::path> disk_folders; // for the terminal's disk overlay
 };
 

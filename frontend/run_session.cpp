@@ -29,12 +29,41 @@ RunSession::RunSession(const pc::MachineConfig& machine, const DriverOptions& op
         open_for_writing(screen_file_, *options_.screen_file, "--screen");
     }
     machine_ = std::make_unique<pc::Machine>(machine);
-    if (options_.trace_file) {
-        trace_ = std::make_unique<TraceWriter>(trace_file_, *machine_, key_labels_,
+    if (options_.trace_file || options_.png_folder) {
+        std::ostream& out =
+            options_.trace_file ? static_cast<std::ostream&>(trace_file_) : no_trace_;
+        trace_ = std::make_unique<TraceWriter>(out, *machine_, key_labels_,
                                                options_.trace_dos_calls ? TraceDosCalls::yes
                                                                         : TraceDosCalls::no);
     }
+    open_pictures_and_sound();
     arm_watchdog();
+}
+
+void RunSession::open_pictures_and_sound() {
+    if (options_.png_file || options_.png_folder) {
+        pictures_ = std::make_unique<ScreenPictures>(machine_->video(), options_.png_file,
+                                                     options_.png_folder);
+        if (pictures_->wants_each_screen()) {
+            trace_->on_screen([this] { pictures_->write_next(); });
+        }
+    }
+    if (options_.wav_file) {
+        wav_ = std::make_unique<WavFile>(*options_.wav_file, *machine_);
+    }
+}
+
+void RunSession::finish_pictures_and_sound(RunOutcome& outcome) {
+    if (wav_ && !wav_->finish()) {
+        outcome.notice = "--wav " + wav_->path().string() + ": the sound could not all be written";
+    }
+    if (!pictures_) {
+        return;
+    }
+    pictures_->write_last();
+    if (pictures_->failure()) {
+        outcome.notice = pictures_->failure();
+    }
 }
 
 RunSession::~RunSession() = default;
@@ -74,6 +103,7 @@ RunOutcome RunSession::run(std::unique_ptr<guest::Program> program, std::string_
         trace_->finish();
     }
     write_last_screen();
+    finish_pictures_and_sound(outcome);
     return outcome;
 }
 

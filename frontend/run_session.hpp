@@ -3,6 +3,8 @@
 // the last screen, and how the run ended.
 #include "frontend/key_labels.hpp"
 #include "frontend/options.hpp"
+#include "frontend/picture/screen_pictures.hpp"
+#include "frontend/sound/wav_file.hpp"
 #include "frontend/trace_writer.hpp"
 #include "pc/board/machine.hpp"
 
@@ -42,13 +44,19 @@ class RunSession {
     RunOutcome stopped(std::string_view reason, std::string message, int status);
     void write_last_screen();
     void arm_watchdog();
+    void open_pictures_and_sound();
+    void finish_pictures_and_sound(RunOutcome& outcome);
 
     DriverOptions options_;
     std::ofstream trace_file_;
     std::ofstream screen_file_;
     std::unique_ptr<pc::Machine> machine_;
     KeyLabels key_labels_;
+    // Without --trace, the trace's screens still pace --png-each; its lines go nowhere.
+    std::ostream no_trace_{nullptr};
     std::unique_ptr<TraceWriter> trace_;
+    std::unique_ptr<ScreenPictures> pictures_;
+    std::unique_ptr<WavFile> wav_;
 };
 
 } // namespace frontend

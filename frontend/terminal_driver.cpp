@@ -2,6 +2,7 @@
 
 #include "frontend/disk_menu.hpp"
 #include "frontend/signal_watch.hpp"
+#include "frontend/sound/terminal_sound.hpp"
 #include "frontend/stop_reasons.hpp"
 #include "frontend/terminal_display.hpp"
 #include "pc/core/control_flow.hpp"
@@ -38,8 +39,9 @@ constexpr int tm_first_year = 1900;
 class Pacer {
   public:
     Pacer(pc::Machine& machine, TerminalDisplay& display, KeyLabels& labels, DiskMenu& menu,
-          const SignalWatch& signals)
-        : machine_(machine), display_(display), labels_(labels), menu_(menu), signals_(signals) {
+          const SignalWatch& signals, TerminalSound& sound)
+        : machine_(machine), display_(display), labels_(labels), menu_(menu), signals_(signals),
+          sound_(sound) {
         rebase();
         schedule_next();
     }
@@ -55,6 +57,7 @@ class Pacer {
     void step() {
         event_.reset();
         keep_time();
+        sound_.keep_up();
         signals_.check();
         // A terminal that floods input must not keep the machine from running.
         for (int count = 0; count < most_inputs_per_step; ++count) {
@@ -141,6 +144,7 @@ class Pacer {
     KeyLabels& labels_;
     DiskMenu& menu_;
     const SignalWatch& signals_;
+    TerminalSound& sound_;
     HostClock::time_point start_time_;
     std::uint64_t start_cycle_ = 0;
     const std::uint64_t redraw_interval_cycles_ =
@@ -184,10 +188,15 @@ RunOutcome run_in_terminal(const RunOptions& options, std::unique_ptr<guest::Pro
     DiskMenu menu(machine.floppy_drives > 0, options.driver.disk_folders, disk_in_drive(machine));
     RunOutcome outcome;
     {
-        Pacer pacer(session.machine(), display, session.key_labels(), menu, signals);
+        TerminalSound sound(session.machine(), options.driver.no_sound
+                                                   ? TerminalSound::Wanted::no
+                                                   : TerminalSound::Wanted::yes);
+        Pacer pacer(session.machine(), display, session.key_labels(), menu, signals, sound);
         outcome = session.run(std::move(program), dos_path, command_tail);
     }
-    outcome.notice = display.colour_notice();
+    if (!outcome.notice) {
+        outcome.notice = display.colour_notice();
+    }
     return outcome;
 }
 

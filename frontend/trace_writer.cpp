@@ -71,6 +71,9 @@ void TraceWriter::write_screen_if_changed() {
     add_screen_fields(line, current_screen_);
     write(line);
     last_screen_ = current_screen_;
+    if (screen_listener_) {
+        screen_listener_();
+    }
 }
 
 void TraceWriter::key_look(bool found) {

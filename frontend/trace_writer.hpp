@@ -13,6 +13,7 @@
 #include "pc/video/text_screen.hpp"
 
 #include <deque>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
@@ -37,6 +38,9 @@ class TraceWriter : public pc::MachineObserver {
     void program_ended(std::uint8_t exit_code) override;
     void dos_call(const pc::DosCall& call) override;
     bool wants_dos_calls() const override { return dos_calls_ == TraceDosCalls::yes; }
+
+    // Called after each screen line, for the pictures of --png-each.
+    void on_screen(std::function<void()> listener) { screen_listener_ = std::move(listener); }
 
     void halt(std::string_view reason);
     // Writes what is held back, a tone still sounding with its length so far.
@@ -75,6 +79,7 @@ class TraceWriter : public pc::MachineObserver {
     std::uint64_t lines_at_last_look_ = 0;
     std::uint64_t last_screen_check_ = 0;
     std::uint64_t waiting_check_cycles_;
+    std::function<void()> screen_listener_;
 };
 
 // Emulated time as the trace gives it: ticks to four decimals.

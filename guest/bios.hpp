@@ -20,7 +20,17 @@ inline constexpr std::uint8_t display_combination = 0x1A;
 
 namespace character_generator {
 inline constexpr std::uint8_t load_rom_8x8_font = 0x12; // with recalculation of the rows
+// Without recalculation: the rows stay as the mode set them.
+inline constexpr std::uint8_t load_user_font = 0x00; // ES:BP table, BH bytes a glyph, BL block
+inline constexpr std::uint8_t load_rom_8x14_font = 0x01;
+inline constexpr std::uint8_t select_blocks = 0x03; // BL: the character map select
+inline constexpr std::uint8_t load_rom_8x16_font = 0x04;
 } // namespace character_generator
+
+namespace video_mode {
+inline constexpr std::uint8_t colour_text_80 = 0x03;
+inline constexpr std::uint8_t keep_memory = 0x80; // added to the mode: video memory is not cleared
+} // namespace video_mode
 
 namespace alternate_select {
 inline constexpr std::uint8_t ega_information = 0x10;

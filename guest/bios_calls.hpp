@@ -71,6 +71,40 @@ class VideoBios {
         return {answer.al(), answer.ah(), answer.bh()};
     }
 
+    // The EGA's and later adapters' character generator and scan lines.
+    // Function 12h BL=30h: the scan lines (AL) of the next text mode set.
+    void select_scan_lines(std::uint8_t scan_lines) {
+        Registers registers;
+        registers.set_ah(video_function::alternate_select);
+        registers.set_al(scan_lines);
+        registers.set_bl(alternate_select::select_scan_lines);
+        call(registers);
+    }
+    // Function 11h with a subfunction that takes only BL: a ROM font into a block, or the
+    // block select.
+    void character_generator(std::uint8_t subfunction, std::uint8_t bl) {
+        Registers registers;
+        registers.set_ah(video_function::character_generator);
+        registers.set_al(subfunction);
+        registers.set_bl(bl);
+        call(registers);
+    }
+    // Function 1100h: `glyphs` glyphs of `bytes_per_glyph` bytes from `table`, for the
+    // characters from `first` on, into `block`; the rows stay as they are.
+    void load_user_font(FarPtr table, std::uint16_t glyphs, std::uint16_t first,
+                        std::uint8_t bytes_per_glyph, std::uint8_t block) {
+        Registers registers;
+        registers.set_ah(video_function::character_generator);
+        registers.set_al(character_generator::load_user_font);
+        registers.set_bh(bytes_per_glyph);
+        registers.set_bl(block);
+        registers.cx = glyphs;
+        registers.dx = first;
+        registers.es = table.segment;
+        registers.bp = table.offset;
+        call(registers);
+    }
+
   private:
     Processor& cpu_;
 };

@@ -4,6 +4,7 @@
 // Each family keeps its state in its own object here.
 #include "guest/program.hpp"
 #include "menulib/screen/family_steps.hpp"
+#include "menulib/screen/font_functions.hpp"
 #include "menulib/screen/library_lifecycle.hpp"
 #include "menulib/screen/video_functions.hpp"
 #include "menulib/system/disk_functions.hpp"
@@ -35,6 +36,7 @@ class MenuLibrary final : public runtime::Library {
     menulib::SettingsSteps settings_steps_;
     menulib::FieldInputSteps field_input_steps_;
     menulib::VideoFunctions video_;
+    menulib::FontFunctions fonts_;
     menulib::LibraryLifecycle lifecycle_;
     // The file, line reader and disk functions share the last-error value.
     menulib::ErrorRecorder file_errors_;

@@ -191,22 +191,6 @@ void VideoFunctions::wait_for_vertical_retrace() {
     }
 }
 
-void VideoFunctions::select_scan_lines(std::uint8_t scan_lines) {
-    guest::Registers registers;
-    registers.set_ah(video_function::alternate_select);
-    registers.set_al(scan_lines);
-    registers.set_bl(alternate_select::select_scan_lines);
-    video_bios_.call(registers);
-}
-
-void VideoFunctions::load_rom_8x8_font() {
-    guest::Registers registers;
-    registers.set_ah(video_function::character_generator);
-    registers.set_al(character_generator::load_rom_8x8_font);
-    registers.set_bl(0);
-    video_bios_.call(registers);
-}
-
 void VideoFunctions::select_alternate_print_screen() {
     guest::Registers registers;
     registers.set_ah(video_function::alternate_select);
@@ -217,20 +201,20 @@ void VideoFunctions::select_alternate_print_screen() {
 void VideoFunctions::select_rows_43() {
     if (state_.adapter >= adapter_code::vga) {
         wait_for_vertical_retrace();
-        select_scan_lines(alternate_select::scan_lines_350);
+        video_bios_.select_scan_lines(alternate_select::scan_lines_350);
     }
     video_bios_.set_mode(colour_text_mode);
     wait_for_vertical_retrace();
-    load_rom_8x8_font();
+    video_bios_.character_generator(character_generator::load_rom_8x8_font, 0);
     select_alternate_print_screen();
 }
 
 void VideoFunctions::select_rows_50() {
     wait_for_vertical_retrace();
-    select_scan_lines(alternate_select::scan_lines_400);
+    video_bios_.select_scan_lines(alternate_select::scan_lines_400);
     video_bios_.set_mode(colour_text_mode);
     wait_for_vertical_retrace();
-    load_rom_8x8_font();
+    video_bios_.character_generator(character_generator::load_rom_8x8_font, 0);
 }
 
 void VideoFunctions::set_mode(std::uint8_t mode) {

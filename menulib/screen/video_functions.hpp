@@ -42,8 +42,6 @@ class VideoFunctions {
     void set_mode(std::uint8_t mode);
     void select_rows_43();
     void select_rows_50();
-    void select_scan_lines(std::uint8_t scan_lines);
-    void load_rom_8x8_font();
     void select_alternate_print_screen();
     std::uint16_t test_enhanced_keyboard();
     void read_geometry();

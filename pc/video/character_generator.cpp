@@ -1,5 +1,7 @@
 #include "pc/video/character_generator.hpp"
 
+#include "pc/video/rom_fonts.hpp"
+
 #include <algorithm>
 
 namespace pc {
@@ -25,6 +27,12 @@ void CharacterGenerator::load_rom_font(int block, RomFont font) {
     target.rom_font = font;
     target.loaded.reset();
     target.glyphs.fill(0);
+    const std::span<const std::uint8_t> bitmaps = rom_font_bitmaps(font);
+    const std::size_t height = bitmaps.size() / FontBlock::glyph_count;
+    for (std::size_t character = 0; character < FontBlock::glyph_count && height > 0; ++character) {
+        std::copy_n(bitmaps.begin() + std::ptrdiff_t(character * height), height,
+                    target.glyphs.begin() + std::ptrdiff_t(character * FontBlock::glyph_bytes));
+    }
 }
 
 void CharacterGenerator::load_glyphs(int block, int first, int bytes_per_glyph,

@@ -2,9 +2,8 @@
 // Character generator memory of the EGA, VGA and MCGA: blocks of 256 glyphs, 32 bytes a glyph
 // (one byte per scan line, bit 7 the leftmost pixel), and the character map select register
 // that picks the block shown for characters whose attribute has bit 3 clear and the one for
-// bit 3 set. The ROM fonts are not kept as bitmaps, since the screen is drawn as characters:
-// a block records which ROM font was copied into it and which glyphs a program has loaded
-// over it since.
+// bit 3 set. A block holds the bitmaps that the screen picture is drawn from, and records which
+// ROM font was copied into it and which glyphs a program has loaded over it since.
 #include <array>
 #include <bitset>
 #include <cstdint>

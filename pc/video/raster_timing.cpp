@@ -9,11 +9,20 @@ RasterBeam::RasterBeam(const Clock& clock, const RasterTiming& timing) : clock_(
 }
 
 void RasterBeam::start(const RasterTiming& timing) {
+    if (line_units_ != 0) {
+        frames_before_timing_ = frame() + 1;
+    }
     timing_ = timing;
     line_units_ = std::uint64_t(timing.dots_per_line) * clock_.cpu_hz();
     displayed_units_ = std::uint64_t(timing.displayed_dots) * clock_.cpu_hz();
     line_start_ = now_in_units();
+    timing_start_ = line_start_;
     line_ = 0;
+}
+
+std::uint64_t RasterBeam::frame() const {
+    const Wide frame_units = Wide(line_units_) * timing_.lines_per_frame;
+    return frames_before_timing_ + std::uint64_t((now_in_units() - timing_start_) / frame_units);
 }
 
 std::uint8_t RasterBeam::input_status() {

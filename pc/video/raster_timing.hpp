@@ -59,6 +59,9 @@ class RasterBeam {
     const RasterTiming& timing() const { return timing_; }
     // Bits 0 and 3 of the input status register at this moment.
     std::uint8_t input_status();
+    // Frames begun since power-on, as the adapter's frame counter has them: the cursor and
+    // blinking characters take their phase from it. A reprogramming starts a new frame.
+    std::uint64_t frame() const;
 
   private:
     __extension__ using Wide = unsigned __int128;
@@ -74,6 +77,8 @@ class RasterBeam {
     std::uint64_t displayed_units_ = 0;
     Wide line_start_ = 0;
     std::uint32_t line_ = 0; // of the frame
+    Wide timing_start_ = 0;
+    std::uint64_t frames_before_timing_ = 0;
 };
 
 } // namespace pc

@@ -78,6 +78,7 @@ class VideoAdapter final : public IoDevice {
     bool blink_enabled() const;
     bool display_enabled() const;
     std::uint8_t input_status() { return beam_.input_status(); }
+    std::uint64_t frame() const { return beam_.frame(); }
 
     // The displayed page.
     TextGeometry text_geometry() const;

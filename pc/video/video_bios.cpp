@@ -79,6 +79,7 @@ void VideoBios::initialise_data() {
         information |= ega_information_bit::monochrome_display;
     }
     set_data8(bda::ega_information, information);
+    place_rom_fonts();
     board_.set_vector(font_interrupt, {video_rom::segment, video_rom::font_8x8});
     if (traits_.ega_configuration) {
         set_data8(bda::ega_switches, traits_.monochrome_display ? monochrome_display_switches

@@ -58,8 +58,8 @@ inline constexpr std::uint8_t get_display_combination = 0x00; // 1Ah
 inline constexpr FarPtr video_bios_entry{0xF000, 0xE000};
 inline constexpr std::uint8_t video_interrupt = 0x10;
 
-// The fonts' addresses in the adapter's ROM, as function 1130h and vector 43h give them. The
-// ROM's glyph bitmaps are not in emulated memory.
+// The fonts' addresses in the adapter's ROM, as function 1130h and vector 43h give them; the
+// bitmaps lie there, so that a program can copy a ROM font as on the real adapter.
 namespace video_rom {
 inline constexpr std::uint16_t segment = 0xC000;
 inline constexpr std::uint16_t font_8x8 = 0x1000;
@@ -132,6 +132,7 @@ class VideoBios {
     void load_rom_font(const Registers& registers, RomFont font, Recalculation recalculation);
     void fit_rows_to(int character_height);
     void report_font(Registers& registers);
+    void place_rom_fonts();
     void alternate_select(Registers& registers);
     void report_configuration(Registers& registers);
     void select_scan_lines(Registers& registers);

@@ -1,5 +1,6 @@
 // The services that came with the EGA and the PS/2: blink or intensity, the character
 // generator, alternate select and the display combination.
+#include "pc/video/rom_fonts.hpp"
 #include "pc/video/video_adapter.hpp"
 #include "pc/video/video_bios.hpp"
 #include "pc/video/video_bios_data.hpp"
@@ -167,6 +168,30 @@ void VideoBios::report_font(Registers& registers) {
     if (font) {
         registers.es = font->segment;
         registers.bp = font->offset;
+    }
+}
+
+// The 8 x 8 font's upper half follows its lower half, where function 1130h BH=04h points. The
+// lists of 9-dot alternates are empty: a zero where each begins.
+void VideoBios::place_rom_fonts() {
+    struct Placed {
+        RomFont font;
+        std::uint16_t offset;
+        std::uint16_t alternates;
+    };
+    constexpr std::uint16_t no_alternates = 0;
+    for (const Placed placed :
+         {Placed{RomFont::font_8x8, video_rom::font_8x8, no_alternates},
+          Placed{RomFont::font_8x14, video_rom::font_8x14, video_rom::font_9x14_alternates},
+          Placed{RomFont::font_8x16, video_rom::font_8x16, video_rom::font_9x16_alternates}}) {
+        if ((traits_.rom_fonts & rom_font_bit_of(placed.font)) == 0) {
+            continue;
+        }
+        board_.memory.write_block(FarPtr{video_rom::segment, placed.offset},
+                                  rom_font_bitmaps(placed.font));
+        if (placed.alternates != no_alternates) {
+            board_.memory.write8(FarPtr{video_rom::segment, placed.alternates}, 0);
+        }
     }
 }
 

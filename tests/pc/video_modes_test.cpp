@@ -1,6 +1,8 @@
 // Mode sets and font loads of interrupt 10h, and the BIOS data and screen they leave.
+#include "pc/video/rom_fonts.hpp"
 #include "video_machine.hpp"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <optional>
 #include <utility>
@@ -240,6 +242,47 @@ TEST(VideoFonts, UserGlyphsGoOverTheRomFontOfTheBlockWithoutRecalculation) {
     EXPECT_TRUE(fonts.block(0).loaded.none());
     EXPECT_EQ(fonts.block_for_intensity_clear(), 0);
     EXPECT_EQ(fonts.block_for_intensity_set(), 0);
+}
+
+// The blocks hold the ROM fonts' bitmaps: the one a text mode's cells ask for after every mode
+// set, and the one a ROM font load names, in the block it names.
+TEST(VideoFonts, ModeSetsAndRomLoadsPutTheRomBitmapsIntoTheBlocks) {
+    VideoMachine machine(display_config(Adapter::vga));
+    const auto glyph_of = [&](int block, RomFont font) {
+        const auto bytes = machine.adapter.character_generator().block(block).glyph('A');
+        const auto rom = rom_font_bitmaps(font);
+        const std::size_t height = rom.size() / 256;
+        return std::equal(rom.begin() + std::ptrdiff_t('A' * height),
+                          rom.begin() + std::ptrdiff_t(('A' + 1) * height), bytes.begin());
+    };
+    EXPECT_TRUE(glyph_of(0, RomFont::font_8x16));
+    machine.video(0x1201, 0x30);
+    machine.set_mode(0x03);
+    EXPECT_TRUE(glyph_of(0, RomFont::font_8x14));
+    machine.video(0x1104, 0x0002);
+    EXPECT_TRUE(glyph_of(2, RomFont::font_8x16));
+    EXPECT_TRUE(glyph_of(0, RomFont::font_8x14)) << "the other blocks keep theirs";
+}
+
+// A program that copies a ROM font finds its bitmaps where function 1130h points.
+TEST(VideoFonts, RomFontsLieWhereFunction1130hPoints) {
+    struct Case {
+        Adapter adapter;
+        std::uint8_t specifier;
+        RomFont font;
+    };
+    for (const Case test :
+         {Case{Adapter::vga, 0x06, RomFont::font_8x16},
+          Case{Adapter::vga, 0x02, RomFont::font_8x14}, Case{Adapter::vga, 0x03, RomFont::font_8x8},
+          Case{Adapter::ega, 0x02, RomFont::font_8x14}}) {
+        SCOPED_TRACE(int(test.specifier));
+        VideoMachine machine(display_config(test.adapter));
+        const Registers info = machine.video(0x1130, std::uint16_t(test.specifier << 8));
+        const auto rom = rom_font_bitmaps(test.font);
+        std::vector<std::uint8_t> copied(rom.size());
+        machine.memory.read_block(FarPtr{info.es, info.bp}, copied);
+        EXPECT_TRUE(std::equal(rom.begin(), rom.end(), copied.begin()));
+    }
 }
 
 struct BlockSelectCase {

@@ -1,0 +1,96 @@
+#include "frontend/sound/terminal_sound.hpp"
+
+#include <SDL2/SDL.h>
+#include <alsa/asoundlib.h>
+
+namespace frontend {
+
+namespace {
+
+constexpr std::uint32_t bytes_per_sample = sizeof(std::int16_t);
+// Queued ahead of the device: several pacing steps of 5 ms, and the bursts of tens of
+// milliseconds in which the terminal may run the machine.
+constexpr std::uint32_t lead_samples = SpeakerTrack::sample_rate / 16; // 62.5 ms
+// Queued beyond this, the device has fallen behind (the machine stood still for the menu):
+// what is queued is dropped and the lead starts again.
+constexpr std::uint32_t most_queued_samples = 8 * lead_samples;
+constexpr std::uint16_t device_buffer_samples = 1024;
+constexpr int play = 0;
+
+// ALSA writes its complaints (no sound card, no such device) to stderr, which is the
+// terminal's screen: SDL's ALSA backend uses this same library, which then keeps quiet.
+void keep_alsa_quiet(const char*, int, const char*, int, const char*, ...) {}
+
+} // namespace
+
+TerminalSound::TerminalSound(pc::Machine& machine, Wanted wanted) : machine_(machine) {
+    if (wanted == Wanted::no || !open_device()) {
+        return;
+    }
+    queue_silence(lead_samples);
+    SDL_PauseAudioDevice(device_, play);
+    machine_.events().subscribe(*this);
+}
+
+TerminalSound::~TerminalSound() {
+    if (device_ == 0) {
+        return;
+    }
+    machine_.events().unsubscribe(*this);
+    SDL_CloseAudioDevice(device_);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool TerminalSound::open_device() {
+    // The terminal driver handles the signals itself.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    snd_lib_error_set_handler(keep_alsa_quiet);
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        return false;
+    }
+    SDL_AudioSpec wanted{};
+    wanted.freq = int(SpeakerTrack::sample_rate);
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = 1;
+    wanted.samples = device_buffer_samples;
+    SDL_AudioSpec obtained{};
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+    if (device_ == 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    return true;
+}
+
+void TerminalSound::queue_silence(std::uint32_t samples) {
+    samples_.assign(samples, 0);
+    SDL_QueueAudio(device_, samples_.data(), std::uint32_t(samples_.size()) * bytes_per_sample);
+}
+
+void TerminalSound::tone_started(std::uint32_t hz, double start_ticks) {
+    track_.tone_started(hz, start_ticks);
+}
+
+void TerminalSound::tone_ended(const pc::Tone& tone) {
+    track_.tone_ended(tone);
+}
+
+void TerminalSound::keep_up() {
+    if (device_ == 0) {
+        return;
+    }
+    const std::uint32_t queued = SDL_GetQueuedAudioSize(device_) / bytes_per_sample;
+    if (queued > most_queued_samples) {
+        SDL_ClearQueuedAudio(device_);
+        queue_silence(lead_samples);
+    } else if (queued < lead_samples / 2) {
+        queue_silence(lead_samples - queued); // the device ran dry: the lead again
+    }
+    samples_.clear();
+    track_.render_until(machine_.clock().ticks(), samples_);
+    if (!samples_.empty()) {
+        SDL_QueueAudio(device_, samples_.data(), std::uint32_t(samples_.size()) * bytes_per_sample);
+    }
+}
+
+} // namespace frontend

@@ -1,0 +1,39 @@
+#pragma once
+// The speaker heard through the host's sound (SDL2's audio, over whatever the host has:
+// PipeWire, PulseAudio or ALSA). Samples are made from the tones' emulated times and queued
+// ahead of the device by a lead of some pacing steps, since the terminal runs the machine in
+// bursts while it waits. A host without a sound device leaves the run silent, without a word.
+#include "frontend/sound/speaker_track.hpp"
+#include "pc/board/machine.hpp"
+
+#include <cstdint>
+#include <vector>
+
+namespace frontend {
+
+class TerminalSound : public pc::MachineObserver {
+  public:
+    enum class Wanted { yes, no };
+    TerminalSound(pc::Machine& machine, Wanted wanted);
+    ~TerminalSound() override;
+    TerminalSound(const TerminalSound&) = delete;
+    TerminalSound& operator=(const TerminalSound&) = delete;
+
+    bool playing() const { return device_ != 0; }
+
+    void tone_started(std::uint32_t hz, double start_ticks) override;
+    void tone_ended(const pc::Tone& tone) override;
+    // Queues the sound up to the machine's present moment; the pacing calls it at every step.
+    void keep_up();
+
+  private:
+    bool open_device();
+    void queue_silence(std::uint32_t samples);
+
+    pc::Machine& machine_;
+    std::uint32_t device_ = 0; // SDL's audio device id; 0: none
+    SpeakerTrack track_;
+    std::vector<std::int16_t> samples_; // storage reused at every step
+};
+
+} // namespace frontend

@@ -1,0 +1,41 @@
+#pragma once
+// --wav: the speaker's sound as a 16-bit mono PCM WAV file at 44,100 Hz, from the start of the
+// run to its end, written as the machine runs.
+#include "frontend/sound/speaker_track.hpp"
+#include "pc/board/machine.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+namespace frontend {
+
+class WavFile : public pc::MachineObserver {
+  public:
+    // BadOption when the file cannot be written.
+    WavFile(std::filesystem::path path, pc::Machine& machine);
+    const std::filesystem::path& path() const { return path_; }
+    ~WavFile() override;
+    WavFile(const WavFile&) = delete;
+    WavFile& operator=(const WavFile&) = delete;
+
+    void tone_started(std::uint32_t hz, double start_ticks) override;
+    void tone_ended(const pc::Tone& tone) override;
+    // The sound up to now, a tone still sounding with its length so far, and the header's sizes;
+    // false when the file could not take it all (a full disk).
+    bool finish();
+
+  private:
+    void write_samples_until_now();
+    void write_header(std::uint32_t data_bytes);
+
+    std::filesystem::path path_;
+    std::ofstream file_;
+    pc::Machine& machine_;
+    SpeakerTrack track_;
+    std::vector<std::int16_t> samples_; // storage reused at every write
+    std::uint64_t data_bytes_ = 0;
+};
+
+} // namespace frontend
