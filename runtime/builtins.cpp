@@ -1,6 +1,7 @@
 // The run time's own functions. A library function of the same name takes their place.
 #include "guest/bios_data_area.hpp"
 #include "guest/memory_map.hpp"
+#include "runtime/arguments.hpp"
 #include "runtime/extend.hpp"
 #include "runtime/format.hpp"
 #include "runtime/operators.hpp"
@@ -22,31 +23,6 @@ constexpr std::uint16_t longest_wait_ticks = 0xFFFF;
 constexpr std::uint8_t plain_key_mode = 0;
 constexpr std::uint8_t byte_mask = 0xFF;
 constexpr int cursor_row_shift = 8;
-
-[[noreturn]] void argument_error(std::string_view function) {
-    throw RuntimeError{"argument error: " + std::string(function)};
-}
-
-const std::string& text(CallContext& call, int n, std::string_view function) {
-    if (!call.argument(n).is_character()) {
-        argument_error(function);
-    }
-    return call.argument(n).as_character();
-}
-
-double number(CallContext& call, int n, std::string_view function) {
-    if (!call.argument(n).is_numeric()) {
-        argument_error(function);
-    }
-    return call.argument(n).as_numeric().value;
-}
-
-// A count of characters: the fraction cut, negatives as 0, large ones held at the longest text
-// plus one so that building the text reports the overflow.
-std::size_t count(CallContext& call, int n, std::string_view function) {
-    const double value = std::trunc(number(call, n, function));
-    return value <= 0 ? 0 : std::size_t(std::min(value, double(longest_string + 1)));
-}
 
 Value character(std::string text) {
     if (text.size() > longest_string) {
@@ -104,45 +80,43 @@ void length(CallContext& call) {
 
 // SUBSTR(c, start [, count]): start from 1, or from the end when negative; 0 counts as 1.
 void substring(CallContext& call) {
-    const std::string& whole = text(call, 1, "SUBSTR");
-    const double start = std::trunc(number(call, 2, "SUBSTR"));
+    const std::string& whole = required_text(call, 1, "SUBSTR");
+    const double start = std::trunc(required_number(call, 2, "SUBSTR"));
     const double size = double(whole.size());
     double from = start > 0 ? start - 1 : (start < 0 ? std::max(0.0, size + start) : 0);
     from = std::min(from, size);
-    double wanted = size - from;
-    if (call.argument_count() >= 3 && !call.argument(3).is_nil()) {
-        wanted = std::clamp(std::trunc(number(call, 3, "SUBSTR")), 0.0, wanted);
-    }
+    const double rest = size - from;
+    const double wanted = std::clamp(std::trunc(number_or(call, 3, rest, "SUBSTR")), 0.0, rest);
     call.set_result(Value::character(whole.substr(std::size_t(from), std::size_t(wanted))));
 }
 
 void left(CallContext& call) {
-    const std::string& whole = text(call, 1, "LEFT");
-    call.set_result(Value::character(whole.substr(0, count(call, 2, "LEFT"))));
+    const std::string& whole = required_text(call, 1, "LEFT");
+    call.set_result(Value::character(whole.substr(0, character_count(call, 2, "LEFT"))));
 }
 
 void right(CallContext& call) {
-    const std::string& whole = text(call, 1, "RIGHT");
-    const std::size_t kept = std::min(count(call, 2, "RIGHT"), whole.size());
+    const std::string& whole = required_text(call, 1, "RIGHT");
+    const std::size_t kept = std::min(character_count(call, 2, "RIGHT"), whole.size());
     call.set_result(Value::character(whole.substr(whole.size() - kept)));
 }
 
 template <std::string (*transform)(std::string)> Function text_function(std::string name) {
     return [name](CallContext& call) {
-        call.set_result(Value::character(transform(text(call, 1, name))));
+        call.set_result(Value::character(transform(required_text(call, 1, name))));
     };
 }
 
 void trim(CallContext& call) {
-    call.set_result(Value::character(trim_right(text(call, 1, "TRIM"))));
+    call.set_result(Value::character(trim_right(required_text(call, 1, "TRIM"))));
 }
 
 void trim_leading(CallContext& call) {
-    call.set_result(Value::character(trim_left(text(call, 1, "LTRIM"))));
+    call.set_result(Value::character(trim_left(required_text(call, 1, "LTRIM"))));
 }
 
 void trim_both(CallContext& call) {
-    call.set_result(Value::character(trim_left(trim_right(text(call, 1, "ALLTRIM")))));
+    call.set_result(Value::character(trim_left(trim_right(required_text(call, 1, "ALLTRIM")))));
 }
 
 // STR(n [, width [, decimals]]): with a width and no decimals, none.
@@ -151,39 +125,37 @@ void str(CallContext& call) {
     if (!value.is_numeric()) {
         argument_error("STR");
     }
-    if (call.argument_count() < 2 || call.argument(2).is_nil()) {
+    if (!is_passed(call, 2)) {
         call.set_result(Value::character(format_number(value.as_numeric())));
         return;
     }
-    const int width = int(std::clamp(number(call, 2, "STR"), 0.0, double(longest_string)));
-    const int decimals = call.argument_count() >= 3 && !call.argument(3).is_nil()
-                             ? int(std::clamp(number(call, 3, "STR"), 0.0, 100.0))
-                             : 0;
+    const int width = int(std::clamp(required_number(call, 2, "STR"), 0.0, double(longest_string)));
+    const int decimals = int(std::clamp(number_or(call, 3, 0, "STR"), 0.0, 100.0));
     call.set_result(Value::character(format_number(value.as_numeric().value, width, decimals)));
 }
 
 void val(CallContext& call) {
-    call.set_result(read_number(text(call, 1, "VAL")));
+    call.set_result(read_number(required_text(call, 1, "VAL")));
 }
 
 void chr(CallContext& call) {
-    const double code = std::trunc(number(call, 1, "CHR"));
+    const double code = std::trunc(required_number(call, 1, "CHR"));
     const double byte = std::fmod(std::fabs(code), double(byte_mask + 1));
     call.set_result(Value::character(std::string(1, char(std::uint8_t(byte)))));
 }
 
 void asc(CallContext& call) {
-    const std::string& whole = text(call, 1, "ASC");
+    const std::string& whole = required_text(call, 1, "ASC");
     call.set_result(Value::integer(whole.empty() ? 0 : static_cast<unsigned char>(whole[0])));
 }
 
 void space(CallContext& call) {
-    call.set_result(character(std::string(count(call, 1, "SPACE"), ' ')));
+    call.set_result(character(std::string(character_count(call, 1, "SPACE"), ' ')));
 }
 
 void replicate(CallContext& call) {
-    const std::string& unit = text(call, 1, "REPLICATE");
-    const std::size_t times = count(call, 2, "REPLICATE");
+    const std::string& unit = required_text(call, 1, "REPLICATE");
+    const std::size_t times = character_count(call, 2, "REPLICATE");
     if (!unit.empty() && times > longest_string / unit.size()) {
         throw RuntimeError{"string too long"};
     }
@@ -200,7 +172,7 @@ void empty(CallContext& call) {
 
 void integer_part(CallContext& call) {
     constexpr double largest_exact = 9007199254740992.0;
-    const double whole = std::trunc(number(call, 1, "INT"));
+    const double whole = std::trunc(required_number(call, 1, "INT"));
     call.set_result(std::fabs(whole) <= largest_exact ? Value::integer(std::int64_t(whole))
                                                       : Value::number(whole, 0));
 }
@@ -260,8 +232,8 @@ void column(CallContext& call) {
 
 void set_colour(CallContext& call) {
     call.set_result(Value::character(call.runtime().colour_string()));
-    if (call.argument_count() >= 1 && !call.argument(1).is_nil()) {
-        call.runtime().set_colour_string(text(call, 1, "SETCOLOR"));
+    if (is_passed(call, 1)) {
+        call.runtime().set_colour_string(required_text(call, 1, "SETCOLOR"));
     }
 }
 
@@ -299,7 +271,7 @@ void set_key(CallContext& call) {
 }
 
 void keyboard(CallContext& call) {
-    call.runtime().stuff_keys(text(call, 1, "__KEYBOARD"));
+    call.runtime().stuff_keys(required_text(call, 1, "__KEYBOARD"));
 }
 
 } // namespace
@@ -335,7 +307,7 @@ void Runtime::bind_builtins() {
         {"__KEYBOARD", keyboard},
     };
     for (const auto& [name, function] : builtins) {
-        symbols_.bind(name, function, Binding::builtin);
+        symbols_.bind(name, function, Binding::builtin, "the run time");
     }
 }
 
