@@ -1,5 +1,7 @@
 #include "runtime/symbol_table.hpp"
 
+#include "runtime/allocator.hpp"
+
 #include <cctype>
 
 namespace runtime {
@@ -12,14 +14,18 @@ std::string SymbolTable::symbol_name(std::string_view name) {
     return symbol;
 }
 
-void SymbolTable::bind(std::string_view name, Function function, Binding binding) {
+void SymbolTable::bind(std::string_view name, Function function, Binding binding,
+                       std::string_view family) {
     const std::string symbol = symbol_name(name);
     const auto found = entries_.find(symbol);
-    if (found != entries_.end() && found->second.binding == Binding::library &&
-        binding == Binding::builtin) {
-        return;
+    if (found != entries_.end() && found->second.binding == Binding::library) {
+        if (binding == Binding::builtin) {
+            return;
+        }
+        throw InternalError{symbol + " bound twice: by " + found->second.family + " and by " +
+                            std::string(family)};
     }
-    entries_.insert_or_assign(symbol, Entry{std::move(function), binding});
+    entries_.insert_or_assign(symbol, Entry{std::move(function), binding, std::string(family)});
 }
 
 const Function* SymbolTable::lookup(std::string_view name) const {

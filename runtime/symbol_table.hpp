@@ -22,9 +22,11 @@ class SymbolTable {
     // The name as the table keeps it: upper case, cut to the significant characters.
     static std::string symbol_name(std::string_view name);
 
-    // A later binding of the same kind replaces an earlier one; a built-in never replaces a
-    // library function.
-    void bind(std::string_view name, Function function, Binding binding = Binding::library);
+    // `family` names who binds it, for the report of a clash. A later built-in replaces an
+    // earlier one and never a library function; a name the library has bound already is a clash
+    // between two of its families (or within one) and throws InternalError naming both.
+    void bind(std::string_view name, Function function, Binding binding = Binding::library,
+              std::string_view family = "library");
     // Null when nothing is bound to the name.
     const Function* lookup(std::string_view name) const;
 
@@ -32,6 +34,7 @@ class SymbolTable {
     struct Entry {
         Function function;
         Binding binding;
+        std::string family;
     };
     std::map<std::string, Entry> entries_;
 };

@@ -35,8 +35,9 @@ constexpr bool all_library_names(const std::array<NamedFunction<Family>, count>&
         table, [](const NamedFunction<Family>& entry) { return is_library_name(entry.name); });
 }
 
+// `family_name` names the family in the report of a name that two families bind.
 template <typename Family, std::size_t count>
-void bind_functions(runtime::SymbolTable& symbols, Family& family,
+void bind_functions(runtime::SymbolTable& symbols, std::string_view family_name, Family& family,
                     const std::array<NamedFunction<Family>, count>& table) {
     for (const NamedFunction<Family>& entry : table) {
         symbols.bind(
@@ -44,7 +45,7 @@ void bind_functions(runtime::SymbolTable& symbols, Family& family,
             [&family, function = entry.function](runtime::CallContext& call) {
                 (family.*function)(call);
             },
-            runtime::Binding::library);
+            runtime::Binding::library, family_name);
     }
 }
 

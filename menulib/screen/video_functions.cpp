@@ -68,7 +68,7 @@ VideoFunctions::VideoFunctions(guest::Processor& cpu, TerminalDriver& terminal, 
 }
 
 void VideoFunctions::bind(runtime::SymbolTable& symbols) {
-    host::bind_functions(symbols, *this, video_functions);
+    host::bind_functions(symbols, "the video functions", *this, video_functions);
 }
 
 std::uint16_t VideoFunctions::test_enhanced_keyboard() {

@@ -39,12 +39,13 @@ TEST_F(ExtendInterface, ConvertsEachTypeAsTheLibraryExpects) {
         {"{1, 2}", 512, 0, 0, false, 0},
         {"@v", 34, 5, 5, false, 0}, // by reference: followed, and 32 added
     };
+    Conversion seen{};
+    bind("PROBE", [&](runtime::CallContext& call) {
+        seen = {
+            {}, call._parinfo(1), call._parni(1), call._parnl(1), call._parl(1), call._parclen(1)};
+    });
     for (const Conversion& expected : cases) {
-        Conversion seen{};
-        bind("PROBE", [&](runtime::CallContext& call) {
-            seen = {expected.argument, call._parinfo(1), call._parni(1),
-                    call._parnl(1),    call._parl(1),    call._parclen(1)};
-        });
+        seen = {};
         runtime.evaluate_macro("PROBE(" + std::string(expected.argument) + ")");
         EXPECT_EQ(seen.type, expected.type) << expected.argument;
         EXPECT_EQ(seen.as_int, expected.as_int) << expected.argument;

@@ -76,6 +76,14 @@ TEST_F(Program, WithoutMemoryToStartEndsWithAnInternalError) {
     EXPECT_THAT(terminal.text(), Not(HasSubstr("never")));
 }
 
+TEST_F(Program, ANameTheLibraryBindsTwiceEndsTheStartUpWithAnInternalError) {
+    library.functions.emplace_back("MARK", [](runtime::CallContext&) {});
+    library.functions.emplace_back("mark", [](runtime::CallContext&) {});
+    EXPECT_EQ(run("? 'never'"), 1);
+    EXPECT_THAT(terminal.text(), HasSubstr("Internal error: MARK bound twice"));
+    EXPECT_THAT(terminal.text(), Not(HasSubstr("never")));
+}
+
 TEST_F(Program, ARingThatDoesNotFitEndsTheProgramAfterTheLibrarysShutdown) {
     dos.free_paragraphs = 1; // room for nothing but a ring of 7 keys
     runtime::Runtime starved{program, terminal, runtime::RuntimeOptions{.type_ahead_keys = 8}};

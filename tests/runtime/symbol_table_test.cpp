@@ -33,6 +33,18 @@ TEST_F(SymbolTable, ALibraryFunctionTakesPrecedenceInEitherOrder) {
     EXPECT_EQ(call(symbols, "RIGHT", runtime), "library");
 }
 
+TEST_F(SymbolTable, ANameTheLibraryBindsTwiceIsRefusedWithBothFamilies) {
+    symbols.bind("flavantgrd", returning("font"), runtime::Binding::library, "the fonts");
+    try {
+        // The same symbol: ten significant characters, upper case.
+        symbols.bind("FLAVANTGRDX", returning("mouse"), runtime::Binding::library, "the mouse");
+        ADD_FAILURE() << "the second binding was taken";
+    } catch (const runtime::InternalError& error) {
+        EXPECT_EQ(error.message, "FLAVANTGRD bound twice: by the fonts and by the mouse");
+    }
+    EXPECT_EQ(call(symbols, "FLAVANTGRD", runtime), "font");
+}
+
 TEST_F(SymbolTable, NamesAreUpperCaseWithTenSignificantCharacters) {
     symbols.bind("flavantgrd", returning("font"));
     EXPECT_EQ(call(symbols, "FLAVANTGRD", runtime), "font");
