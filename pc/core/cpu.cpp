@@ -5,6 +5,7 @@
 #include "pc/core/memory_map.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <stdexcept>
 
@@ -156,6 +157,8 @@ pc::Cpu& machine_processor(Processor& processor) {
 void Processor::interrupt(std::uint8_t number, Registers& registers) {
     pc::Cpu& cpu = machine_processor(*this);
     cpu.spend(cpu.costs_.software_interrupt);
+    static_assert(std::endian::native == std::endian::little,
+                  "the vector's words are read in one load");
     std::uint16_t vector[2];
     std::memcpy(vector, cpu.memory_bytes_ + memory_map::vector_address(number), sizeof vector);
     cpu.invoke(FarPtr{vector[1], vector[0]}, registers);

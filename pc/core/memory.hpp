@@ -42,20 +42,32 @@ class Memory {
         write8(linear, std::uint8_t(value));
         write8(linear + 1, std::uint8_t(value >> 8));
     }
-    std::uint32_t read32(std::uint32_t linear) const {
-        return read16(linear) | (std::uint32_t(read16(linear + 2)) << 16);
-    }
-    void write32(std::uint32_t linear, std::uint32_t value) {
-        write16(linear, std::uint16_t(value));
-        write16(linear + 2, std::uint16_t(value >> 16));
-    }
 
     std::uint8_t read8(FarPtr at) const { return read8(at.linear()); }
     void write8(FarPtr at, std::uint8_t value) { write8(at.linear(), value); }
-    std::uint16_t read16(FarPtr at) const { return read16(at.linear()); }
-    void write16(FarPtr at, std::uint16_t value) { write16(at.linear(), value); }
-    std::uint32_t read32(FarPtr at) const { return read32(at.linear()); }
-    void write32(FarPtr at, std::uint32_t value) { write32(at.linear(), value); }
+    // A word at offset FFFFh takes its high byte from offset 0 of the same segment, as on the
+    // 8086; so do the words of a doubleword.
+    std::uint16_t read16(FarPtr at) const {
+        if (at.offset != last_offset) {
+            return read16(at.linear());
+        }
+        return std::uint16_t(read8(at) | (read8(at.plus(1)) << 8));
+    }
+    void write16(FarPtr at, std::uint16_t value) {
+        if (at.offset != last_offset) {
+            write16(at.linear(), value);
+            return;
+        }
+        write8(at, std::uint8_t(value));
+        write8(at.plus(1), std::uint8_t(value >> 8));
+    }
+    std::uint32_t read32(FarPtr at) const {
+        return read16(at) | (std::uint32_t(read16(at.plus(2))) << 16);
+    }
+    void write32(FarPtr at, std::uint32_t value) {
+        write16(at, std::uint16_t(value));
+        write16(at.plus(2), std::uint16_t(value >> 16));
+    }
     FarPtr read_far(FarPtr at) const { return FarPtr::unpack(read32(at)); }
     void write_far(FarPtr at, FarPtr value) { write32(at, value.packed()); }
 
@@ -73,6 +85,8 @@ class Memory {
     }
 
   private:
+    static constexpr std::uint16_t last_offset = 0xFFFF;
+
     std::vector<std::uint8_t> bytes_;
 };
 
