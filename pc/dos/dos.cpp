@@ -106,7 +106,10 @@ constexpr std::uint8_t last_without_carry = 0x2E;
 } // namespace function
 
 constexpr std::uint8_t oem_microsoft = 0xFF;
-constexpr std::uint8_t date_refused = 0xFF;
+// AL after functions 2Bh and 2Dh refused a date or a time.
+constexpr std::uint8_t date_or_time_refused = 0xFF;
+// AL after a subfunction of 33h or 37h that does not exist.
+constexpr std::uint8_t invalid_subfunction = 0xFF;
 constexpr std::uint8_t switch_character_value = '/';
 constexpr std::uint8_t boot_drive_number = 3; // C:
 constexpr std::uint16_t stub_spacing = 8;
@@ -451,7 +454,7 @@ void Dos::Kernel::get_date(Registers& registers) {
 
 void Dos::Kernel::set_date(Registers& registers) {
     const bool set = calendar.set_date(registers.cx, registers.dh(), registers.dl());
-    registers.set_al(set ? 0 : date_refused);
+    registers.set_al(set ? 0 : date_or_time_refused);
 }
 
 void Dos::Kernel::get_time(Registers& registers) {
@@ -465,7 +468,7 @@ void Dos::Kernel::get_time(Registers& registers) {
 void Dos::Kernel::set_time(Registers& registers) {
     const bool set =
         calendar.set_time(DosTime{registers.ch(), registers.cl(), registers.dh(), registers.dl()});
-    registers.set_al(set ? 0 : date_refused);
+    registers.set_al(set ? 0 : date_or_time_refused);
 }
 
 void Dos::Kernel::break_and_boot(Registers& registers) {
@@ -478,7 +481,7 @@ void Dos::Kernel::break_and_boot(Registers& registers) {
         registers.set_bh(board.config.dos_minor);
         registers.dx = 0;
         return;
-    default: registers.set_al(date_refused);
+    default: registers.set_al(invalid_subfunction);
     }
 }
 
@@ -489,7 +492,7 @@ void Dos::Kernel::switch_character(Registers& registers) {
         registers.set_al(0);
         return;
     case switch_function::set: registers.set_al(0); return;
-    default: registers.set_al(date_refused);
+    default: registers.set_al(invalid_subfunction);
     }
 }
 
