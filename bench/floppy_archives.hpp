@@ -2,7 +2,7 @@
 // Module archives of the size of a floppy's contents, for the unpacking and installation
 // benchmarks: self-extractors (a DOS stub and a deflated ZIP) of data that compress well,
 // hardly at all, or half and half, the same bytes on every run.
-#include "pc/archive/self_extractor.hpp"
+#include "tools/self_extractor.hpp"
 
 #include <cstdint>
 #include <cstdio>
@@ -83,11 +83,11 @@ inline std::string member_data(Contents contents, std::size_t size, std::uint64_
     return data;
 }
 
-inline std::vector<pc::archive::ArchiveMember> members(Contents contents, std::size_t count,
-                                                       std::size_t last_size, std::uint64_t seed,
-                                                       const std::string& prefix) {
+inline std::vector<tools::ArchiveMember> members(Contents contents, std::size_t count,
+                                                 std::size_t last_size, std::uint64_t seed,
+                                                 const std::string& prefix) {
     constexpr std::size_t member_size = 64 * 1024;
-    std::vector<pc::archive::ArchiveMember> list;
+    std::vector<tools::ArchiveMember> list;
     for (std::size_t i = 0; i <= count; ++i) {
         const std::size_t size = i < count ? member_size : last_size;
         if (size == 0) {
@@ -112,7 +112,7 @@ inline std::vector<std::uint8_t> archive_of_size(Contents contents, std::size_t 
     constexpr std::size_t probe_members = 4;
     constexpr std::time_t date = 760'000'000; // 1994
     const auto build = [&](std::size_t count, std::size_t last_size) {
-        return pc::archive::build_self_extractor(
+        return tools::build_self_extractor(
             detail::members(contents, count, last_size, seed, prefix), date);
     };
     const double packed_per_member = double(build(probe_members, 0).size()) / probe_members;

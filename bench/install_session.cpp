@@ -13,10 +13,10 @@
 #include "bench/comparison.hpp"
 #include "bench/floppy_archives.hpp"
 #include "pc/archive/extract.hpp"
-#include "pc/archive/host_folder_sink.hpp"
 #include "pc/board/machine.hpp"
 #include "pc/dos/dos.hpp"
 #include "pc/shell/command_interpreter.hpp"
+#include "tools/host_folder_sink.hpp"
 
 #include <fstream>
 #include <optional>
@@ -152,7 +152,7 @@ void whole_session(benchmark::State& state, const bench::fs::path& setup, const 
 std::uintmax_t unpack_on_host(const Suite& suite, const bench::fs::path& target) {
     for (const SuiteDisk& disk : suite.disks()) {
         for (const ArchiveFile& archive : disk.archives) {
-            pc::archive::HostFolderSink sink(target);
+            tools::HostFolderSink sink(target);
             pc::archive::extract(suite.folder(disk) / archive.name, sink,
                                  pc::archive::Overwrite::Always);
         }

@@ -13,9 +13,9 @@
 #include "bench/comparison.hpp"
 #include "bench/floppy_archives.hpp"
 #include "pc/archive/extract.hpp"
-#include "pc/archive/host_folder_sink.hpp"
 #include "pc/board/machine.hpp"
 #include "pc/shell/command_interpreter.hpp"
+#include "tools/host_folder_sink.hpp"
 
 #include <fstream>
 #include <memory>
@@ -104,7 +104,7 @@ void direct_unpack(benchmark::State& state, Disk& disk, const Sample& sample) {
         state.PauseTiming();
         bench::empty_folder(target.path());
         state.ResumeTiming();
-        pc::archive::HostFolderSink sink(target.path());
+        tools::HostFolderSink sink(target.path());
         pc::archive::extract(archive, sink, pc::archive::Overwrite::Always);
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * archive_bytes);

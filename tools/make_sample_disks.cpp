@@ -1,7 +1,7 @@
-// make-sample-disks OUTDIR: writes the sample suite disks (see pc/archive/sample_disks.hpp) as
+// make-sample-disks OUTDIR: writes the sample suite disks (see tools/sample_disks.hpp) as
 // folders OUTDIR/menu, OUTDIR/inventory, OUTDIR/pos, OUTDIR/screen, OUTDIR/ce and OUTDIR/blank.
 
-#include "pc/archive/sample_disks.hpp"
+#include "tools/sample_disks.hpp"
 
 #include <exception>
 #include <iostream>
@@ -12,14 +12,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        pc::archive::write_sample_disks(argv[1]);
+        tools::write_sample_disks(argv[1]);
     } catch (const std::exception& error) {
         std::cerr << "make-sample-disks: " << error.what() << '\n';
         return 1;
     }
-    for (const pc::archive::SampleDisk& disk : pc::archive::sample_disks()) {
+    for (const tools::SampleDisk& disk : tools::sample_disks()) {
         std::cout << argv[1] << '/' << disk.folder << ':';
-        for (const pc::archive::SampleFile& file : disk.files) {
+        for (const tools::SampleFile& file : disk.files) {
             std::cout << ' ' << file.name;
         }
         std::cout << '\n';

@@ -1,4 +1,4 @@
-#include "pc/archive/host_folder_sink.hpp"
+#include "tools/host_folder_sink.hpp"
 
 #include <cerrno>
 #include <cstring>
@@ -7,12 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace pc::archive {
+namespace tools {
 namespace {
 
 /// DOS date and time (local) as a host time; -1 when they are not given.
-std::time_t to_host_time(DosTimestamp time) {
-    if (time == DosTimestamp{}) {
+std::time_t to_host_time(pc::archive::DosTimestamp time) {
+    if (time == pc::archive::DosTimestamp{}) {
         return -1;
     }
     std::tm local{};
@@ -26,9 +26,9 @@ std::time_t to_host_time(DosTimestamp time) {
     return std::mktime(&local);
 }
 
-class HostFile final : public OutputFile {
+class HostFile final : public pc::archive::OutputFile {
   public:
-    HostFile(int fd, std::filesystem::path path, DosTimestamp time)
+    HostFile(int fd, std::filesystem::path path, pc::archive::DosTimestamp time)
         : fd_(fd), path_(std::move(path)), time_(time) {}
     ~HostFile() override { close_descriptor(); }
 
@@ -69,7 +69,7 @@ class HostFile final : public OutputFile {
 
     int fd_;
     std::filesystem::path path_;
-    DosTimestamp time_;
+    pc::archive::DosTimestamp time_;
 };
 
 } // namespace
@@ -105,7 +105,8 @@ char HostFolderSink::ask_overwrite(std::string_view prompt) {
     return answer_;
 }
 
-std::unique_ptr<OutputFile> HostFolderSink::create(std::string_view dos_path, DosTimestamp time) {
+std::unique_ptr<pc::archive::OutputFile> HostFolderSink::create(std::string_view dos_path,
+                                                                pc::archive::DosTimestamp time) {
     std::filesystem::path path = host_path(dos_path);
     const int fd =
         ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -116,4 +117,4 @@ std::unique_ptr<OutputFile> HostFolderSink::create(std::string_view dos_path, Do
     return std::make_unique<HostFile>(fd, std::move(path), time);
 }
 
-} // namespace pc::archive
+} // namespace tools

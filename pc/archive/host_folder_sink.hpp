@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-namespace pc::archive {
+namespace tools {
 
-class HostFolderSink : public ExtractionSink {
+class HostFolderSink : public pc::archive::ExtractionSink {
   public:
     /// Unpacks into `folder`, which must exist; every overwrite prompt gets `answer`.
     explicit HostFolderSink(std::filesystem::path folder, char answer = 'N');
@@ -23,7 +23,8 @@ class HostFolderSink : public ExtractionSink {
     bool exists(std::string_view dos_path) override;
     bool make_folder(std::string_view dos_path) override;
     char ask_overwrite(std::string_view prompt) override;
-    std::unique_ptr<OutputFile> create(std::string_view dos_path, DosTimestamp time) override;
+    std::unique_ptr<pc::archive::OutputFile> create(std::string_view dos_path,
+                                                    pc::archive::DosTimestamp time) override;
 
     /// The host path of a DOS path in the folder.
     std::filesystem::path host_path(std::string_view dos_path) const;
@@ -35,4 +36,4 @@ class HostFolderSink : public ExtractionSink {
     std::vector<std::string> prompts_;
 };
 
-} // namespace pc::archive
+} // namespace tools

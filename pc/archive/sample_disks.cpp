@@ -1,12 +1,12 @@
-#include "pc/archive/sample_disks.hpp"
+#include "tools/sample_disks.hpp"
 
-#include "pc/archive/self_extractor.hpp"
+#include "tools/self_extractor.hpp"
 
 #include <ctime>
 #include <fstream>
 #include <stdexcept>
 
-namespace pc::archive {
+namespace tools {
 namespace {
 
 /// Every file of the sample disks is dated 1 June 1994, 12:00 local time, so that DOS shows
@@ -104,4 +104,4 @@ void write_sample_disks(const std::filesystem::path& folder) {
     }
 }
 
-} // namespace pc::archive
+} // namespace tools

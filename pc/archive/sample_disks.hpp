@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace pc::archive {
+namespace tools {
 
 struct SampleFile {
     std::string name; ///< the file's DOS name on the disk, like "WENKME.EXE"
@@ -27,4 +27,4 @@ std::vector<SampleDisk> sample_disks();
 /// std::runtime_error when it cannot.
 void write_sample_disks(const std::filesystem::path& folder);
 
-} // namespace pc::archive
+} // namespace tools

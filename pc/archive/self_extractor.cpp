@@ -1,4 +1,4 @@
-#include "pc/archive/self_extractor.hpp"
+#include "tools/self_extractor.hpp"
 
 #include <algorithm>
 #include <archive.h>
@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string_view>
 
-namespace pc::archive {
+namespace tools {
 namespace {
 
 // ZIP record signatures and field offsets (PKWARE APPNOTE.TXT, sections 4.3.12 and 4.3.16).
@@ -167,4 +167,4 @@ std::vector<std::uint8_t> build_self_extractor(std::span<const ArchiveMember> me
     return program;
 }
 
-} // namespace pc::archive
+} // namespace tools

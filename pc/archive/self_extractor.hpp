@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace pc::archive {
+namespace tools {
 
 struct ArchiveMember {
     /// The stored path, components separated by '/'; a trailing '/' makes a folder.
@@ -30,4 +30,4 @@ std::vector<std::uint8_t> dos_program_stub();
 std::vector<std::uint8_t> build_self_extractor(std::span<const ArchiveMember> members,
                                                std::time_t time);
 
-} // namespace pc::archive
+} // namespace tools

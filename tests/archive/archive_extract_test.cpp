@@ -2,7 +2,7 @@
 
 #include "archive/archive_support.hpp"
 #include "pc/archive/extract.hpp"
-#include "pc/archive/host_folder_sink.hpp"
+#include "tools/host_folder_sink.hpp"
 
 #include <gtest/gtest.h>
 
@@ -95,7 +95,7 @@ TEST_F(ExtractRealArchive, MsdosZipFoldersBecomeDosFolders) {
 
 TEST_F(ExtractRealArchive, HostFolderSinkWritesTheFilesIntoItsFolder) {
     TempFolder folder;
-    pc::archive::HostFolderSink sink(folder.path());
+    tools::HostFolderSink sink(folder.path());
     const auto result = extract(shared_archive("rar-sfx.exe"), sink, Overwrite::Always);
     EXPECT_EQ(result.files, 3u);
     EXPECT_EQ(md5(read_file(folder.path() / "TESTDIR" / "TEST.TXT")),

@@ -3,8 +3,8 @@
 
 #include "archive/archive_support.hpp"
 #include "pc/archive/extract.hpp"
-#include "pc/archive/host_folder_sink.hpp"
 #include "pc/core/control_flow.hpp"
+#include "tools/host_folder_sink.hpp"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +51,7 @@ TEST_F(HostileArchive, NothingIsWrittenOutsideAHostFolder) {
                                                       {"link", "", Kind::Symlink, "../"},
                                                       {"link/through.txt", "x"},
                                                       {"/tmp/absolute.txt", "x"}}));
-    pc::archive::HostFolderSink host(inside);
+    tools::HostFolderSink host(inside);
     const auto result = extract(archive, host, Overwrite::Always);
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "outside.txt"));
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "THROUGH.TXT"));

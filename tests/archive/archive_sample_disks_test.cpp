@@ -2,16 +2,16 @@
 
 #include "archive/archive_support.hpp"
 #include "pc/archive/extract.hpp"
-#include "pc/archive/sample_disks.hpp"
-#include "pc/archive/self_extractor.hpp"
 #include "pc/archive/unzip_entry.hpp"
+#include "tools/sample_disks.hpp"
+#include "tools/self_extractor.hpp"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using namespace archive_test;
-using pc::archive::sample_disks;
+using tools::sample_disks;
 
 std::map<std::string, std::vector<std::string>> disk_listing() {
     std::map<std::string, std::vector<std::string>> out;
@@ -47,7 +47,7 @@ TEST(SampleDisks, ArchivesUnpackToTheirModuleFiles) {
         {"WENKCE.EXE", {"WENKCE.DOC"}},
     };
     TempFolder folder;
-    pc::archive::write_sample_disks(folder.path());
+    tools::write_sample_disks(folder.path());
     std::set<std::string> seen;
     for (const auto& disk : sample_disks()) {
         for (const auto& file : disk.files) {
@@ -81,8 +81,8 @@ TEST(SampleDisks, ArchivesUnpackToTheirModuleFiles) {
 TEST(SampleDisks, AreTheSameOnEveryRun) {
     TempFolder first;
     TempFolder second;
-    pc::archive::write_sample_disks(first.path());
-    pc::archive::write_sample_disks(second.path());
+    tools::write_sample_disks(first.path());
+    tools::write_sample_disks(second.path());
     for (const auto& disk : sample_disks()) {
         for (const auto& file : disk.files) {
             EXPECT_EQ(read_file(first.path() / disk.folder / file.name),
@@ -93,7 +93,7 @@ TEST(SampleDisks, AreTheSameOnEveryRun) {
 }
 
 TEST(SelfExtractor, StubIsAValidMzHeaderWhoseImageEndsBeforeTheZip) {
-    const Bytes stub = pc::archive::dos_program_stub();
+    const Bytes stub = tools::dos_program_stub();
     ASSERT_GE(stub.size(), 0x20u);
     EXPECT_EQ(stub[0], 'M');
     EXPECT_EQ(stub[1], 'Z');
@@ -107,8 +107,8 @@ TEST(SelfExtractor, StubIsAValidMzHeaderWhoseImageEndsBeforeTheZip) {
 TEST(SelfExtractor, UnzipReadsItWithoutWarningAboutTheStub) {
     // Offsets moved past the stub: unzip then reads it with exit code 0 and no message.
     TempFolder folder;
-    const std::vector<pc::archive::ArchiveMember> members = {{"HELLO.TXT", "hello"}};
-    const auto program = folder.file("SFX.EXE", pc::archive::build_self_extractor(members, 0));
+    const std::vector<tools::ArchiveMember> members = {{"HELLO.TXT", "hello"}};
+    const auto program = folder.file("SFX.EXE", tools::build_self_extractor(members, 0));
     std::string why_not;
     auto stream = pc::archive::open_with_unzip(program, "HELLO.TXT", why_not);
     ASSERT_TRUE(stream) << why_not;

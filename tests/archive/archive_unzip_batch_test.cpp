@@ -2,9 +2,9 @@
 
 #include "archive/archive_support.hpp"
 #include "pc/archive/extract.hpp"
-#include "pc/archive/self_extractor.hpp"
 #include "pc/archive/unzip_batch.hpp"
 #include "pc/archive/zip_directory.hpp"
+#include "tools/self_extractor.hpp"
 
 #include <gtest/gtest.h>
 
@@ -37,11 +37,11 @@ TEST(ZipDirectory, ListsEntriesInDirectoryOrderWithMethodAndCrc) {
 
 TEST(ZipDirectory, FindsTheDirectoryBehindAStubWithOrWithoutAdjustedOffsets) {
     TempFolder folder;
-    const std::vector<pc::archive::ArchiveMember> members = {{"A.TXT", "a"}, {"B.TXT", "bb"}};
-    const auto adjusted = read_zip_directory(
-        folder.file("ADJUSTED.EXE", pc::archive::build_self_extractor(members, 0)));
-    Bytes unadjusted = pc::archive::dos_program_stub();
-    const Bytes zip = pc::archive::build_zip(members, 0);
+    const std::vector<tools::ArchiveMember> members = {{"A.TXT", "a"}, {"B.TXT", "bb"}};
+    const auto adjusted =
+        read_zip_directory(folder.file("ADJUSTED.EXE", tools::build_self_extractor(members, 0)));
+    Bytes unadjusted = tools::dos_program_stub();
+    const Bytes zip = tools::build_zip(members, 0);
     unadjusted.insert(unadjusted.end(), zip.begin(), zip.end());
     const auto plain = read_zip_directory(folder.file("PLAIN.EXE", unadjusted));
     for (const auto& entries : {adjusted, plain}) {
@@ -96,8 +96,7 @@ TEST(UnzipBatch, IsEmptyWhenAnyEntryIsDamaged) {
 TEST(UnzipBatch, LeavesOutEntriesLibarchiveReads) {
     TempFolder folder;
     const UnzipBatch batch = UnzipBatch::run(folder.file(
-        "DEFLATE.ZIP",
-        pc::archive::build_zip(std::vector<pc::archive::ArchiveMember>{{"A.TXT", "a"}}, 0)));
+        "DEFLATE.ZIP", tools::build_zip(std::vector<tools::ArchiveMember>{{"A.TXT", "a"}}, 0)));
     EXPECT_FALSE(batch.find("A.TXT", 1));
 }
 
@@ -108,7 +107,7 @@ TEST(ExtractImploded, UnpacksBehindAnUnadjustedStub) {
     // An SFX made by copying a stub in front of a PKZIP 1.10 archive: libarchive finds the
     // directory, and unzip warns about the extra bytes but unpacks every entry.
     TempFolder folder;
-    Bytes program = pc::archive::dos_program_stub();
+    Bytes program = tools::dos_program_stub();
     const Bytes zip = read_file(shared_archive("pkzip110-implode.zip"));
     program.insert(program.end(), zip.begin(), zip.end());
     MemorySink sink;

@@ -1,9 +1,9 @@
 // Module archives run from the command interpreter as the installer runs them: the archive on
 // drive A:, unpacking into the current folder of the current drive, through DOS.
 #include "archive/archive_support.hpp"
-#include "pc/archive/sample_disks.hpp"
 #include "pc/input/keyboard_bios.hpp"
 #include "shell_machine.hpp"
+#include "tools/sample_disks.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -59,7 +59,7 @@ TEST_F(ModuleArchiveTest, RealArchivesUnpackIntoTheCurrentFolderWithTheirContent
 }
 
 TEST_F(ModuleArchiveTest, AsksBeforeReplacingAFileUnlessToldToOverwrite) {
-    pc::archive::write_sample_disks(host / "disks");
+    tools::write_sample_disks(host / "disks");
     fs::copy(host / "disks" / "menu", drive_a());
     run("A:WENKCK -O");
     ASSERT_TRUE(fs::exists(drive_c() / "WENKCLOK.EXE"));
@@ -76,7 +76,7 @@ TEST_F(ModuleArchiveTest, AsksBeforeReplacingAFileUnlessToldToOverwrite) {
 }
 
 TEST_F(ModuleArchiveTest, AFullDiskLeavesNoPartialFile) {
-    pc::archive::write_sample_disks(host / "disks");
+    tools::write_sample_disks(host / "disks");
     fs::copy(host / "disks" / "menu", drive_a());
     machine(100);
     run("A:WENKME -O");
