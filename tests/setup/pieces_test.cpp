@@ -7,6 +7,7 @@
 #include "setup/sounds.hpp"
 #include "setup/target_drive.hpp"
 
+#include <array>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -69,6 +70,14 @@ TEST(DelayCount, GrowsWithTheSpeedFactor) {
 TEST(Random, GivesTheSameSequenceEveryRunWithinZeroToOne) {
     setup::Random first;
     setup::Random second;
+    // The first numbers from the fixed seed, each a 24-bit state over 2^24.
+    constexpr std::array<std::uint32_t, 5> first_states{0xB49EC3, 0x888E7A, 0x945B55, 0x4A20C4,
+                                                        0x4D4C77};
+    for (const std::uint32_t state : first_states) {
+        const float value = first.next();
+        ASSERT_EQ(value, float(state) / 16777216.0f);
+        ASSERT_EQ(second.next(), value);
+    }
     std::set<float> distinct;
     for (int i = 0; i < 10000; ++i) {
         const float value = first.next();
