@@ -1,7 +1,6 @@
 #include "pc/dos/directory_services.hpp"
 
 #include <algorithm>
-#include <sys/stat.h>
 
 namespace pc::dos {
 
@@ -85,10 +84,8 @@ DirectoryServices::Candidate candidate_of(const drives::DirectoryEntry& entry) {
 }
 
 DirectoryServices::Candidate dot_entry(std::string_view name, const std::filesystem::path& folder) {
-    struct stat status {};
-    const drives::DosStamp stamp = ::stat(folder.c_str(), &status) == 0
-                                       ? drives::stamp_of(status.st_mtime)
-                                       : drives::DosStamp{};
+    const std::optional<std::time_t> modified = drives::HostTree::modified_time(folder);
+    const drives::DosStamp stamp = modified ? drives::stamp_of(*modified) : drives::DosStamp{};
     return {packed_of(name), std::string(name), attribute::directory, stamp, 0};
 }
 
@@ -238,9 +235,8 @@ DosError DirectoryServices::erase(std::string_view text) {
         return refused;
     }
     // As with SHARE loaded: an open file is not deleted.
-    struct stat status {};
-    if (::stat(entry.host_path.c_str(), &status) == 0 &&
-        context_.files.is_open({std::uint64_t(status.st_dev), std::uint64_t(status.st_ino)})) {
+    if (const auto identity = drives::HostTree::identity(entry.host_path);
+        identity && context_.files.is_open(*identity)) {
         return DosError::access_denied;
     }
     const DosError removed = drive.tree().remove_file(entry.host_path);

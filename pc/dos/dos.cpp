@@ -10,7 +10,6 @@
 #include "pc/dos/virtual_command.hpp"
 
 #include <array>
-#include <fstream>
 #include <iterator>
 
 namespace pc {
@@ -135,12 +134,7 @@ SystemSettings settings_of(drives::DriveTable& table) {
     if (!entry || entry->is_folder() || entry->virtual_file) {
         return {};
     }
-    std::ifstream file(entry->host_path, std::ios::binary);
-    std::string text;
-    text.resize(longest_config_sys);
-    file.read(text.data(), std::streamsize(text.size()));
-    text.resize(std::size_t(file.gcount()));
-    return read_config_sys(text);
+    return read_config_sys(boot->tree().read_start(entry->host_path, longest_config_sys));
 }
 
 std::uint16_t conventional_top(const MachineConfig& config) {

@@ -3,7 +3,6 @@
 #include "pc/dos/program_segment_prefix.hpp"
 
 #include <algorithm>
-#include <sys/stat.h>
 
 namespace pc::dos {
 
@@ -683,9 +682,9 @@ void FileServices::file_time(Registers& registers) {
     if (file->stamp) {
         stamp = *file->stamp;
     } else if (!file->is_device() && !file->written) {
-        struct stat status {};
-        if (!file->host_path.empty() && ::stat(file->host_path.c_str(), &status) == 0) {
-            stamp = drives::stamp_of(status.st_mtime);
+        // A file only the emulation holds has no host path, and so no host time.
+        if (const auto modified = drives::HostTree::modified_time(file->host_path)) {
+            stamp = drives::stamp_of(*modified);
         }
     }
     registers.cx = stamp.time;

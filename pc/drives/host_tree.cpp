@@ -349,4 +349,34 @@ void HostTree::set_modified(const std::filesystem::path& path, std::time_t when)
     ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
 }
 
+std::optional<std::time_t> HostTree::modified_time(const std::filesystem::path& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        return std::nullopt;
+    }
+    return status.st_mtime;
+}
+
+std::optional<HostFile::Identity> HostTree::identity(const std::filesystem::path& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        return std::nullopt;
+    }
+    return HostFile::Identity{std::uint64_t(status.st_dev), std::uint64_t(status.st_ino)};
+}
+
+std::string HostTree::read_start(const std::filesystem::path& path, std::size_t longest) const {
+    const Expected<int> descriptor = open_file(path, false);
+    if (!descriptor) {
+        return {};
+    }
+    const std::shared_ptr<HostFile> file = HostFile::adopt(*descriptor);
+    if (!file) {
+        return {};
+    }
+    std::vector<std::uint8_t> bytes(longest);
+    const Transfer read = file->read(0, bytes);
+    return std::string(bytes.begin(), bytes.begin() + std::ptrdiff_t(read.count));
+}
+
 } // namespace pc::drives

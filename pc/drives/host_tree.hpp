@@ -10,6 +10,7 @@
 // has moved since is read again, so that changes made on the host are seen. Entries themselves
 // are always examined afresh.
 #include "pc/drives/dos_error.hpp"
+#include "pc/drives/file_body.hpp"
 
 #include <cstdint>
 #include <ctime>
@@ -65,6 +66,13 @@ class HostTree {
                     std::string_view dos_name) const;
     DosError set_read_only(const std::filesystem::path& path, bool read_only) const;
     void set_modified(const std::filesystem::path& path, std::time_t when) const;
+
+    // Facts of a host path that list, find or folder gave, or that an open file keeps (the
+    // disk may have left the drive since); nothing when the host cannot tell.
+    static std::optional<std::time_t> modified_time(const std::filesystem::path& path);
+    static std::optional<HostFile::Identity> identity(const std::filesystem::path& path);
+    // Up to `longest` bytes from the start of a file; "" when it cannot be read.
+    std::string read_start(const std::filesystem::path& path, std::size_t longest) const;
 
   private:
     // What tells whether a host folder may have changed.
