@@ -4,7 +4,7 @@
 // that the usual test (the 8 bytes at offset 0Ah of the vector's segment) finds it. It answers
 // the status, page frame, page count and version functions; no pages are ever allocated, so
 // every page is free. (LIM EMS 4.0.)
-#include "pc/core/board.hpp"
+#include "pc/board/board.hpp"
 
 namespace pc {
 

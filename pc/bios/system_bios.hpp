@@ -17,7 +17,7 @@
 // included: the AT BIOS sets them from its CMOS setup, and EGA/VGA BIOSes keep them in step with
 // the mode, so 00b is not what programs see on those machines.
 #include "pc/bios/real_time_clock.hpp"
-#include "pc/core/board.hpp"
+#include "pc/board/board.hpp"
 
 namespace pc {
 

@@ -2,8 +2,8 @@
 // One IBM PC/AT-class machine, assembled from its description: the core (memory, clock,
 // interrupt controller, ports, processor) and the devices and services wired to it.
 #include "guest/program.hpp"
+#include "pc/board/board.hpp"
 #include "pc/board/machine_config.hpp"
-#include "pc/core/board.hpp"
 
 #include <memory>
 #include <string_view>

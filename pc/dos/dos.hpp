@@ -19,7 +19,7 @@
 // - Unknown functions up to 2Eh return AL = 0; from 2Fh up, carry set and AX = 1.
 // - Function 59h gives the last error recorded; calls that succeed do not clear it.
 #include "guest/program.hpp"
-#include "pc/core/board.hpp"
+#include "pc/board/board.hpp"
 #include "pc/dos/config_sys.hpp"
 #include "pc/dos/program_loader.hpp"
 

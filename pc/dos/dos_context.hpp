@@ -1,7 +1,7 @@
 #pragma once
 // What the DOS service families share: the machine, the drives, the system file table, the
 // memory arena, the console and printer, the clock, error reporting and the process state.
-#include "pc/core/board.hpp"
+#include "pc/board/board.hpp"
 #include "pc/dos/calendar.hpp"
 #include "pc/dos/console.hpp"
 #include "pc/dos/critical_error.hpp"

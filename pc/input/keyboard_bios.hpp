@@ -17,7 +17,7 @@
 // functions leave the interrupt flag as the INT left it (clear): the real BIOS enables
 // interrupts on every entry, which differs only for a caller that had them disabled with an
 // interrupt waiting, and a status call is what programs repeat most.
-#include "pc/core/board.hpp"
+#include "pc/board/board.hpp"
 #include "pc/input/key_table.hpp"
 #include "pc/input/keyboard_buffer.hpp"
 #include "pc/input/keyboard_controller.hpp"

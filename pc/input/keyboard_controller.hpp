@@ -9,7 +9,7 @@
 // arrives as the stroke that the BIOS is to store (key word and shift keys held), and port 60h
 // shows the make code of that key. No prefix bytes (E0h) or break codes are sent.
 // (IBM PC/AT Technical Reference, keyboard controller; Intel 8042 data sheet.)
-#include "pc/core/board.hpp"
+#include "pc/board/board.hpp"
 #include "pc/input/key_table.hpp"
 
 #include <deque>

@@ -21,7 +21,7 @@
 // The event handler (function 0Ch) is called, as from the driver's interrupt, with AX = the
 // events of this report (all of them, also those outside the call mask), BX = buttons, CX/DX =
 // position, DI/SI = the horizontal and vertical mickey counts, DS = the driver's segment.
-#include "pc/core/board.hpp"
+#include "pc/board/board.hpp"
 
 #include <deque>
 #include <optional>

@@ -10,7 +10,7 @@
 // Each interrupt of channel 0 is scheduled for the exact cycle at which its output rises,
 // worked out from the absolute count of timer clocks, so ticks do not drift over long runs.
 // Port 43h takes control words (mode, access, counter latch) and the 8254's read-back command.
-#include "pc/core/board.hpp"
+#include "pc/board/board.hpp"
 #include "pc/timer/pit_channel.hpp"
 
 #include <array>

@@ -11,7 +11,7 @@
 // recorded, and told to the machine's observers, with its frequency (1,193,182 / divisor to the
 // nearest hertz), the time it started and its length in BIOS ticks. A new count loaded into
 // channel 2 while the speaker sounds ends the tone and starts the next.
-#include "pc/core/board.hpp"
+#include "pc/board/board.hpp"
 
 #include <optional>
 #include <vector>

@@ -12,7 +12,7 @@
 //                                                  border is all that it sets)
 //   3xAh       input status (read)                 all adapters
 // The EGA and VGA answer at 3B4h or at 3D4h as the mode asks, and the other set reads FFh.
-#include "pc/core/board.hpp"
+#include "pc/board/board.hpp"
 #include "pc/video/adapter_traits.hpp"
 #include "pc/video/character_generator.hpp"
 #include "pc/video/crt_controller.hpp"

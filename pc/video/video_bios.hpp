@@ -12,7 +12,7 @@
 //   12h alternate select (BL=10h information, 20h print screen, 30h scan lines)
 //   1Ah/AL=00h display combination
 // Functions an adapter's BIOS lacks, and unknown functions, change nothing.
-#include "pc/core/board.hpp"
+#include "pc/board/board.hpp"
 #include "pc/video/video_modes.hpp"
 
 #include <cstdint>

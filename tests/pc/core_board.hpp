@@ -1,7 +1,7 @@
 #pragma once
 // The core of a machine on its own: memory, clock, events, interrupt controller, the real port
 // bus and the processor, joined on a board for the devices a test puts on it.
-#include "pc/core/board.hpp"
+#include "pc/board/board.hpp"
 
 #include <cstdint>
 

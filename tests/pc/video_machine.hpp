@@ -2,8 +2,8 @@
 // A machine of the core, the real port bus and the display alone: the adapter and its BIOS as
 // they come up at power-on, reached through interrupt 10h and the ports.
 #include "core_board.hpp"
+#include "pc/board/board.hpp"
 #include "pc/core/bios_data_area.hpp"
-#include "pc/core/board.hpp"
 #include "pc/video/video_adapter.hpp"
 #include "pc/video/video_bios.hpp"
 
