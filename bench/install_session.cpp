@@ -154,7 +154,7 @@ std::uintmax_t unpack_on_host(const Suite& suite, const bench::fs::path& target)
         for (const ArchiveFile& archive : disk.archives) {
             tools::HostFolderSink sink(target);
             pc::archive::extract(suite.folder(disk) / archive.name, sink,
-                                 pc::archive::Overwrite::Always);
+                                 pc::archive::Overwrite::always);
         }
     }
     return bench::folder_bytes(target);

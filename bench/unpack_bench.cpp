@@ -105,7 +105,7 @@ void direct_unpack(benchmark::State& state, Disk& disk, const Sample& sample) {
         bench::empty_folder(target.path());
         state.ResumeTiming();
         tools::HostFolderSink sink(target.path());
-        pc::archive::extract(archive, sink, pc::archive::Overwrite::Always);
+        pc::archive::extract(archive, sink, pc::archive::Overwrite::always);
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * archive_bytes);
 }

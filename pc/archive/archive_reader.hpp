@@ -11,10 +11,10 @@ struct ArchiveReaderDeleter {
 };
 using ArchiveReader = std::unique_ptr<struct archive, ArchiveReaderDeleter>;
 
-/// A reader for the archive formats a module archive may be in, each also behind an SFX stub
-/// where libarchive looks for one (ZIP by its central directory, RAR, LHA, 7-Zip, CAB), and for
-/// the compressions libarchive does itself. Left out: mtree, whose entries name host files that
-/// libarchive would read, and the "raw" and "empty" pseudo formats. nullptr if out of memory.
+// A reader for the archive formats a module archive may be in, each also behind an SFX stub
+// where libarchive looks for one (ZIP by its central directory, RAR, LHA, 7-Zip, CAB), and for
+// the compressions libarchive does itself. Left out: mtree, whose entries name host files that
+// libarchive would read, and the "raw" and "empty" pseudo formats. nullptr if out of memory.
 ArchiveReader new_module_archive_reader();
 
 } // namespace pc::archive

@@ -21,23 +21,23 @@
 
 namespace pc::archive {
 
-/// Longest relative DOS path handed out (DOS keeps 64 characters of path per drive).
+// Longest relative DOS path handed out (DOS keeps 64 characters of path per drive).
 inline constexpr std::size_t max_dos_path_length = 64;
 
 struct DosName {
-    /// The DOS path, components joined by '\'; empty for a path that names the folder itself
-    /// ("./", "") or when refused.
+    // The DOS path, components joined by '\'; empty for a path that names the folder itself
+    // ("./", "") or when refused.
     std::string path;
-    /// Why the path is refused, or empty when it is not.
+    // Why the path is refused, or empty when it is not.
     std::string_view refusal;
     bool refused() const { return !refusal.empty(); }
 };
 
-/// Maps a path stored in an archive to a relative DOS path.
+// Maps a path stored in an archive to a relative DOS path.
 DosName to_dos_path(std::string_view stored_path);
 
-/// The stored name made fit for a message: printable ASCII kept, every other byte shown as '?',
-/// cut to at most 48 characters.
+// The stored name made fit for a message: printable ASCII kept, every other byte shown as '?',
+// cut to at most 48 characters.
 std::string printable_name(std::string_view stored_path);
 
 } // namespace pc::archive

@@ -18,14 +18,14 @@
 namespace pc::archive {
 namespace {
 
-/// Bytes read from the archive and handed to the sink at a time.
+// Bytes read from the archive and handed to the sink at a time.
 constexpr std::size_t chunk_size = 64 * 1024;
-/// Answers to the overwrite prompt.
+// Answers to the overwrite prompt.
 constexpr char escape_key = '\x1B';
 constexpr char no_more_keys = '\0';
-/// Keys after which the prompt is given up as answered no.
+// Keys after which the prompt is given up as answered no.
 constexpr int max_prompts = 16;
-/// Longest piece of a libarchive or unzip message shown.
+// Longest piece of a libarchive or unzip message shown.
 constexpr std::size_t shown_message_length = 56;
 
 std::string shown(std::string_view message) {
@@ -36,7 +36,7 @@ std::string shown(std::string_view message) {
     return out;
 }
 
-/// What the exception being handled says.
+// What the exception being handled says.
 std::string exception_text() {
     try {
         throw;
@@ -47,7 +47,7 @@ std::string exception_text() {
     }
 }
 
-/// Local time as a DOS directory entry holds it; years outside 1980-2107 are clamped.
+// Local time as a DOS directory entry holds it; years outside 1980-2107 are clamped.
 DosTimestamp to_dos_timestamp(std::time_t when) {
     std::tm local{};
     if (localtime_r(&when, &local) == nullptr) {
@@ -70,8 +70,8 @@ DosTimestamp to_dos_timestamp(std::time_t when) {
                                        (local.tm_sec / 2))};
 }
 
-/// The data of the current entry as libarchive unpacks them. A failure that leaves the whole
-/// archive unreadable sets `broken`.
+// The data of the current entry as libarchive unpacks them. A failure that leaves the whole
+// archive unreadable sets `broken`.
 class LibarchiveStream final : public EntryStream {
   public:
     LibarchiveStream(struct archive* reader, bool& broken) : reader_(reader), broken_(broken) {}
@@ -101,7 +101,7 @@ class LibarchiveStream final : public EntryStream {
     bool unsupported_ = false;
 };
 
-/// Data already unpacked into memory.
+// Data already unpacked into memory.
 class MemoryStream final : public EntryStream {
   public:
     explicit MemoryStream(std::span<const std::uint8_t> data) : data_(data) {}
@@ -165,7 +165,7 @@ class Extractor {
     }
 
   private:
-    enum class Claim { Folder, File };
+    enum class Claim { folder, file };
 
     std::string libarchive_error() const {
         const char* message = archive_error_string(reader_);
@@ -224,22 +224,22 @@ class Extractor {
             return; // the current folder itself, as in "./"
         }
         const auto claim = claims_.find(dos_path);
-        if (claim != claims_.end() && claim->second == Claim::File) {
+        if (claim != claims_.end() && claim->second == Claim::file) {
             skip_clash(dos_path);
             return;
         }
         make_folders(dos_path, dos_path.size());
     }
 
-    /// Makes every folder of the path up to its first `length` characters that this run has not
-    /// yet seen and that does not exist. false: one could not be made (reported).
+    // Makes every folder of the path up to its first `length` characters that this run has not
+    // yet seen and that does not exist. false: one could not be made (reported).
     bool make_folders(const std::string& dos_path, std::size_t length) {
         for (std::size_t end = 0; end < length;) {
             end = std::min(dos_path.find('\\', end + 1), length);
             const std::string folder = dos_path.substr(0, end);
-            const auto [claim, is_new] = claims_.emplace(folder, Claim::Folder);
+            const auto [claim, is_new] = claims_.emplace(folder, Claim::folder);
             if (!is_new) {
-                if (claim->second == Claim::File) {
+                if (claim->second == Claim::file) {
                     fail(dos_path, "a file has the name of its folder");
                     return false;
                 }
@@ -258,9 +258,9 @@ class Extractor {
         return true;
     }
 
-    /// Opens the entry's data and reads the first chunk into the buffer: by libarchive, or by
-    /// unzip for a ZIP entry that libarchive cannot decompress. nullptr when neither can
-    /// (reported).
+    // Opens the entry's data and reads the first chunk into the buffer: by libarchive, or by
+    // unzip for a ZIP entry that libarchive cannot decompress. nullptr when neither can
+    // (reported).
     std::unique_ptr<EntryStream> open_data(const std::string& stored, const std::string& dos_path,
                                            std::uint64_t declared_size, std::size_t& first_chunk) {
         auto libarchive = std::make_unique<LibarchiveStream>(reader_, broken_);
@@ -295,9 +295,9 @@ class Extractor {
         return nullptr;
     }
 
-    /// Whether an existing file may be replaced, asking if need be.
+    // Whether an existing file may be replaced, asking if need be.
     bool may_replace(const std::string& dos_path) {
-        if (overwrite_ == Overwrite::Always || !sink_.exists(dos_path)) {
+        if (overwrite_ == Overwrite::always || !sink_.exists(dos_path)) {
             return true;
         }
         const std::string prompt = dos_path + " exists. Overwrite (Y/N/A)? ";
@@ -306,7 +306,7 @@ class Extractor {
             case 'Y':
             case 'y': return true;
             case 'A':
-            case 'a': overwrite_ = Overwrite::Always; return true;
+            case 'a': overwrite_ = Overwrite::always; return true;
             case 'N':
             case 'n':
             case escape_key:
@@ -319,7 +319,7 @@ class Extractor {
 
     void take_file(struct archive_entry* entry, const std::string& stored,
                    const std::string& dos_path) {
-        if (!claims_.emplace(dos_path, Claim::File).second) {
+        if (!claims_.emplace(dos_path, Claim::file).second) {
             skip_clash(dos_path);
             return;
         }
@@ -386,9 +386,9 @@ class Extractor {
         ++result_.files;
     }
 
-    /// Copies the data, of which the first `count` bytes are in the buffer, to the file, up to
-    /// `limit` bytes. Returns why it stopped short (`too_large` past the limit), or an empty
-    /// text; last_copied_ tells how many bytes were written.
+    // Copies the data, of which the first `count` bytes are in the buffer, to the file, up to
+    // `limit` bytes. Returns why it stopped short (`too_large` past the limit), or an empty
+    // text; last_copied_ tells how many bytes were written.
     std::string copy(EntryStream& data, OutputFile& file, std::size_t count, std::uint64_t limit,
                      std::string_view too_large) {
         last_copied_ = 0;

@@ -10,7 +10,7 @@
 namespace tools {
 namespace {
 
-/// DOS date and time (local) as a host time; -1 when they are not given.
+// DOS date and time (local) as a host time; -1 when they are not given.
 std::time_t to_host_time(pc::archive::DosTimestamp time) {
     if (time == pc::archive::DosTimestamp{}) {
         return -1;

@@ -12,10 +12,10 @@ namespace tools {
 
 class HostFolderSink : public pc::archive::ExtractionSink {
   public:
-    /// Unpacks into `folder`, which must exist; every overwrite prompt gets `answer`.
+    // Unpacks into `folder`, which must exist; every overwrite prompt gets `answer`.
     explicit HostFolderSink(std::filesystem::path folder, char answer = 'N');
 
-    /// The lines said so far, and the prompts asked, in order.
+    // The lines said so far, and the prompts asked, in order.
     const std::vector<std::string>& lines() const { return lines_; }
     const std::vector<std::string>& prompts() const { return prompts_; }
 
@@ -26,7 +26,7 @@ class HostFolderSink : public pc::archive::ExtractionSink {
     std::unique_ptr<pc::archive::OutputFile> create(std::string_view dos_path,
                                                     pc::archive::DosTimestamp time) override;
 
-    /// The host path of a DOS path in the folder.
+    // The host path of a DOS path in the folder.
     std::filesystem::path host_path(std::string_view dos_path) const;
 
   private:

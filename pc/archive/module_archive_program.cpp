@@ -108,7 +108,7 @@ std::uint8_t ModuleArchiveProgram::run(guest::ProgramContext& context) {
     guest::DosClient dos(context);
     DosSink sink(dos);
     const Overwrite overwrite =
-        overwrite_option(context.command_tail()) ? Overwrite::Always : Overwrite::Ask;
+        overwrite_option(context.command_tail()) ? Overwrite::always : Overwrite::ask;
     const ExtractResult result = extract(host_file_, sink, overwrite);
     if (!result.opened) {
         return not_an_archive;

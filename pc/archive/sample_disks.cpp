@@ -9,8 +9,8 @@
 namespace tools {
 namespace {
 
-/// Every file of the sample disks is dated 1 June 1994, 12:00 local time, so that DOS shows
-/// the same date in every time zone.
+// Every file of the sample disks is dated 1 June 1994, 12:00 local time, so that DOS shows
+// the same date in every time zone.
 std::time_t sample_time() {
     std::tm local{};
     local.tm_year = 1994 - 1900;
@@ -40,7 +40,7 @@ SampleFile text_file(std::string name, std::string_view text) {
     return {std::move(name), std::vector<std::uint8_t>(text.begin(), text.end())};
 }
 
-/// A text screen image of 80 by 25 cells (character, attribute), white on blue, with a title.
+// A text screen image of 80 by 25 cells (character, attribute), white on blue, with a title.
 SampleFile screen_file(std::string name, std::string_view title) {
     constexpr std::size_t columns = 80;
     constexpr std::size_t rows = 25;

@@ -10,21 +10,21 @@
 namespace tools {
 
 struct SampleFile {
-    std::string name; ///< the file's DOS name on the disk, like "WENKME.EXE"
+    std::string name; // the file's DOS name on the disk, like "WENKME.EXE"
     std::vector<std::uint8_t> bytes;
 };
 
 struct SampleDisk {
-    std::string folder; ///< "menu", "inventory", "pos", "screen", "ce" or "blank"
+    std::string folder; // "menu", "inventory", "pos", "screen", "ce" or "blank"
     std::vector<SampleFile> files;
 };
 
-/// Every sample disk, with the same bytes on every run (fixed dates, fixed contents).
+// Every sample disk, with the same bytes on every run (fixed dates, fixed contents).
 std::vector<SampleDisk> sample_disks();
 
-/// Writes each disk as a sub-folder of `folder` (made if need be), replacing files of the same
-/// names and leaving other files alone. Throws std::filesystem::filesystem_error or
-/// std::runtime_error when it cannot.
+// Writes each disk as a sub-folder of `folder` (made if need be), replacing files of the same
+// names and leaving other files alone. Throws std::filesystem::filesystem_error or
+// std::runtime_error when it cannot.
 void write_sample_disks(const std::filesystem::path& folder);
 
 } // namespace tools

@@ -42,8 +42,8 @@ void put16(std::vector<std::uint8_t>& bytes, std::size_t at, std::size_t value) 
     bytes.at(at + 1) = static_cast<std::uint8_t>((value >> 8) & 0xFF);
 }
 
-/// Adds `shift` to the offsets of the ZIP's central directory and of every local header in it
-/// (what "zip -A" does). The ZIP must be a plain one, as build_zip() writes it.
+// Adds `shift` to the offsets of the ZIP's central directory and of every local header in it
+// (what "zip -A" does). The ZIP must be a plain one, as build_zip() writes it.
 void shift_zip_offsets(std::vector<std::uint8_t>& zip, std::size_t start, std::uint32_t shift) {
     std::size_t end = zip.size() - end_record_size;
     while (end > start && read32(zip, end) != end_of_central_directory_signature) {

@@ -11,16 +11,16 @@ namespace pc::archive {
 namespace {
 
 constexpr std::uint16_t encrypted_flag = 0x0001;
-/// Longest command line given to unzip, well inside the system's limit.
+// Longest command line given to unzip, well inside the system's limit.
 constexpr std::size_t argument_bytes_limit = 128 * 1024;
 
 bool unzip_only_method(std::uint16_t method) {
-    return method == static_cast<std::uint16_t>(ZipMethod::Shrunk) ||
-           method == static_cast<std::uint16_t>(ZipMethod::Imploded) ||
-           method == static_cast<std::uint16_t>(ZipMethod::Deflate64);
+    return method == static_cast<std::uint16_t>(ZipMethod::shrunk) ||
+           method == static_cast<std::uint16_t>(ZipMethod::imploded) ||
+           method == static_cast<std::uint16_t>(ZipMethod::deflate64);
 }
 
-/// The entries to unpack in one run, in directory order.
+// The entries to unpack in one run, in directory order.
 std::vector<ZipDirectoryEntry> pick(const std::vector<ZipDirectoryEntry>& directory) {
     std::map<std::string, int> uses;
     for (const ZipDirectoryEntry& entry : directory) {

@@ -27,10 +27,10 @@ inline constexpr std::size_t batch_entry_limit = 1000;
 
 class UnzipBatch {
   public:
-    /// Runs unzip once for the entries of the ZIP file that suit a batch.
+    // Runs unzip once for the entries of the ZIP file that suit a batch.
     static UnzipBatch run(const HostArchiveFile& zip_file);
 
-    /// The checked data of an entry of the batch of that name and declared size, or nullopt.
+    // The checked data of an entry of the batch of that name and declared size, or nullopt.
     std::optional<std::span<const std::uint8_t>> find(const std::string& stored_name,
                                                       std::uint64_t declared_size) const;
 

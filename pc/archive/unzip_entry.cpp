@@ -17,14 +17,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-/// Error output kept for the message; the rest is read and dropped.
+// Error output kept for the message; the rest is read and dropped.
 constexpr std::size_t kept_error_output = 4096;
-/// unzip's exit codes: 0 success, 1 a warning only (such as the bytes of an SFX stub in
-/// front of the ZIP) with every file unpacked (Info-ZIP unzip manual, "DIAGNOSTICS").
+// unzip's exit codes: 0 success, 1 a warning only (such as the bytes of an SFX stub in
+// front of the ZIP) with every file unpacked (Info-ZIP unzip manual, "DIAGNOSTICS").
 constexpr int unzip_success = 0;
 constexpr int unzip_warning = 1;
-/// unzip's exit code for a compression method or encryption that it does not read (it says
-/// nothing else for the reduce method).
+// unzip's exit code for a compression method or encryption that it does not read (it says
+// nothing else for the reduce method).
 constexpr int unzip_unsupported = 81;
 
 class FileDescriptor {
@@ -63,9 +63,9 @@ std::optional<Pipe> make_pipe() {
     return Pipe{FileDescriptor(fds[0]), FileDescriptor(fds[1])};
 }
 
-/// The last message of unzip's error output, with runs of spaces made one and the host path of
-/// the ZIP file cut to its file name. A line indented deeper than the one before it goes on
-/// that line's message, as unzip wraps long messages so.
+// The last message of unzip's error output, with runs of spaces made one and the host path of
+// the ZIP file cut to its file name. A line indented deeper than the one before it goes on
+// that line's message, as unzip wraps long messages so.
 std::string last_message(std::string text, const std::string& zip_path,
                          const std::string& zip_name) {
     for (std::size_t at = 0;
@@ -171,7 +171,7 @@ class UnzipStream final : public EntryStream {
         }
     }
 
-    /// Waits until the output pipe is readable, taking in error output meanwhile.
+    // Waits until the output pipe is readable, taking in error output meanwhile.
     bool wait_for_output() {
         for (;;) {
             pollfd watched[2] = {{output_.get(), POLLIN, 0}, {errors_.get(), POLLIN, 0}};
@@ -202,8 +202,8 @@ class UnzipStream final : public EntryStream {
         status_ = status;
     }
 
-    /// After the end of the output: takes in the rest of the error output, waits for unzip to
-    /// end and judges its exit status.
+    // After the end of the output: takes in the rest of the error output, waits for unzip to
+    // end and judges its exit status.
     bool finish() {
         if (pid_ <= 0) {
             return error_.empty();
@@ -247,7 +247,7 @@ class UnzipStream final : public EntryStream {
     int status_ = 0;
 };
 
-/// posix_spawn's attributes and file actions, given back in every case.
+// posix_spawn's attributes and file actions, given back in every case.
 class SpawnSetup {
   public:
     SpawnSetup() {

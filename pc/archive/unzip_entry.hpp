@@ -25,20 +25,20 @@ namespace pc::archive {
 inline constexpr const char* unzip_program = "/usr/bin/unzip";
 inline constexpr std::chrono::seconds unzip_time_limit{120};
 
-/// The entry name as a pattern that unzip matches only against that name: unzip reads its name
-/// arguments as wildcards, so [ ] * ? and \ are escaped, and so is a leading '-', which it would
-/// take for an option. nullopt for names that unzip cannot be asked for by pattern (bytes
-/// outside printable ASCII, whose conversion by unzip is not predictable). A '\' in the name
-/// becomes '?', as unzip turns the backslashes of names made on MS-DOS into '/'.
+// The entry name as a pattern that unzip matches only against that name: unzip reads its name
+// arguments as wildcards, so [ ] * ? and \ are escaped, and so is a leading '-', which it would
+// take for an option. nullopt for names that unzip cannot be asked for by pattern (bytes
+// outside printable ASCII, whose conversion by unzip is not predictable). A '\' in the name
+// becomes '?', as unzip turns the backslashes of names made on MS-DOS into '/'.
 std::optional<std::string> unzip_pattern(std::string_view stored_name);
 
-/// Starts unzip on one entry of the ZIP file. nullptr when it cannot be asked or started; then
-/// why_not says why.
+// Starts unzip on one entry of the ZIP file. nullptr when it cannot be asked or started; then
+// why_not says why.
 std::unique_ptr<EntryStream> open_with_unzip(const HostArchiveFile& zip_file,
                                              std::string_view stored_name, std::string& why_not);
 
-/// Starts unzip on several entries at once; their data come one after the other, in the order
-/// of the ZIP's central directory.
+// Starts unzip on several entries at once; their data come one after the other, in the order
+// of the ZIP's central directory.
 std::unique_ptr<EntryStream> open_with_unzip(const HostArchiveFile& zip_file,
                                              std::span<const std::string> stored_names,
                                              std::string& why_not);

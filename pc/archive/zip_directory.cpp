@@ -14,7 +14,7 @@ constexpr std::size_t longest_comment = 0xFFFF;
 constexpr std::size_t central_header_size = 46;
 constexpr std::uint32_t zip64_marker = 0xFFFFFFFF;
 constexpr std::uint16_t zip64_count_marker = 0xFFFF;
-/// Largest central directory read (65535 entries of modest names).
+// Largest central directory read (65535 entries of modest names).
 constexpr std::uint32_t largest_directory = 16 * 1024 * 1024;
 
 std::uint16_t get16(std::span<const std::uint8_t> bytes, std::size_t at) {
@@ -32,7 +32,7 @@ bool read_at(std::ifstream& in, std::uint64_t offset, std::vector<std::uint8_t>&
     return static_cast<std::size_t>(in.gcount()) == out.size();
 }
 
-/// Parses `count` central directory headers; nullopt if they do not all fit.
+// Parses `count` central directory headers; nullopt if they do not all fit.
 std::optional<std::vector<ZipDirectoryEntry>> parse(std::span<const std::uint8_t> directory,
                                                     std::uint16_t count) {
     std::vector<ZipDirectoryEntry> entries;

@@ -36,7 +36,7 @@ std::map<std::string, std::string> md5s(const MemorySink& sink) {
 
 TEST_F(ExtractRealArchive, ImplodedZipUnpacksThroughUnzip) {
     MemorySink sink;
-    const auto result = extract(shared_archive("pkzip110-implode.zip"), sink, Overwrite::Always);
+    const auto result = extract(shared_archive("pkzip110-implode.zip"), sink, Overwrite::always);
     EXPECT_TRUE(result.opened);
     EXPECT_TRUE(result.complete);
     EXPECT_EQ(result.files, 5u);
@@ -53,7 +53,7 @@ TEST_F(ExtractRealArchive, ImplodedZipUnpacksThroughUnzip) {
 
 TEST_F(ExtractRealArchive, RarSelfExtractorUnpacksBehindItsStub) {
     MemorySink sink;
-    const auto result = extract(shared_archive("rar-sfx.exe"), sink, Overwrite::Always);
+    const auto result = extract(shared_archive("rar-sfx.exe"), sink, Overwrite::always);
     EXPECT_TRUE(result.complete);
     EXPECT_EQ(result.failed, 0u);
     EXPECT_EQ(md5s(sink), (std::map<std::string, std::string>{
@@ -69,7 +69,7 @@ TEST_F(ExtractRealArchive, RarSelfExtractorUnpacksBehindItsStub) {
 
 TEST_F(ExtractRealArchive, LhaSymbolicLinksAreRefusedAndItsFilesExtracted) {
     MemorySink sink;
-    const auto result = extract(shared_archive("lha-lh6.lzh"), sink, Overwrite::Always);
+    const auto result = extract(shared_archive("lha-lh6.lzh"), sink, Overwrite::always);
     EXPECT_TRUE(result.complete);
     EXPECT_EQ(result.files, 2u);
     EXPECT_EQ(result.failed, 2u);
@@ -85,7 +85,7 @@ TEST_F(ExtractRealArchive, LhaSymbolicLinksAreRefusedAndItsFilesExtracted) {
 
 TEST_F(ExtractRealArchive, MsdosZipFoldersBecomeDosFolders) {
     MemorySink sink;
-    const auto result = extract(shared_archive("zip-msdos.zip"), sink, Overwrite::Always);
+    const auto result = extract(shared_archive("zip-msdos.zip"), sink, Overwrite::always);
     EXPECT_TRUE(result.complete);
     EXPECT_EQ(result.failed, 0u);
     EXPECT_EQ(sink.folders, (std::set<std::string>{"DEF", "GHI", "JKL", "MNO"}));
@@ -96,7 +96,7 @@ TEST_F(ExtractRealArchive, MsdosZipFoldersBecomeDosFolders) {
 TEST_F(ExtractRealArchive, HostFolderSinkWritesTheFilesIntoItsFolder) {
     TempFolder folder;
     tools::HostFolderSink sink(folder.path());
-    const auto result = extract(shared_archive("rar-sfx.exe"), sink, Overwrite::Always);
+    const auto result = extract(shared_archive("rar-sfx.exe"), sink, Overwrite::always);
     EXPECT_EQ(result.files, 3u);
     EXPECT_EQ(md5(read_file(folder.path() / "TESTDIR" / "TEST.TXT")),
               "22bdcca706d19e6d73da148dc2d65c31");
@@ -123,7 +123,7 @@ class OverwritePrompt : public SharedArchiveTest {
         }
     }
     pc::archive::ExtractResult run() {
-        return extract(shared_archive("pkzip110-implode.zip"), sink, Overwrite::Ask);
+        return extract(shared_archive("pkzip110-implode.zip"), sink, Overwrite::ask);
     }
     std::size_t replaced() const {
         std::size_t count = 0;
@@ -175,7 +175,7 @@ TEST_F(OverwritePrompt, NewFilesAreWrittenWithoutAsking) {
 }
 
 TEST_F(OverwritePrompt, OptionOReplacesEveryFileWithoutAsking) {
-    const auto result = extract(shared_archive("pkzip110-implode.zip"), sink, Overwrite::Always);
+    const auto result = extract(shared_archive("pkzip110-implode.zip"), sink, Overwrite::always);
     EXPECT_TRUE(sink.prompts.empty());
     EXPECT_EQ(result.files, 5u);
     EXPECT_EQ(replaced(), 5u);
@@ -185,7 +185,7 @@ TEST_F(OverwritePrompt, OptionOReplacesEveryFileWithoutAsking) {
 TEST_F(ExtractSinkFailure, DiskFullDiscardsThePartialFile) {
     MemorySink sink;
     sink.free_bytes = 30000; // EDIT.ZIP (23303) fits, 4MAP.DOC (16100) does not
-    const auto result = extract(shared_archive("pkzip110-implode.zip"), sink, Overwrite::Always);
+    const auto result = extract(shared_archive("pkzip110-implode.zip"), sink, Overwrite::always);
     EXPECT_EQ(sink.md5_of("EDIT.ZIP"), implode_entries.at("EDIT.ZIP"));
     EXPECT_FALSE(sink.files.contains("4MAP.DOC"));
     EXPECT_TRUE(sink.said("      Failed: 4MAP.DOC (disk full or write error)"));
@@ -198,7 +198,7 @@ TEST_F(ExtractSinkFailure, DiskFullDiscardsThePartialFile) {
 TEST_F(ExtractSinkFailure, FileThatCannotBeCreatedIsCountedAndTheRestGoOn) {
     MemorySink sink;
     sink.uncreatable = {"4MAP.EXE"};
-    const auto result = extract(shared_archive("pkzip110-implode.zip"), sink, Overwrite::Always);
+    const auto result = extract(shared_archive("pkzip110-implode.zip"), sink, Overwrite::always);
     EXPECT_EQ(result.files, 4u);
     EXPECT_EQ(result.failed, 1u);
     EXPECT_TRUE(sink.said("Cannot create 4MAP.EXE"));
@@ -221,7 +221,7 @@ class DamagedImplodedZip : public SharedArchiveTest {
         ASSERT_GT(zip.size(), damaged_offset);
     }
     pc::archive::ExtractResult run() {
-        return extract(folder.file("damaged.zip", zip), sink, Overwrite::Always);
+        return extract(folder.file("damaged.zip", zip), sink, Overwrite::always);
     }
     TempFolder folder;
     Bytes zip;

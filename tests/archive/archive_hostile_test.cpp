@@ -18,7 +18,7 @@ using Kind = Entry::Kind;
 class HostileArchive : public testing::Test {
   protected:
     pc::archive::ExtractResult run(const Bytes& archive) {
-        return extract(folder.file("archive.bin", archive), sink, Overwrite::Always);
+        return extract(folder.file("archive.bin", archive), sink, Overwrite::always);
     }
     void TearDown() override { EXPECT_TRUE(sink.bad_paths.empty()) << sink.bad_paths.front(); }
     TempFolder folder;
@@ -48,11 +48,11 @@ TEST_F(HostileArchive, NothingIsWrittenOutsideAHostFolder) {
     std::filesystem::create_directory(inside);
     const std::filesystem::path archive =
         folder.file("evil.tar", write_archive("pax", {{"../outside.txt", "x"},
-                                                      {"link", "", Kind::Symlink, "../"},
+                                                      {"link", "", Kind::symlink, "../"},
                                                       {"link/through.txt", "x"},
                                                       {"/tmp/absolute.txt", "x"}}));
     tools::HostFolderSink host(inside);
-    const auto result = extract(archive, host, Overwrite::Always);
+    const auto result = extract(archive, host, Overwrite::always);
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "outside.txt"));
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "THROUGH.TXT"));
     EXPECT_TRUE(std::filesystem::exists(inside / "LINK" / "THROUGH.TXT"));
@@ -62,10 +62,10 @@ TEST_F(HostileArchive, NothingIsWrittenOutsideAHostFolder) {
 
 TEST_F(HostileArchive, LinksDevicesAndFifosAreRefusedAndFilesStillExtracted) {
     const auto result = run(write_archive("pax", {{"target.txt", "data"},
-                                                  {"soft", "", Kind::Symlink, "target.txt"},
-                                                  {"hard", "", Kind::Hardlink, "target.txt"},
-                                                  {"pipe", "", Kind::Fifo},
-                                                  {"tty", "", Kind::CharacterDevice},
+                                                  {"soft", "", Kind::symlink, "target.txt"},
+                                                  {"hard", "", Kind::hardlink, "target.txt"},
+                                                  {"pipe", "", Kind::fifo},
+                                                  {"tty", "", Kind::character_device},
                                                   {"after.txt", "more"}}));
     EXPECT_EQ(result.files, 2u);
     EXPECT_EQ(result.failed, 4u);
@@ -177,7 +177,7 @@ TEST_F(HostileArchive, NotAnArchiveIsReportedAndNothingIsWritten) {
 }
 
 TEST_F(HostileArchive, MissingFileIsReported) {
-    const auto result = extract(folder.path() / "no-such-archive.exe", sink, Overwrite::Always);
+    const auto result = extract(folder.path() / "no-such-archive.exe", sink, Overwrite::always);
     EXPECT_FALSE(result.opened);
     EXPECT_EQ(sink.lines.size(), 1u);
 }
@@ -201,7 +201,7 @@ TEST_F(HostileArchive, ASinkThatThrowsDoesNotThrowOutOfExtraction) {
         }
     } throwing;
     const auto archive = folder.file("a.zip", write_archive("zip", {{"a.txt", "a"}}));
-    const auto result = extract(archive, throwing, Overwrite::Always);
+    const auto result = extract(archive, throwing, Overwrite::always);
     EXPECT_TRUE(result.opened);
     EXPECT_FALSE(result.complete);
     EXPECT_TRUE(throwing.said("Cannot unpack the archive: drive gone"));
@@ -216,7 +216,7 @@ TEST_F(HostileArchive, TheEndOfTheProgramPassesThroughExtraction) {
         }
     } ending;
     const auto archive = folder.file("a.zip", write_archive("zip", {{"a.txt", "a"}}));
-    EXPECT_THROW(extract(archive, ending, Overwrite::Always), pc::ProgramTerminated);
+    EXPECT_THROW(extract(archive, ending, Overwrite::always), pc::ProgramTerminated);
 }
 
 TEST_F(HostileArchive, ManyCorruptedCopiesNeverCrashOrEscape) {
@@ -226,7 +226,7 @@ TEST_F(HostileArchive, ManyCorruptedCopiesNeverCrashOrEscape) {
         Bytes damaged = original;
         damaged[at] ^= 0x5A;
         MemorySink each;
-        extract(folder.file("damaged.zip", damaged), each, Overwrite::Always);
+        extract(folder.file("damaged.zip", damaged), each, Overwrite::always);
         EXPECT_TRUE(each.bad_paths.empty()) << "byte " << at;
         EXPECT_LE(each.files.size(), 2u) << "byte " << at;
     }

@@ -59,7 +59,7 @@ TEST(SampleDisks, ArchivesUnpackToTheirModuleFiles) {
             seen.insert(file.name);
             MemorySink sink;
             const auto result = pc::archive::extract(folder.path() / disk.folder / file.name, sink,
-                                                     pc::archive::Overwrite::Always);
+                                                     pc::archive::Overwrite::always);
             EXPECT_TRUE(result.complete) << file.name;
             EXPECT_EQ(result.failed, 0u) << file.name;
             std::set<std::string> names;

@@ -280,28 +280,28 @@ Bytes write_archive(const std::string& format, const std::vector<Entry>& entries
         archive_entry_set_mtime(entry.get(), 700000000, 0);
         archive_entry_set_perm(entry.get(), 0644);
         switch (e.kind) {
-        case Entry::Kind::File:
+        case Entry::Kind::file:
             archive_entry_set_filetype(entry.get(), AE_IFREG);
             archive_entry_set_size(entry.get(), static_cast<la_int64_t>(e.contents.size()));
             break;
-        case Entry::Kind::Folder: archive_entry_set_filetype(entry.get(), AE_IFDIR); break;
-        case Entry::Kind::Symlink:
+        case Entry::Kind::folder: archive_entry_set_filetype(entry.get(), AE_IFDIR); break;
+        case Entry::Kind::symlink:
             archive_entry_set_filetype(entry.get(), AE_IFLNK);
             archive_entry_set_symlink(entry.get(), e.target.c_str());
             break;
-        case Entry::Kind::Hardlink:
+        case Entry::Kind::hardlink:
             archive_entry_set_filetype(entry.get(), AE_IFREG);
             archive_entry_set_hardlink(entry.get(), e.target.c_str());
             archive_entry_set_size(entry.get(), 0);
             break;
-        case Entry::Kind::Fifo: archive_entry_set_filetype(entry.get(), AE_IFIFO); break;
-        case Entry::Kind::CharacterDevice:
+        case Entry::Kind::fifo: archive_entry_set_filetype(entry.get(), AE_IFIFO); break;
+        case Entry::Kind::character_device:
             archive_entry_set_filetype(entry.get(), AE_IFCHR);
             archive_entry_set_rdev(entry.get(), 0x0103);
             break;
         }
         check(a, archive_write_header(a, entry.get()));
-        if (e.kind == Entry::Kind::File && !e.contents.empty()) {
+        if (e.kind == Entry::Kind::file && !e.contents.empty()) {
             if (archive_write_data(a, e.contents.data(), e.contents.size()) < 0) {
                 throw std::runtime_error(archive_error_string(a));
             }

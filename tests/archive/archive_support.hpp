@@ -19,7 +19,7 @@ namespace archive_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
-/// MD5 (RFC 1321) of the bytes, as 32 lower-case hexadecimal digits.
+// MD5 (RFC 1321) of the bytes, as 32 lower-case hexadecimal digits.
 std::string md5(std::span<const std::uint8_t> bytes);
 std::string md5(std::string_view text);
 
@@ -27,13 +27,13 @@ Bytes read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 Bytes to_bytes(std::string_view text);
 
-/// The archives made by real archivers, of the shared test data.
+// The archives made by real archivers, of the shared test data.
 std::filesystem::path shared_archive(std::string_view name);
-/// Whether all of them are there; if not, the test has been skipped (failed where the shared
-/// data is required) and must return.
+// Whether all of them are there; if not, the test has been skipped (failed where the shared
+// data is required) and must return.
 bool have_shared_archives();
 
-/// A test that reads the shared archives: its body runs only when they are there.
+// A test that reads the shared archives: its body runs only when they are there.
 class SharedArchiveTest : public testing::Test {
   protected:
     void SetUp() override { have_shared_archives(); }
@@ -41,8 +41,8 @@ class SharedArchiveTest : public testing::Test {
 
 using wenk_test::TempFolder;
 
-/// A DOS folder held in memory. It checks every path it is given: a path that is not a
-/// relative upper-case 8.3 DOS path is recorded in bad_paths and refused.
+// A DOS folder held in memory. It checks every path it is given: a path that is not a
+// relative upper-case 8.3 DOS path is recorded in bad_paths and refused.
 class MemorySink : public pc::archive::ExtractionSink {
   public:
     struct File {
@@ -56,11 +56,11 @@ class MemorySink : public pc::archive::ExtractionSink {
     std::vector<std::string> prompts;
     std::vector<std::string> bad_paths;
     std::vector<std::string> discarded;
-    /// Keys for the overwrite prompts, in order; '\0' once they run out.
+    // Keys for the overwrite prompts, in order; '\0' once they run out.
     std::deque<char> answers;
-    /// Paths for which create() fails.
+    // Paths for which create() fails.
     std::set<std::string> uncreatable;
-    /// Bytes that fit on the disk, over all files written.
+    // Bytes that fit on the disk, over all files written.
     std::optional<std::size_t> free_bytes;
 
     void say(std::string_view line) override;
@@ -70,44 +70,44 @@ class MemorySink : public pc::archive::ExtractionSink {
     std::unique_ptr<pc::archive::OutputFile> create(std::string_view dos_path,
                                                     pc::archive::DosTimestamp time) override;
 
-    /// The MD5 of a file, or "missing".
+    // The MD5 of a file, or "missing".
     std::string md5_of(const std::string& dos_path) const;
-    /// Whether a line equal to `line` was said.
+    // Whether a line equal to `line` was said.
     bool said(std::string_view line) const;
 
   private:
     bool check(std::string_view dos_path);
 };
 
-/// One entry of an archive written for a test.
+// One entry of an archive written for a test.
 struct Entry {
-    enum class Kind { File, Folder, Symlink, Hardlink, Fifo, CharacterDevice };
-    /// A path that ends in '/' makes a folder.
-    Entry(std::string path_, std::string contents_ = {}, Kind kind_ = Kind::File,
+    enum class Kind { file, folder, symlink, hardlink, fifo, character_device };
+    // A path that ends in '/' makes a folder.
+    Entry(std::string path_, std::string contents_ = {}, Kind kind_ = Kind::file,
           std::string target_ = {})
         : path(std::move(path_)), contents(std::move(contents_)),
-          kind(path.ends_with('/') ? Kind::Folder : kind_), target(std::move(target_)) {}
+          kind(path.ends_with('/') ? Kind::folder : kind_), target(std::move(target_)) {}
     std::string path;
-    std::string contents; ///< the data of a file
+    std::string contents; // the data of a file
     Kind kind;
-    std::string target; ///< what a link points to
+    std::string target; // what a link points to
 };
 
-/// An archive in libarchive's format `format` ("zip", "ustar", "pax"), zip entries deflated.
+// An archive in libarchive's format `format` ("zip", "ustar", "pax"), zip entries deflated.
 Bytes write_archive(const std::string& format, const std::vector<Entry>& entries);
 
-/// Offsets of the records of a plain ZIP.
+// Offsets of the records of a plain ZIP.
 struct ZipRecord {
     std::string name;
-    std::size_t central_header; ///< offset of its central directory header
-    std::size_t local_header;   ///< offset of its local header
+    std::size_t central_header; // offset of its central directory header
+    std::size_t local_header;   // offset of its local header
 };
 std::vector<ZipRecord> zip_records(const Bytes& zip);
 
 void put16(Bytes& bytes, std::size_t at, std::uint16_t value);
 void put32(Bytes& bytes, std::size_t at, std::uint32_t value);
 
-/// Field offsets inside ZIP headers (PKWARE APPNOTE.TXT 4.3.7 and 4.3.12).
+// Field offsets inside ZIP headers (PKWARE APPNOTE.TXT 4.3.7 and 4.3.12).
 inline constexpr std::size_t local_method = 8;
 inline constexpr std::size_t local_uncompressed_size = 22;
 inline constexpr std::size_t central_method = 10;

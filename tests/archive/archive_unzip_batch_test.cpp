@@ -29,7 +29,7 @@ TEST(ZipDirectory, ListsEntriesInDirectoryOrderWithMethodAndCrc) {
     EXPECT_EQ((*entries)[0].name, "EDIT.ZIP");
     EXPECT_EQ((*entries)[4].name, "MAPDEF");
     for (const auto& entry : *entries) {
-        EXPECT_EQ(entry.method, static_cast<std::uint16_t>(pc::archive::ZipMethod::Imploded));
+        EXPECT_EQ(entry.method, static_cast<std::uint16_t>(pc::archive::ZipMethod::imploded));
     }
     EXPECT_EQ((*entries)[0].uncompressed_size, 23303u);
     EXPECT_EQ((*entries)[0].crc32, 0x79b66e25u); // as unzip reports it
@@ -112,7 +112,7 @@ TEST(ExtractImploded, UnpacksBehindAnUnadjustedStub) {
     program.insert(program.end(), zip.begin(), zip.end());
     MemorySink sink;
     const auto result = pc::archive::extract(folder.file("WENKME.EXE", program), sink,
-                                             pc::archive::Overwrite::Always);
+                                             pc::archive::Overwrite::always);
     EXPECT_EQ(result.files, 5u) << testing::PrintToString(sink.lines);
     EXPECT_EQ(sink.md5_of("PUTMAP.EXE"), "f9ab6cb8b2d1272d004b6aaad8bba370");
     EXPECT_EQ(sink.md5_of("EDIT.ZIP"), "1a73b4332fcb884d097944f5fe204b67");

@@ -11,7 +11,7 @@ using namespace archive_test;
 using pc::archive::open_with_unzip;
 using pc::archive::unzip_pattern;
 
-/// Everything the stream gives, or nullopt and the error.
+// Everything the stream gives, or nullopt and the error.
 std::optional<std::string> read_all(pc::archive::EntryStream& stream, std::string& error) {
     std::string out;
     Bytes buffer(64 * 1024);
