@@ -12,6 +12,15 @@ bool contiguous(FarPtr at, std::size_t count) {
 }
 } // namespace
 
+std::uint16_t Memory::read16_wrapping(FarPtr at) const {
+    return std::uint16_t(read8(at) | (read8(at.plus(1)) << 8));
+}
+
+void Memory::write16_wrapping(FarPtr at, std::uint16_t value) {
+    write8(at, std::uint8_t(value));
+    write8(at.plus(1), std::uint8_t(value >> 8));
+}
+
 void Memory::read_block(FarPtr from, std::span<std::uint8_t> into) const {
     if (into.empty()) {
         return;

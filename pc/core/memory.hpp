@@ -48,18 +48,21 @@ class Memory {
     // A word at offset FFFFh takes its high byte from offset 0 of the same segment, as on the
     // 8086; so do the words of a doubleword.
     std::uint16_t read16(FarPtr at) const {
-        if (at.offset != last_offset) {
-            return read16(at.linear());
+        const std::uint32_t linear = at.linear();
+        if (at.offset == last_offset || linear == address_mask) [[unlikely]] {
+            return read16_wrapping(at);
         }
-        return std::uint16_t(read8(at) | (read8(at.plus(1)) << 8));
+        std::uint16_t word;
+        std::memcpy(&word, bytes_.data() + linear, sizeof word);
+        return word;
     }
     void write16(FarPtr at, std::uint16_t value) {
-        if (at.offset != last_offset) {
-            write16(at.linear(), value);
+        const std::uint32_t linear = at.linear();
+        if (at.offset == last_offset || linear == address_mask) [[unlikely]] {
+            write16_wrapping(at, value);
             return;
         }
-        write8(at, std::uint8_t(value));
-        write8(at.plus(1), std::uint8_t(value >> 8));
+        std::memcpy(bytes_.data() + linear, &value, sizeof value);
     }
     std::uint32_t read32(FarPtr at) const {
         return read16(at) | (std::uint32_t(read16(at.plus(2))) << 16);
@@ -86,6 +89,10 @@ class Memory {
 
   private:
     static constexpr std::uint16_t last_offset = 0xFFFF;
+
+    // Byte by byte, out of the way of the words that do not wrap.
+    std::uint16_t read16_wrapping(FarPtr at) const;
+    void write16_wrapping(FarPtr at, std::uint16_t value);
 
     std::vector<std::uint8_t> bytes_;
 };
