@@ -106,7 +106,7 @@ std::uint32_t bytes_per_sector(const guest::DiskSpace& space) {
 } // namespace
 
 void DiskFunctions::bind(runtime::SymbolTable& symbols) {
-    host::bind_functions(symbols, *this, disk_functions);
+    host::bind_functions(symbols, "the disk functions", *this, disk_functions);
 }
 
 char DiskFunctions::default_drive_letter() {

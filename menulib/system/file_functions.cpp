@@ -38,7 +38,7 @@ std::uint16_t transfer_count(const runtime::CallContext& call, std::uint16_t buf
 } // namespace
 
 void FileFunctions::bind(runtime::SymbolTable& symbols) {
-    host::bind_functions(symbols, *this, file_functions);
+    host::bind_functions(symbols, "the file functions", *this, file_functions);
 }
 
 void FileFunctions::return_handle(runtime::CallContext& call, const guest::DosResult& result) {

@@ -99,7 +99,7 @@ void fold(std::span<std::uint8_t> bytes, Folding folding) {
 } // namespace
 
 void LineReader::bind(runtime::SymbolTable& symbols) {
-    host::bind_functions(symbols, *this, line_functions);
+    host::bind_functions(symbols, "the line reader", *this, line_functions);
 }
 
 LineReader::ByteRead LineReader::read_byte(std::uint16_t handle, guest::FarPtr into) {
