@@ -65,7 +65,7 @@ std::span<const DisplayFont> FontFunctions::fonts() {
 }
 
 void FontFunctions::bind(runtime::SymbolTable& symbols) {
-    host::bind_functions(symbols, *this, font_functions);
+    host::bind_functions(symbols, "the font functions", *this, font_functions);
 }
 
 template <std::size_t index> void FontFunctions::load_font(runtime::CallContext& call) {
