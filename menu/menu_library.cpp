@@ -4,6 +4,7 @@ namespace menu {
 
 MenuLibrary::MenuLibrary(guest::ProgramContext& program, menulib::SnowFreeOutput snow_free)
     : terminal_(program, snow_free), settings_(video_state_),
+      mouse_(program, video_state_, settings_),
       video_(program.cpu(), terminal_, video_state_, {mouse_, settings_, field_input_steps_}),
       fonts_(program.cpu(), video_), key_wait_(program.cpu(), terminal_),
       lifecycle_(program.cpu(), video_, {mouse_, settings_, field_input_steps_}),
@@ -15,6 +16,7 @@ void MenuLibrary::bind(runtime::SymbolTable& symbols) {
     fonts_.bind(symbols);
     settings_.bind(symbols);
     key_wait_.bind(symbols);
+    mouse_.bind(symbols);
     files_.bind(symbols);
     line_reader_.bind(symbols);
     disks_.bind(symbols);

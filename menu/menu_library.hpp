@@ -7,6 +7,7 @@
 #include "menulib/screen/font_functions.hpp"
 #include "menulib/screen/key_wait.hpp"
 #include "menulib/screen/library_lifecycle.hpp"
+#include "menulib/screen/mouse_services.hpp"
 #include "menulib/screen/settings_store.hpp"
 #include "menulib/screen/video_functions.hpp"
 #include "menulib/system/disk_functions.hpp"
@@ -27,6 +28,7 @@ class MenuLibrary final : public runtime::Library {
     menulib::TerminalDriver& terminal() { return terminal_; }
     menulib::VideoFunctions& video() { return video_; }
     menulib::SettingsStore& settings() { return settings_; }
+    menulib::MouseServices& mouse() { return mouse_; }
 
     void bind(runtime::SymbolTable& symbols) override;
     void start_up() override { lifecycle_.start_up(); }
@@ -36,7 +38,7 @@ class MenuLibrary final : public runtime::Library {
     menulib::TerminalDriver terminal_;
     menulib::VideoState video_state_;
     menulib::SettingsStore settings_;
-    menulib::MouseSteps mouse_;
+    menulib::MouseServices mouse_;
     menulib::FieldInputSteps field_input_steps_;
     menulib::VideoFunctions video_;
     menulib::FontFunctions fonts_;
