@@ -8,6 +8,7 @@
 #include "menulib/screen/key_wait.hpp"
 #include "menulib/screen/library_lifecycle.hpp"
 #include "menulib/screen/mouse_services.hpp"
+#include "menulib/screen/on_screen_clock.hpp"
 #include "menulib/screen/settings_store.hpp"
 #include "menulib/screen/video_functions.hpp"
 #include "menulib/system/disk_functions.hpp"
@@ -29,6 +30,7 @@ class MenuLibrary final : public runtime::Library {
     menulib::VideoFunctions& video() { return video_; }
     menulib::SettingsStore& settings() { return settings_; }
     menulib::MouseServices& mouse() { return mouse_; }
+    menulib::OnScreenClock& clock() { return clock_; }
 
     void bind(runtime::SymbolTable& symbols) override;
     void start_up() override { lifecycle_.start_up(); }
@@ -43,6 +45,7 @@ class MenuLibrary final : public runtime::Library {
     menulib::VideoFunctions video_;
     menulib::FontFunctions fonts_;
     menulib::KeyWait key_wait_;
+    menulib::OnScreenClock clock_;
     menulib::LibraryLifecycle lifecycle_;
     // The file, line reader and disk functions share the last-error value.
     menulib::ErrorRecorder file_errors_;
