@@ -7,7 +7,7 @@ MenuLibrary::MenuLibrary(guest::ProgramContext& program, menulib::SnowFreeOutput
       mouse_(program, video_state_, settings_),
       video_(program.cpu(), terminal_, video_state_, {mouse_, settings_, field_input_steps_}),
       fonts_(program.cpu(), video_), key_wait_(program.cpu(), terminal_),
-      clock_(program, video_state_, terminal_),
+      clock_(program, video_state_, terminal_), regions_(program.cpu(), video_state_, terminal_),
       lifecycle_(program.cpu(), video_, {mouse_, settings_, field_input_steps_}),
       file_errors_(program.cpu()), files_(program.cpu(), file_errors_),
       line_reader_(program.cpu(), file_errors_), disks_(program.cpu(), file_errors_) {}
@@ -19,6 +19,7 @@ void MenuLibrary::bind(runtime::SymbolTable& symbols) {
     key_wait_.bind(symbols);
     mouse_.bind(symbols);
     clock_.bind(symbols);
+    regions_.bind(symbols);
     files_.bind(symbols);
     line_reader_.bind(symbols);
     disks_.bind(symbols);

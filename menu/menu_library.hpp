@@ -9,6 +9,7 @@
 #include "menulib/screen/library_lifecycle.hpp"
 #include "menulib/screen/mouse_services.hpp"
 #include "menulib/screen/on_screen_clock.hpp"
+#include "menulib/screen/screen_regions.hpp"
 #include "menulib/screen/settings_store.hpp"
 #include "menulib/screen/video_functions.hpp"
 #include "menulib/system/disk_functions.hpp"
@@ -46,6 +47,7 @@ class MenuLibrary final : public runtime::Library {
     menulib::FontFunctions fonts_;
     menulib::KeyWait key_wait_;
     menulib::OnScreenClock clock_;
+    menulib::ScreenRegions regions_;
     menulib::LibraryLifecycle lifecycle_;
     // The file, line reader and disk functions share the last-error value.
     menulib::ErrorRecorder file_errors_;
