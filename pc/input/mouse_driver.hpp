@@ -68,8 +68,13 @@ class MouseDriver {
 
     // The mouse hardware. Each call is one report, delivered through IRQ 12.
     void move_to_pixel(int x, int y);
+    // To the top-left pixel of a text cell, as the screen's cells are wide now.
+    void move_to_cell(int column, int row);
     void move_by_mickeys(int dx, int dy);
     void set_button(Button button, bool pressed);
+
+    // A program has reset the driver (function 00h), as one does that means to use the mouse.
+    bool has_been_reset() const { return reset_by_program_; }
 
   private:
     struct Report {
@@ -145,6 +150,7 @@ class MouseDriver {
     FarPtr handler_;
     std::optional<DrawnPointer> drawn_;
     std::deque<Report> reports_;
+    bool reset_by_program_ = false;
 };
 
 } // namespace pc
