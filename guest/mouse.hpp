@@ -10,8 +10,8 @@ namespace mouse_function {
 inline constexpr std::uint16_t reset = 0x00; // AX = 0 back: no mouse
 inline constexpr std::uint16_t show_pointer = 0x01;
 inline constexpr std::uint16_t hide_pointer = 0x02;
-inline constexpr std::uint16_t position_and_buttons = 0x03; // BX buttons, CX x, DX y
-inline constexpr std::uint16_t horizontal_limits = 0x07;    // CX minimum, DX maximum
+inline constexpr std::uint16_t position = 0x03;          // BX buttons, CX x, DX y
+inline constexpr std::uint16_t horizontal_limits = 0x07; // CX minimum, DX maximum
 inline constexpr std::uint16_t vertical_limits = 0x08;
 inline constexpr std::uint16_t text_pointer = 0x0A;    // BX type, CX screen mask, DX pointer mask
 inline constexpr std::uint16_t motion_counters = 0x0B; // CX, DX: mickeys since the last read

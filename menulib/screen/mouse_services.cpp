@@ -176,7 +176,7 @@ void MouseServices::mouse(runtime::CallContext& call) {
 }
 
 PointerCell MouseServices::pointer_cell() {
-    const guest::Registers pointer = call_driver(guest::mouse_function::position_and_buttons);
+    const guest::Registers pointer = call_driver(guest::mouse_function::position);
     // The width is 0 only before the library start-up has read the screen.
     const std::uint16_t cell_width = video_.mouse_cell_width;
     return {std::uint16_t(pointer.dx / pixels_per_row),
@@ -234,7 +234,7 @@ void MouseServices::is_button(runtime::CallContext& call) {
         call._retl(0);
         return;
     }
-    const guest::Registers state = call_driver(guest::mouse_function::position_and_buttons);
+    const guest::Registers state = call_driver(guest::mouse_function::position);
     call._retl((state.bx & button_mask(call._parni(1))) != 0);
 }
 
