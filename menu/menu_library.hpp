@@ -29,9 +29,7 @@ class MenuLibrary final : public runtime::Library {
 
     menulib::TerminalDriver& terminal() { return terminal_; }
     menulib::VideoFunctions& video() { return video_; }
-    menulib::SettingsStore& settings() { return settings_; }
     menulib::MouseServices& mouse() { return mouse_; }
-    menulib::OnScreenClock& clock() { return clock_; }
 
     void bind(runtime::SymbolTable& symbols) override;
     void start_up() override { lifecycle_.start_up(); }

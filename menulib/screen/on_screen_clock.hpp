@@ -39,8 +39,6 @@ class OnScreenClock {
     OnScreenClock(const OnScreenClock&) = delete;
     OnScreenClock& operator=(const OnScreenClock&) = delete;
 
-    const ClockState& state() const { return state_; }
-
     void bind(runtime::SymbolTable& symbols);
 
     void clock24(runtime::CallContext& call);

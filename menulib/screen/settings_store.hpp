@@ -28,8 +28,6 @@ class SettingsStore final : public SettingsSteps {
   public:
     explicit SettingsStore(const VideoState& video) : video_(video) {}
 
-    const MenuSettings& settings() const { return settings_; }
-
     void fill_defaults() override;
     void set_screen_extent(std::uint16_t last_row, std::uint16_t last_column) override;
 
