@@ -14,6 +14,8 @@ constexpr std::uint8_t no_character = 0; // what an empty fill string gives
 constexpr std::uint8_t blank_attribute = 0x07;
 
 enum ScrollArgument : int { top = 1, left, bottom, right, lines, attribute, fill };
+// SAVESCREEN's source and RESTSCREEN's image after the four coordinates.
+constexpr int image_argument = 5;
 
 constexpr std::array<host::NamedFunction<ScreenRegions>, 4> region_functions{{
     {"CLS", &ScreenRegions::cls},
@@ -176,7 +178,6 @@ void ScreenRegions::savescreen(runtime::CallContext& call) {
         call._retc(std::string_view());
         return;
     }
-    constexpr int image_argument = 5;
     const Cells cells = host::argument_count(call) >= image_argument
                             ? cells_from_image(*region, call.text_argument(image_argument))
                             : cells_from_video(*region);
@@ -214,7 +215,6 @@ void ScreenRegions::cells_to_video(Region region, std::string_view image) {
 }
 
 void ScreenRegions::restscreen(runtime::CallContext& call) {
-    constexpr int image_argument = 5;
     const int arguments = host::argument_count(call);
     if (arguments <= 1) {
         cells_to_video(whole_screen(), call.text_argument(1));
