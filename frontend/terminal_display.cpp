@@ -92,11 +92,14 @@ TerminalDisplay::TerminalDisplay() {
     keypad(stdscr, TRUE);
     meta(stdscr, TRUE);
     set_escdelay(escape_delay_ms);
+    set_up_colours();
+    learn_extended_keys();
+}
+
+void TerminalDisplay::report_mouse() {
     // Press and release come as they happen, not gathered into clicks.
     mouseinterval(0);
     mousemask(ALL_MOUSE_EVENTS | REPORT_MOUSE_POSITION, nullptr);
-    set_up_colours();
-    learn_extended_keys();
 }
 
 TerminalDisplay::~TerminalDisplay() {

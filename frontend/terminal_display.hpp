@@ -46,6 +46,10 @@ class TerminalDisplay {
     // Waits at most `milliseconds` for the terminal to report something.
     std::optional<TerminalInput> wait_for(int milliseconds);
 
+    // Mouse reports from now on. Until then the terminal keeps the mouse for its own text
+    // selection.
+    void report_mouse();
+
     // Said on stderr at the end when the terminal cannot show all 16 colours.
     std::optional<std::string> colour_notice() const;
 

@@ -29,7 +29,6 @@ constexpr double shortest_redraw_seconds = 0.020;
 // Behind real time by more than this (a slow host, the menu open), the emulation does not try to
 // catch up.
 constexpr Seconds longest_lag{0.250};
-constexpr int pixels_per_cell = 8;
 constexpr int most_inputs_per_step = 64;
 constexpr char disk_drive = 'A';
 constexpr int first_dos_year = 1980;
@@ -59,6 +58,7 @@ class Pacer {
         keep_time();
         sound_.keep_up();
         signals_.check();
+        follow_mouse_use();
         // A terminal that floods input must not keep the machine from running.
         for (int count = 0; count < most_inputs_per_step; ++count) {
             const auto input = display_.poll();
@@ -114,12 +114,22 @@ class Pacer {
         labels_.entered(key.stroke.word(), key.label);
     }
 
+    // The terminal reports the mouse only once a program has reset the driver, so that one that
+    // never uses the mouse (the installer) leaves the terminal's own text selection alone.
+    void follow_mouse_use() {
+        const pc::MouseDriver* mouse = machine_.mouse();
+        if (!reporting_mouse_ && mouse != nullptr && mouse->has_been_reset()) {
+            display_.report_mouse();
+            reporting_mouse_ = true;
+        }
+    }
+
     void handle(const MouseReport& report) {
         pc::MouseDriver* mouse = machine_.mouse();
         if (mouse == nullptr) {
             return;
         }
-        mouse->move_to_pixel(report.column * pixels_per_cell, report.row * pixels_per_cell);
+        mouse->move_to_cell(report.column, report.row);
         if (report.button) {
             mouse->set_button(*report.button, report.pressed);
         }
@@ -153,6 +163,7 @@ class Pacer {
     pc::TextScreen screen_; // storage reused at every step
     std::optional<pc::TextScreen> shown_;
     std::optional<pc::Scheduler::EventId> event_;
+    bool reporting_mouse_ = false;
 };
 
 // The machine's clock starts from the host's local date and time, unless the options set them.

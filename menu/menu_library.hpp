@@ -5,7 +5,12 @@
 #include "guest/program.hpp"
 #include "menulib/screen/family_steps.hpp"
 #include "menulib/screen/font_functions.hpp"
+#include "menulib/screen/key_wait.hpp"
 #include "menulib/screen/library_lifecycle.hpp"
+#include "menulib/screen/mouse_services.hpp"
+#include "menulib/screen/on_screen_clock.hpp"
+#include "menulib/screen/screen_regions.hpp"
+#include "menulib/screen/settings_store.hpp"
 #include "menulib/screen/video_functions.hpp"
 #include "menulib/system/disk_functions.hpp"
 #include "menulib/system/error_recorder.hpp"
@@ -24,6 +29,7 @@ class MenuLibrary final : public runtime::Library {
 
     menulib::TerminalDriver& terminal() { return terminal_; }
     menulib::VideoFunctions& video() { return video_; }
+    menulib::MouseServices& mouse() { return mouse_; }
 
     void bind(runtime::SymbolTable& symbols) override;
     void start_up() override { lifecycle_.start_up(); }
@@ -31,12 +37,15 @@ class MenuLibrary final : public runtime::Library {
 
   private:
     menulib::TerminalDriver terminal_;
-    // The mouse services, the settings store and the field editor plug in their own steps.
-    menulib::MouseSteps mouse_steps_;
-    menulib::SettingsSteps settings_steps_;
+    menulib::VideoState video_state_;
+    menulib::SettingsStore settings_;
+    menulib::MouseServices mouse_;
     menulib::FieldInputSteps field_input_steps_;
     menulib::VideoFunctions video_;
     menulib::FontFunctions fonts_;
+    menulib::KeyWait key_wait_;
+    menulib::OnScreenClock clock_;
+    menulib::ScreenRegions regions_;
     menulib::LibraryLifecycle lifecycle_;
     // The file, line reader and disk functions share the last-error value.
     menulib::ErrorRecorder file_errors_;

@@ -61,8 +61,9 @@ constexpr std::array<host::NamedFunction<VideoFunctions>, 9> video_functions{{
 static_assert(host::all_library_names(video_functions));
 } // namespace
 
-VideoFunctions::VideoFunctions(guest::Processor& cpu, TerminalDriver& terminal, FamilySteps steps)
-    : cpu_(cpu), terminal_(terminal), steps_(steps), video_bios_(cpu) {
+VideoFunctions::VideoFunctions(guest::Processor& cpu, TerminalDriver& terminal, VideoState& state,
+                               FamilySteps steps)
+    : cpu_(cpu), terminal_(terminal), steps_(steps), video_bios_(cpu), state_(state) {
     terminal_.screen().set_cursor_shape_setter(
         [this](std::uint16_t shape) { set_cursor_shape(shape); });
 }

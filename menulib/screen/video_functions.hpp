@@ -13,7 +13,10 @@ namespace menulib {
 
 class VideoFunctions {
   public:
-    VideoFunctions(guest::Processor& cpu, TerminalDriver& terminal, FamilySteps steps);
+    // The video state is the library's one record of the display, which the other families
+    // read; this family builds it.
+    VideoFunctions(guest::Processor& cpu, TerminalDriver& terminal, VideoState& state,
+                   FamilySteps steps);
     VideoFunctions(const VideoFunctions&) = delete;
     VideoFunctions& operator=(const VideoFunctions&) = delete;
 
@@ -53,7 +56,7 @@ class VideoFunctions {
     TerminalDriver& terminal_;
     FamilySteps steps_;
     guest::VideoBios video_bios_;
-    VideoState state_;
+    VideoState& state_;
 };
 
 } // namespace menulib

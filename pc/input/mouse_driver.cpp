@@ -102,6 +102,10 @@ void MouseDriver::move_to_pixel(int x, int y) {
     queue(Report{Report::Kind::to_pixel, x, y});
 }
 
+void MouseDriver::move_to_cell(int column, int row) {
+    move_to_pixel(column * screen().cell_width, row * cell_height);
+}
+
 void MouseDriver::move_by_mickeys(int dx, int dy) {
     queue(Report{Report::Kind::by_mickeys, dx, dy});
 }
@@ -128,6 +132,7 @@ void MouseDriver::service(Registers& registers) {
 
 void MouseDriver::reset(Registers& registers) {
     reset_state();
+    reset_by_program_ = true;
     registers.ax = installed;
     registers.bx = button_count;
 }

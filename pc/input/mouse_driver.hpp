@@ -21,6 +21,7 @@
 // The event handler (function 0Ch) is called, as from the driver's interrupt, with AX = the
 // events of this report (all of them, also those outside the call mask), BX = buttons, CX/DX =
 // position, DI/SI = the horizontal and vertical mickey counts, DS = the driver's segment.
+#include "guest/mouse.hpp"
 #include "pc/board/board.hpp"
 
 #include <deque>
@@ -33,28 +34,9 @@ class VideoAdapter;
 inline constexpr std::uint8_t mouse_interrupt = 0x33;
 inline constexpr std::uint8_t mouse_hardware_interrupt = 0x74;
 
-namespace mouse_service {
-inline constexpr std::uint16_t reset = 0x00;
-inline constexpr std::uint16_t show_pointer = 0x01;
-inline constexpr std::uint16_t hide_pointer = 0x02;
-inline constexpr std::uint16_t position = 0x03;
-inline constexpr std::uint16_t horizontal_limits = 0x07;
-inline constexpr std::uint16_t vertical_limits = 0x08;
-inline constexpr std::uint16_t text_pointer = 0x0A;
-inline constexpr std::uint16_t motion_counters = 0x0B;
-inline constexpr std::uint16_t event_handler = 0x0C;
-inline constexpr std::uint16_t mickey_ratio = 0x0F;
-} // namespace mouse_service
-
-namespace mouse_event {
-inline constexpr std::uint16_t moved = 0x01;
-inline constexpr std::uint16_t left_pressed = 0x02;
-inline constexpr std::uint16_t left_released = 0x04;
-inline constexpr std::uint16_t right_pressed = 0x08;
-inline constexpr std::uint16_t right_released = 0x10;
-inline constexpr std::uint16_t middle_pressed = 0x20;
-inline constexpr std::uint16_t middle_released = 0x40;
-} // namespace mouse_event
+// The functions and event bits by the names programs know them.
+namespace mouse_service = guest::mouse_function;
+namespace mouse_event = guest::mouse_event;
 
 class MouseDriver {
   public:
@@ -68,8 +50,13 @@ class MouseDriver {
 
     // The mouse hardware. Each call is one report, delivered through IRQ 12.
     void move_to_pixel(int x, int y);
+    // To the top-left pixel of a text cell, as the screen's cells are wide now.
+    void move_to_cell(int column, int row);
     void move_by_mickeys(int dx, int dy);
     void set_button(Button button, bool pressed);
+
+    // A program has reset the driver (function 00h), as one does that means to use the mouse.
+    bool has_been_reset() const { return reset_by_program_; }
 
   private:
     struct Report {
@@ -145,6 +132,7 @@ class MouseDriver {
     FarPtr handler_;
     std::optional<DrawnPointer> drawn_;
     std::deque<Report> reports_;
+    bool reset_by_program_ = false;
 };
 
 } // namespace pc

@@ -3,6 +3,7 @@
 #include "frontend/terminal_colours.hpp"
 #include "frontend/terminal_keys.hpp"
 #include "support/temp_folder.hpp"
+#include "support/tmux_session.hpp"
 
 #define NCURSES_NOMACROS
 #include <chrono>
@@ -151,39 +152,39 @@ TEST(TerminalKeys, ExtendedKeysComeFromTheTerminalDescription) {
 }
 
 // One run of the installer in tmux: it draws in colour, is paced to real time, stops at
-// --max-ticks with status 75 and gives the terminal back.
+// --max-ticks with status 75 and gives the terminal back. It never uses the mouse, so the
+// terminal keeps the mouse for its own text selection.
 TEST(TerminalRun, DrawsInColourKeepsRealTimeAndStopsCleanly) {
-    if (std::system("tmux -V >/dev/null 2>&1") != 0) {
+    if (!wenk_test::TmuxSession::available()) {
         GTEST_SKIP() << "no tmux";
     }
     const wenk_test::TempFolder scratch;
     const std::filesystem::path& work = scratch.path();
     std::filesystem::create_directories(work / "c");
-    const std::string server = "frontend-test-" + std::to_string(::getpid());
     const std::string setup = std::string(WENK_BINARY_DIR) + "/setup";
     // 40 ticks are 2.2 seconds.
-    const std::string command = "env TERM=tmux-256color " + setup +
-                                " --max-ticks 40 --drive C=" + (work / "c").string() + " 2>" +
-                                (work / "stderr").string() + "; echo $? >" +
+    const std::string command = setup + " --max-ticks 40 --drive C=" + (work / "c").string() +
+                                " 2>" + (work / "stderr").string() + "; echo $? >" +
                                 (work / "status").string() + "; sleep 10";
     const auto started = std::chrono::steady_clock::now();
-    ASSERT_EQ(std::system(("tmux -L " + server +
-                           " -f /dev/null -u new-session -d -s run -x 80 -y 25 '" + command + "'")
-                              .c_str()),
-              0);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    const std::string capture = (work / "capture").string();
-    std::system(("tmux -L " + server + " capture-pane -p -e -t run >" + capture).c_str());
-    while (!std::filesystem::exists(work / "status") &&
-           std::chrono::steady_clock::now() - started < std::chrono::seconds(20)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::string mouse_reporting;
+    {
+        const wenk_test::TmuxSession session("frontend-test", command);
+        ASSERT_TRUE(session.started());
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        session.capture((work / "capture").string());
+        mouse_reporting = session.pane_format("#{mouse_any_flag}");
+        while (!std::filesystem::exists(work / "status") &&
+               std::chrono::steady_clock::now() - started < std::chrono::seconds(20)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
     }
     const auto took = std::chrono::steady_clock::now() - started;
-    std::system(("tmux -L " + server + " kill-server").c_str());
 
-    std::ifstream screen(capture);
+    std::ifstream screen(work / "capture");
     const std::string shown((std::istreambuf_iterator<char>(screen)), {});
     EXPECT_NE(shown.find("\x1b["), std::string::npos) << "no colours on the screen";
+    EXPECT_EQ(mouse_reporting, "0") << "the terminal reports the mouse to the installer";
     int status = -1;
     std::ifstream(work / "status") >> status;
     EXPECT_EQ(status, 75);

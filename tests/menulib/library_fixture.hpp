@@ -20,6 +20,9 @@ inline pc::MachineConfig machine_with(pc::Adapter adapter, bool monochrome = fal
     return config;
 }
 
+inline constexpr std::uint16_t heap_segment = 0x4000;
+inline constexpr std::uint16_t heap_paragraphs = 0x1000;
+
 class LibraryOnMachine : public ProgramOnMachine {
   public:
     explicit LibraryOnMachine(pc::MachineConfig config = {},
@@ -29,8 +32,10 @@ class LibraryOnMachine : public ProgramOnMachine {
         library.bind(runtime.symbols());
     }
 
-    // The run time's start-up steps that concern the library.
+    // The run time's start-up steps that concern the library, and a heap for the results that
+    // the library builds in the run time's memory.
     void start() {
+        runtime.allocator().assign(heap_segment, heap_paragraphs);
         library.terminal().initialise();
         library.terminal().install_ctrl_c_handler();
         library.start_up();

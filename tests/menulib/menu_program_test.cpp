@@ -41,6 +41,31 @@ TEST_P(MenuProgramOnMachine, EndsThroughDosWithTheVectorsItFound) {
 INSTANTIATE_TEST_SUITE_P(Scripts, MenuProgramOnMachine,
                          testing::Values(ProgramCase{"a script to its end", "? MAXROW()\n", 0},
                                          ProgramCase{"an error", "? NOSUCHFUNCTION()\n", 1},
-                                         ProgramCase{"a mode change", "SETMODE(43)\n", 0}));
+                                         ProgramCase{"a mode change", "SETMODE(43)\n", 0},
+                                         ProgramCase{"a clock left running",
+                                                     "CLOCK24(0, 72)\nWAITKEY(3)\n", 0}));
+
+// The keyboard emulation's event handler is the program's own code: once the program has ended
+// the driver must call it no more, also when MOUSE(.F.) switched the library's mouse off.
+TEST(MenuProgramOnMachine, LeavesTheMouseDriverWithoutItsEventHandler) {
+    for (const char* script : {"M_SET_ON()\n", "M_SET_ON()\nMOUSE(.F.)\n"}) {
+        pc::Machine machine(pc::MachineConfig{});
+        const pc::FarPtr driver = machine.board().vector(0x33);
+        bool handler_on = false;
+        // Watches what the program asks the driver, at a free address of its own.
+        machine.board().set_vector_handler(
+            0x33, pc::FarPtr{0x9000, 0}, [&](pc::Registers& registers) {
+                constexpr std::uint16_t reset = 0x00;
+                constexpr std::uint16_t event_handler = 0x0C;
+                if (registers.ax == reset || registers.ax == event_handler) {
+                    handler_on = registers.ax == event_handler && registers.cx != 0;
+                }
+                machine.cpu().call_handler(driver, registers);
+            });
+        machine.run(std::make_unique<menu::MenuProgram>(menu::MenuOptions{script}),
+                    "C:\\WENK\\WENKMENU.EXE", " MENU.PRG");
+        EXPECT_FALSE(handler_on) << script;
+    }
+}
 
 } // namespace

@@ -1,6 +1,6 @@
 #pragma once
 // WENKMENU as a user runs it: a script on the headless machine, in a temporary folder of the
-// test's own, the last screen read back.
+// test's own, its trace and the last screen read back.
 #include "support/child_process.hpp"
 #include "support/temp_folder.hpp"
 
@@ -15,6 +15,7 @@ namespace menulib::testing_support {
 struct Outcome {
     int status = -1;
     std::vector<std::string> rows;
+    std::vector<nlohmann::json> trace; // one event a line
 };
 
 class WenkmenuRunner {
@@ -24,18 +25,25 @@ class WenkmenuRunner {
     Outcome run(const std::string& script, const std::vector<std::string>& options) const {
         const auto script_file = folder_ / "MENU.PRG";
         const auto screen_file = folder_ / "screen.json";
+        const auto trace_file = folder_ / "trace.jsonl";
         std::ofstream(script_file, std::ios::binary) << script;
         std::filesystem::remove(screen_file);
+        std::filesystem::remove(trace_file);
         std::vector<std::string> arguments{std::string(WENK_BINARY_DIR) + "/WENKMENU",
                                            "--headless"};
         arguments.insert(arguments.end(), options.begin(), options.end());
-        arguments.insert(arguments.end(), {"--screen", screen_file.string(), script_file.string()});
+        arguments.insert(arguments.end(), {"--screen", screen_file.string(), "--trace",
+                                           trace_file.string(), script_file.string()});
         Outcome outcome;
         outcome.status = wenk_test::run_child(arguments);
         std::ifstream screen(screen_file);
         if (screen) {
             const nlohmann::json event = nlohmann::json::parse(screen);
             outcome.rows = event.at("rows").get<std::vector<std::string>>();
+        }
+        std::ifstream trace(trace_file);
+        for (std::string line; std::getline(trace, line);) {
+            outcome.trace.push_back(nlohmann::json::parse(line));
         }
         return outcome;
     }
