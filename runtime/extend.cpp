@@ -41,9 +41,12 @@ const Value nil_value;
 } // namespace
 
 CallContext::CallContext(Runtime& runtime, std::vector<Value> arguments)
-    : runtime_(runtime), arguments_(std::move(arguments)) {}
+    : runtime_(runtime), arguments_(std::move(arguments)) {
+    runtime_.enter_call(*this);
+}
 
 CallContext::~CallContext() {
+    runtime_.leave_call(*this);
     for (const Loan& loan : loans_) {
         runtime_.allocator().release(loan.storage);
     }
@@ -146,14 +149,32 @@ guest::FarPtr CallContext::lend(const std::string& bytes, int copy_back_argument
     return storage;
 }
 
-void CallContext::complete() {
+Value* CallContext::variable_of(const Loan& loan) {
+    if (loan.argument == 0) {
+        return nullptr;
+    }
+    Value& variable = arguments_[std::size_t(loan.argument - 1)].target();
+    const bool same_length =
+        variable.is_character() && variable.as_character().size() == loan.length;
+    return same_length ? &variable : nullptr;
+}
+
+void CallContext::return_loans() {
     for (const Loan& loan : loans_) {
-        if (loan.argument == 0) {
-            continue;
+        if (Value* variable = variable_of(loan)) {
+            variable->as_character() = runtime_.read_block(loan.storage, loan.length);
         }
-        Value& variable = arguments_[std::size_t(loan.argument - 1)].target();
-        if (variable.is_character() && variable.as_character().size() == loan.length) {
-            variable.as_character() = runtime_.read_block(loan.storage, loan.length);
+    }
+}
+
+void CallContext::renew_loans() {
+    for (Loan& loan : loans_) {
+        if (Value* variable = variable_of(loan)) {
+            runtime_.cpu().write_block(loan.storage, {reinterpret_cast<const std::uint8_t*>(
+                                                          variable->as_character().data()),
+                                                      loan.length});
+        } else {
+            loan.argument = 0;
         }
     }
 }

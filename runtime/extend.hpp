@@ -6,7 +6,9 @@
 // access) is lent: the run time copies it into its own storage in emulated memory for the length
 // of the call, gives the storage back when the call returns, and copies it back into the caller's
 // variable when that was passed by reference, so that writing through the pointer fills the
-// variable in place.
+// variable in place. The run time's own code that runs in the middle of the call (a macro, a
+// hot-key procedure) sees the variable as the storage holds it at that moment, and the call
+// sees what that code assigned (Runtime::share_loans).
 #include "guest/far_pointer.hpp"
 #include "runtime/value.hpp"
 
@@ -94,7 +96,13 @@ class CallContext {
     Value take_result() { return std::move(result_); }
     // When the function has returned: lent storage of by-reference arguments goes back into
     // their variables.
-    void complete();
+    void complete() { return_loans(); }
+    // Around the run time's own code in the middle of the call: the storage goes into the
+    // variables, and after it the variables' texts come back into the storage. A variable that
+    // was given a text of another length (or another type) keeps it: its storage is no longer
+    // copied back.
+    void return_loans();
+    void renew_loans();
 
     // Everything else: the machine, the allocator, hot keys, macro evaluation, file routines,
     // decimals, the DOS version, the file handle limit.
@@ -107,6 +115,8 @@ class CallContext {
         int argument; // 0 when it may not be copied back
     };
     const Value& element(int n, int i) const;
+    // The variable a loan is copied back into, when it still holds a text of the loan's length.
+    Value* variable_of(const Loan& loan);
     guest::FarPtr lend(const std::string& bytes, int copy_back_argument);
 
     Runtime& runtime_;

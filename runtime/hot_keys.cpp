@@ -1,5 +1,7 @@
 #include "runtime/hot_keys.hpp"
 
+#include "runtime/runtime.hpp"
+
 namespace runtime {
 
 void HotKeys::bind(std::int16_t key_code, Procedure procedure) {
@@ -20,6 +22,10 @@ void HotKeys::run(std::int16_t key_code) {
     }
     // A copy, so that the procedure may bind its key again while it runs.
     const Procedure procedure = procedures_.at(key_code);
+    runtime_.share_loans([&] { run_procedure(key_code, procedure); });
+}
+
+void HotKeys::run_procedure(std::int16_t key_code, const Procedure& procedure) {
     running_.insert(key_code);
     try {
         procedure();

@@ -8,9 +8,15 @@
 
 namespace runtime {
 
+class Runtime;
+
 class HotKeys {
   public:
     using Procedure = std::function<void()>;
+
+    // A procedure runs as the run time's own code: it sees the texts that the library calls
+    // under way are editing in by-reference storage.
+    explicit HotKeys(Runtime& runtime) : runtime_(runtime) {}
 
     void bind(std::int16_t key_code, Procedure procedure);
     void unbind(std::int16_t key_code);
@@ -21,6 +27,9 @@ class HotKeys {
     void run(std::int16_t key_code);
 
   private:
+    void run_procedure(std::int16_t key_code, const Procedure& procedure);
+
+    Runtime& runtime_;
     std::map<std::int16_t, Procedure> procedures_;
     std::set<std::int16_t> running_;
 };

@@ -150,6 +150,26 @@ void Runtime::close_files() {
     }
 }
 
+Value Runtime::evaluate_macro(std::string_view text) {
+    return share_loans([&] { return interpreter_.evaluate(text); });
+}
+
+void Runtime::leave_call(CallContext& call) {
+    std::erase(calls_under_way_, &call);
+}
+
+void Runtime::return_loans() {
+    for (CallContext* call : calls_under_way_) {
+        call->return_loans();
+    }
+}
+
+void Runtime::renew_loans() {
+    for (CallContext* call : calls_under_way_) {
+        call->renew_loans();
+    }
+}
+
 void Runtime::stuff_keys(std::string_view text) {
     terminal_.clear_type_ahead();
     if (!stuffed_text_.is_null()) {

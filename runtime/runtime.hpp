@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <vector>
 
 namespace runtime {
 
@@ -84,8 +86,26 @@ class Runtime {
     Allocator& allocator() { return allocator_; }
     HotKeys& hot_keys() { return hot_keys_; }
     FileRoutines& files() { return files_; }
-    // Macro evaluation of a text, as the & operator does. Throws RuntimeError.
-    Value evaluate_macro(std::string_view text) { return interpreter_.evaluate(text); }
+    // Macro evaluation of a text, as the & operator does, with the loans shared. Throws
+    // RuntimeError.
+    Value evaluate_macro(std::string_view text);
+    // Runs the run time's own code in the middle of library calls: the texts the calls under way
+    // have written into by-reference storage are in the variables while it runs, and what it
+    // assigned to them is in the storage after it.
+    template <typename Code> auto share_loans(Code&& code) {
+        return_loans();
+        if constexpr (std::is_void_v<decltype(code())>) {
+            code();
+            renew_loans();
+        } else {
+            auto result = code();
+            renew_loans();
+            return result;
+        }
+    }
+    // The calls under way, innermost last.
+    void enter_call(CallContext& call) { calls_under_way_.push_back(&call); }
+    void leave_call(CallContext& call);
     int decimals() const { return decimals_; }
     void set_decimals(int decimals) { decimals_ = decimals; }
     // As DOS reported it at start-up.
@@ -112,6 +132,8 @@ class Runtime {
 
   private:
     void bind_builtins();
+    void return_loans();
+    void renew_loans();
     void read_dos_version();
     void take_heap();
     guest::Registers allocate_paragraphs(std::uint16_t paragraphs);
@@ -127,7 +149,8 @@ class Runtime {
     SymbolTable symbols_;
     Interpreter interpreter_;
     Allocator allocator_;
-    HotKeys hot_keys_;
+    std::vector<CallContext*> calls_under_way_;
+    HotKeys hot_keys_{*this};
     FileRoutines files_;
     // Set once the library's start-up has run, so that its shutdown runs once.
     Library* started_library_ = nullptr;

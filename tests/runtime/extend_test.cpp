@@ -94,6 +94,28 @@ TEST_F(ExtendInterface, WritingThroughTheRawAccessFillsAByReferenceVariableInPla
     EXPECT_EQ(runtime.evaluate_macro("kept").as_character(), "abcdef");
 }
 
+TEST_F(ExtendInterface, CodeRunInTheMiddleOfACallSharesTheByReferenceText) {
+    std::vector<std::string> storage_after;
+    bind("EDIT", [&](runtime::CallContext& call) {
+        const runtime::RawArgument raw = call.raw_argument(1);
+        memory.write8(raw.storage, 'X');
+        call.runtime().evaluate_macro("seen := buffer");
+        call.runtime().evaluate_macro("buffer := 'qrstuv'");
+        storage_after.push_back(memory.read_asciiz(raw.storage));
+        call.runtime().hot_keys().run(28);
+        storage_after.push_back(memory.read_asciiz(raw.storage));
+        memory.write8(raw.storage, 'Y');
+    });
+    runtime.interpreter().execute("buffer := 'abcdef'");
+    runtime.hot_keys().bind(28, [&] { runtime.interpreter().execute("buffer := 'no'"); });
+    runtime.evaluate_macro("EDIT(@buffer)");
+    EXPECT_EQ(runtime.evaluate_macro("seen").as_character(), "Xbcdef");
+    // A text of the same length comes into the storage; one of another length is the
+    // variable's from then on, and the storage is no longer copied back.
+    EXPECT_EQ(storage_after, (std::vector<std::string>{"qrstuv", "qrstuv"}));
+    EXPECT_EQ(runtime.evaluate_macro("buffer").as_character(), "no");
+}
+
 TEST_F(ExtendInterface, RawAccessOfANumberGivesItsFirstValueWord) {
     std::vector<std::uint16_t> words;
     bind("PROBE",
