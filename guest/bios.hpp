@@ -3,6 +3,7 @@
 // PS/2 Technical References; the Motorola 6845 and Intel 8254 data sheets; Ralf Brown's
 // interrupt list).
 #include <cstdint>
+#include <string_view>
 
 namespace guest {
 
@@ -48,6 +49,7 @@ inline constexpr std::uint8_t supported = 0x1A; // AL after a read that the BIOS
 namespace keyboard_function {
 inline constexpr std::uint8_t read_key = 0x00;
 inline constexpr std::uint8_t status = 0x01;
+inline constexpr std::uint8_t shift_flags = 0x02; // AL as the byte at 0040:0017
 inline constexpr std::uint8_t store_key = 0x05;
 inline constexpr std::uint8_t read_extended = 0x10;
 inline constexpr std::uint8_t status_extended = 0x11;
@@ -60,6 +62,28 @@ inline constexpr std::uint16_t initial_video_monochrome = 0x0030;
 inline constexpr unsigned floppy_count_shift = 6; // bits 6 and 7: drives - 1
 inline constexpr std::uint16_t floppy_count_mask = 0x0003;
 } // namespace equipment
+
+// The menu library's system functions.
+namespace equipment {
+inline constexpr unsigned serial_count_shift = 9; // bits 9 to 11
+inline constexpr std::uint16_t serial_count_mask = 0x0007;
+} // namespace equipment
+
+namespace system_function {
+inline constexpr std::uint8_t extended_memory_size = 0x88; // AX: kilobytes above 1 MiB
+} // namespace system_function
+
+namespace model_byte {
+inline constexpr std::uint8_t at = 0xFC;
+} // namespace model_byte
+
+// The expanded memory manager (LIM EMS 3.2 and 4.0).
+namespace expanded_memory {
+inline constexpr std::uint16_t device_name_offset = 0x0A; // in the segment of the 67h vector
+inline constexpr std::string_view device_name = "EMMXXXX0";
+inline constexpr std::uint8_t get_page_counts = 0x42; // BX free pages, DX total pages
+inline constexpr std::uint16_t kilobytes_per_page = 16;
+} // namespace expanded_memory
 
 namespace port {
 inline constexpr std::uint16_t timer_channel_0 = 0x40;

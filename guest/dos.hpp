@@ -44,6 +44,9 @@ inline constexpr std::uint8_t find_next = 0x4F;
 inline constexpr std::uint8_t rename_file = 0x56;
 inline constexpr std::uint8_t file_time = 0x57;
 inline constexpr std::uint8_t extended_error = 0x59;
+// The system functions of the menu library.
+inline constexpr std::uint8_t set_date = 0x2B;
+inline constexpr std::uint8_t set_time = 0x2D;
 } // namespace dos_function
 
 namespace dos_value {
@@ -71,6 +74,8 @@ inline constexpr std::uint8_t critical_error_ignore = 0x00;
 inline constexpr std::uint8_t critical_error_retry = 0x01;
 inline constexpr std::uint8_t critical_error_abort = 0x02;
 inline constexpr std::uint8_t critical_error_fail = 0x03;
+inline constexpr std::uint8_t date_time_accepted = 0x00; // AL of functions 2Bh and 2Dh
+inline constexpr std::uint16_t largest_request = 0xFFFF; // BX of function 48h: never granted
 } // namespace dos_value
 
 namespace dos_error {
@@ -130,6 +135,11 @@ inline constexpr std::uint16_t printer = 4;
 
 // The program segment prefix, as DOS lays it out.
 namespace psp {
+inline constexpr std::uint16_t own_handle_table = 0x18; // 20 entries
+inline constexpr std::uint16_t own_handle_entries = 20;
+inline constexpr std::uint8_t unused_handle = 0xFF;
+// The handle count and table pointer are there from DOS 3 on.
+inline constexpr std::uint8_t handle_table_fields_from_major = 3;
 inline constexpr std::uint16_t environment_segment = 0x2C;
 inline constexpr std::uint16_t handle_count = 0x32;
 inline constexpr std::uint16_t handle_table = 0x34;

@@ -237,6 +237,37 @@ class Dos {
         return result_of(registers);
     }
 
+    // The date and the time: true when DOS accepted them (AL 0).
+    bool set_date(std::uint16_t year, std::uint8_t month, std::uint8_t day) {
+        Registers registers;
+        registers.set_ah(dos_function::set_date);
+        registers.cx = year;
+        registers.set_dh(month);
+        registers.set_dl(day);
+        call(registers);
+        return registers.al() == dos_value::date_time_accepted;
+    }
+    bool set_time(std::uint8_t hours, std::uint8_t minutes, std::uint8_t seconds,
+                  std::uint8_t hundredths) {
+        Registers registers;
+        registers.set_ah(dos_function::set_time);
+        registers.set_ch(hours);
+        registers.set_cl(minutes);
+        registers.set_dh(seconds);
+        registers.set_dl(hundredths);
+        call(registers);
+        return registers.al() == dos_value::date_time_accepted;
+    }
+    // The largest block DOS could give, in paragraphs: what it answers in BX to a request that
+    // no DOS can grant.
+    std::uint16_t largest_free_block() {
+        Registers registers;
+        registers.set_ah(dos_function::allocate_memory);
+        registers.bx = dos_value::largest_request;
+        call(registers);
+        return registers.bx;
+    }
+
   private:
     static DosResult result_of(const Registers& registers) {
         if (registers.carry()) {

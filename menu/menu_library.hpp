@@ -14,8 +14,11 @@
 #include "menulib/screen/video_functions.hpp"
 #include "menulib/system/disk_functions.hpp"
 #include "menulib/system/error_recorder.hpp"
+#include "menulib/system/field_input.hpp"
 #include "menulib/system/file_functions.hpp"
 #include "menulib/system/line_reader.hpp"
+#include "menulib/system/system_functions.hpp"
+#include "menulib/system/utilities.hpp"
 #include "menulib/terminal/terminal_driver.hpp"
 #include "runtime/runtime.hpp"
 
@@ -40,7 +43,7 @@ class MenuLibrary final : public runtime::Library {
     menulib::VideoState video_state_;
     menulib::SettingsStore settings_;
     menulib::MouseServices mouse_;
-    menulib::FieldInputSteps field_input_steps_;
+    menulib::FieldInput field_input_;
     menulib::VideoFunctions video_;
     menulib::FontFunctions fonts_;
     menulib::KeyWait key_wait_;
@@ -52,6 +55,8 @@ class MenuLibrary final : public runtime::Library {
     menulib::FileFunctions files_;
     menulib::LineReader line_reader_;
     menulib::DiskFunctions disks_;
+    menulib::SystemFunctions system_;
+    menulib::UtilityFunctions utilities_;
 };
 
 } // namespace menu

@@ -13,22 +13,6 @@ constexpr std::uint8_t carriage_return = 0x0D;
 constexpr std::uint16_t bytes_per_cell = 2;
 constexpr std::uint16_t start_line_hidden = 0x2000; // bit 5 of the cursor's start line
 
-// A box frame string: the eight sides and corners clockwise from the top-left, then the fill.
-enum FramePart : std::size_t {
-    top_left,
-    top_side,
-    top_right,
-    right_side,
-    bottom_right,
-    bottom_side,
-    bottom_left,
-    left_side,
-    fill,
-    frame_parts
-};
-
-using Frame = std::array<std::uint8_t, frame_parts>;
-
 // Past the end of the string each side repeats its last character and there is no fill; an
 // empty string frames and fills with spaces.
 Frame frame_of(std::string_view text) {

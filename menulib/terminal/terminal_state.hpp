@@ -6,6 +6,8 @@
 #include "guest/memory_map.hpp"
 #include "runtime/colour.hpp"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace menulib {
@@ -24,6 +26,22 @@ inline constexpr std::uint16_t background = 0x40;
 inline constexpr std::uint16_t colour_cursor_shape = 0x0607;
 inline constexpr std::uint16_t monochrome_cursor_shape = 0x1213;
 inline constexpr std::uint8_t space = 0x20;
+
+// A box frame string: the eight sides and corners clockwise from the top-left, then the fill.
+enum FramePart : std::size_t {
+    top_left,
+    top_side,
+    top_right,
+    right_side,
+    bottom_right,
+    bottom_side,
+    bottom_left,
+    left_side,
+    fill,
+    frame_parts
+};
+
+using Frame = std::array<std::uint8_t, frame_parts>;
 
 // What the video state hands to the driver after every mode change.
 struct Geometry {
