@@ -1,0 +1,260 @@
+// The string, key, colour and direct output helpers.
+#include "menu_in_program.hpp"
+
+#include <set>
+
+namespace menulib {
+namespace {
+
+using testing_support::MenuInProgram;
+using testing_support::MenuSession;
+
+constexpr std::uint32_t colour_page = 0xB8000;
+
+struct Shown {
+    std::string_view expression;
+    std::string expected;
+};
+
+TEST(StringHelpers, MeasureCutPadAndExpand) {
+    const std::string tab_expanded = std::string(8, ' ') + "abc" + std::string(5, ' ') + "x";
+    const Shown cases[] = {
+        {"AMAXSTRLEN({})", "0"},
+        // Measured up to the first NUL; a non-string counts 0.
+        {"AMAXSTRLEN({'abcd', 'abcdef' + CHR(0) + 'zzz', 1234567})", "6"},
+        {"AMAXSTRLEN('not an array')", "0"},
+        {"ATLAST('\\', 'C:\\DATA\\FILE')", "8"},
+        {"ATLAST('\\', '')", "0"},
+        {"ATLAST('', 'abc')", "0"},
+        {"ATLAST('xy', 'axbxc')", "4"}, // only the first character is looked for
+        {"ATLAST(CHR(0), 'a' + CHR(0) + 'b' + CHR(0) + 'c')", "4"},
+        {"LEFT('abc', -1)", "abc"}, // unsigned: larger than any length
+        {"LEFT('abcdef', 2)", "ab"},
+        {"LEFT('abc', 0)", ""},
+        {"RIGHT('abc', 0)", ""},
+        {"RIGHT('abcdef', 2)", "ef"},
+        {"RIGHT('abc', -1)", "abc"},
+        {"PAD('abc', 6, '*')", "abc***"},
+        {"PAD('abcdef', 3)", "abc"},
+        {"PAD('abc', -5)", ""},
+        {"PAD('ab', 4, '')", "ab  "},
+        {"UNTRIM('ab', 4, '-=')", "ab--"},
+        {"LEN(PAD('a', 70000))", "65535"}, // cut to the longest string
+        {"TABEXPAND(CHR(9) + 'abc' + CHR(9) + 'x')", tab_expanded},
+        {"TABEXPAND('ab' + CHR(9) + 'c', 4)", "ab  c"},
+        {"TABEXPAND('a' + CHR(9) + 'b', 0)", "a b"},
+        {"LEN(TABEXPAND(CHR(9), 200))", "100"},
+        {"LEN(TABEXPAND(CHR(9), -1))", "100"},
+        // A line end does not reset the column.
+        {"TABEXPAND('ab' + CHR(13) + CHR(9) + 'c', 4)", "ab\r c"},
+        // After a NUL the rest is copied as it stands.
+        {"TABEXPAND('a' + CHR(9) + 'b' + CHR(0) + CHR(9) + 'c', 4)", std::string("a   b\0\tc", 8)},
+        {"ROLOC(31)", "113"},
+        {"ROLOC(240)", "7"},
+    };
+    MenuInProgram menu;
+    menu.run([&](MenuSession& session) {
+        const std::size_t blocks = session.runtime.allocator().blocks_in_use();
+        for (const Shown& c : cases) {
+            EXPECT_EQ(session.shown(c.expression), c.expected) << c.expression;
+        }
+        EXPECT_EQ(session.runtime.allocator().blocks_in_use(), blocks);
+    });
+}
+
+TEST(KeyAndColourHelpers, SetTheTerminalsKeyCodesAndStandardColour) {
+    MenuInProgram menu;
+    menu.run([&](MenuSession& session) {
+        session.evaluate("PUTKEY(-9)");
+        EXPECT_EQ(session.shown("LASTKEY()"), "-9");
+        EXPECT_EQ(session.library.terminal().current_key_code(), -9);
+        EXPECT_EQ(session.shown("STANDARD()"), "7");
+        EXPECT_EQ(session.shown("STANDARD(30)"), "30");
+        EXPECT_EQ(session.library.terminal().state().attribute, 0x1E);
+        session.library.terminal().select_enhanced();
+        EXPECT_EQ(session.shown("STANDARD()"), "30");
+        EXPECT_EQ(session.library.terminal().state().attribute, 0x1E);
+    });
+}
+
+// The screen as rows of characters, and the attributes of each cell.
+class DirectOutput : public testing::Test {
+  protected:
+    std::uint8_t character(int row, int column) {
+        return menu.machine.memory().read8(colour_page + std::uint32_t(row * 160 + column * 2));
+    }
+    std::uint8_t attribute(int row, int column) {
+        return menu.machine.memory().read8(colour_page + std::uint32_t(row * 160 + column * 2) + 1);
+    }
+    std::string row_text(int row, int from, int count) {
+        std::string text;
+        for (int column = from; column < from + count; ++column) {
+            text.push_back(char(character(row, column)));
+        }
+        return text;
+    }
+    // Fills the page with x in attribute 07h.
+    void fill_screen() {
+        for (std::uint32_t cell = 0; cell < 2000; ++cell) {
+            menu.machine.memory().write16(colour_page + cell * 2, 0x0778);
+        }
+    }
+
+    MenuInProgram menu;
+};
+
+TEST_F(DirectOutput, PrintWritesCellsWithoutMovingTheCursor) {
+    menu.run([&](MenuSession& session) {
+        fill_screen();
+        const std::uint16_t cursor = session.library.terminal().get_cursor();
+        session.evaluate("PRINT(2, 5, 'hi', 30, 5)");
+        EXPECT_EQ(row_text(2, 4, 7), "xhi   x");
+        EXPECT_EQ(attribute(2, 9), 0x1E);
+        EXPECT_EQ(attribute(2, 10), 0x07);
+        // A NUL inside the text ends it: blanks from there, as many cells as the text is long.
+        session.evaluate("PRINT(3, 0, 'ab' + CHR(0) + 'cd')");
+        EXPECT_EQ(row_text(3, 0, 6), "ab   x");
+        session.evaluate("STANDARD(47)");
+        session.evaluate("PRINT(4, 0, 'z', -1)");
+        EXPECT_EQ(attribute(4, 0), 47);
+        // A row runs on into the next.
+        session.evaluate("PRINT(5, 79, 'uv')");
+        EXPECT_EQ(character(5, 79), 'u');
+        EXPECT_EQ(character(6, 0), 'v');
+        EXPECT_EQ(session.library.terminal().get_cursor(), cursor);
+    });
+}
+
+TEST_F(DirectOutput, PrintWritesNothingOutsideThePage) {
+    menu.run([&](MenuSession& session) {
+        fill_screen();
+        pc::Memory& memory = menu.machine.memory();
+        memory.write16(colour_page + 4000, 0x1234);
+        session.evaluate("PRINT(24, 78, 'abcdef')");
+        EXPECT_EQ(row_text(24, 77, 3), "xab");
+        EXPECT_EQ(memory.read16(colour_page + 4000), 0x1234);
+        // The cells before the page are left out, the rest are written.
+        session.evaluate("PRINT(-1, 78, 'abcd')");
+        EXPECT_EQ(row_text(0, 0, 3), "cdx");
+        session.evaluate("PRINT(0, 0, 'q', 7, 30000)");
+        EXPECT_EQ(memory.read16(colour_page + 4000), 0x1234);
+    });
+}
+
+TEST_F(DirectOutput, BoxDrawsWithItsFrameSetWhichLaterCallsKeep) {
+    menu.run([&](MenuSession& session) {
+        fill_screen();
+        session.evaluate("BOX(2, 2, 5, 8)");
+        EXPECT_EQ(row_text(2, 2, 7), "\xDA\xC4\xC4\xC4\xC4\xC4\xBF");
+        EXPECT_EQ(row_text(3, 1, 9), "x\xB3     \xB3x");
+        EXPECT_EQ(row_text(5, 2, 7), "\xC0\xC4\xC4\xC4\xC4\xC4\xD9");
+        EXPECT_EQ(attribute(3, 4), 0x07);
+        // Two characters change the corner and the top side only; the inside stays.
+        fill_screen();
+        session.evaluate("BOX(2, 2, 5, 8, '*-', 31)");
+        EXPECT_EQ(row_text(2, 2, 7), "*-----\xBF");
+        EXPECT_EQ(row_text(3, 2, 7), "\xB3xxxxx\xB3");
+        EXPECT_EQ(attribute(2, 2), 0x1F);
+        EXPECT_EQ(attribute(3, 4), 0x07);
+        session.evaluate("BOX(10, 2, 12, 8)");
+        EXPECT_EQ(row_text(10, 2, 7), "*-----\xBF");
+        EXPECT_EQ(row_text(11, 2, 7), "\xB3     \xB3");
+        // Nine characters: the ninth fills; a NUL there does not.
+        session.evaluate("BOX(14, 2, 16, 6, '123456789')");
+        EXPECT_EQ(row_text(14, 2, 5), "12223");
+        EXPECT_EQ(row_text(15, 2, 5), "89994");
+        EXPECT_EQ(row_text(16, 2, 5), "76665");
+        session.evaluate("BOX(18, 2, 20, 6, 'abcdefgh' + CHR(0) + 'z')");
+        EXPECT_EQ(row_text(19, 2, 5), "hxxxd");
+        session.evaluate("BOX(18, 20, 20, 24)");
+        EXPECT_EQ(row_text(18, 20, 5), "abbbc");
+        EXPECT_EQ(row_text(19, 20, 5), "h   d");
+    });
+}
+
+TEST_F(DirectOutput, BoxWithoutInsideDrawsNothing) {
+    menu.run([&](MenuSession& session) {
+        fill_screen();
+        session.evaluate("BOX(5, 5, 5, 9, '', 31, 3, 8)");
+        session.evaluate("BOX(5, 9, 7, 9)");
+        session.evaluate("BOX(7, 9, 5, 12)");
+        for (int row = 4; row <= 9; ++row) {
+            EXPECT_EQ(row_text(row, 4, 10), "xxxxxxxxxx") << row;
+        }
+    });
+}
+
+struct ShadowCase {
+    int position;
+    // The shadow's cells as the table of the shadow positions gives them: a column over rows
+    // and a row over columns, either left out.
+    std::array<int, 3> column_rows; // column, first row, last row
+    std::array<int, 3> row_columns; // row, first column, last column
+};
+
+void PrintTo(const ShadowCase& c, std::ostream* out) {
+    *out << "shadow " << c.position;
+}
+
+class BoxShadow : public DirectOutput, public testing::WithParamInterface<ShadowCase> {};
+
+// The box covers rows 5 to 8 and columns 10 to 20.
+constexpr int top = 5, left = 10, bottom = 8, right = 20;
+constexpr std::array<int, 3> none{-1, 0, -1};
+
+TEST_P(BoxShadow, FallsOutsideTheBoxTheKeypadsWay) {
+    const ShadowCase& c = GetParam();
+    std::set<std::pair<int, int>> expected;
+    for (int row = c.column_rows[1]; row <= c.column_rows[2]; ++row) {
+        expected.emplace(row, c.column_rows[0]);
+    }
+    for (int column = c.row_columns[1]; column <= c.row_columns[2]; ++column) {
+        expected.emplace(c.row_columns[0], column);
+    }
+    for (const int blanks : {0, 256}) {
+        menu.run([&](MenuSession& session) {
+            fill_screen();
+            session.evaluate("BOX(5, 10, 8, 20, '', 31, " + std::to_string(c.position + blanks) +
+                             ", 8)");
+            std::set<std::pair<int, int>> shaded;
+            for (int row = 0; row < 25; ++row) {
+                for (int column = 0; column < 80; ++column) {
+                    if (attribute(row, column) != 0x08) {
+                        continue;
+                    }
+                    shaded.emplace(row, column);
+                    EXPECT_EQ(character(row, column), blanks ? ' ' : 'x') << row << "," << column;
+                }
+            }
+            EXPECT_EQ(shaded, expected) << "shadow " << c.position + blanks;
+        });
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachPosition, BoxShadow,
+    testing::Values(
+        ShadowCase{7, {left - 1, top - 1, bottom - 1}, {top - 1, left - 1, right - 1}},
+        ShadowCase{8, none, {top - 1, left, right}},
+        ShadowCase{9, {right + 1, top - 1, bottom - 1}, {top - 1, left + 1, right + 1}},
+        ShadowCase{4, {left - 1, top, bottom}, none}, ShadowCase{6, {right + 1, top, bottom}, none},
+        ShadowCase{1, {left - 1, top + 1, bottom + 1}, {bottom + 1, left - 1, right - 1}},
+        ShadowCase{2, none, {bottom + 1, left, right}},
+        ShadowCase{3, {right + 1, top + 1, bottom + 1}, {bottom + 1, left + 1, right + 1}},
+        ShadowCase{5, none, none}));
+
+TEST_F(DirectOutput, ShadowNeedsAllEightArgumentsAndStaysOnThePage) {
+    menu.run([&](MenuSession& session) {
+        fill_screen();
+        session.evaluate("BOX(5, 10, 8, 20, '', 31, 3)");
+        EXPECT_EQ(attribute(9, 15), 0x07);
+        // Column -1 of a row is the last cell of the row above; row -1 lies before the page.
+        session.evaluate("BOX(0, 0, 3, 5, '', 31, 7, 8)");
+        EXPECT_EQ(attribute(0, 79), 0x08);
+        EXPECT_EQ(attribute(1, 79), 0x08);
+        EXPECT_EQ(attribute(3, 79), 0x07);
+    });
+}
+
+} // namespace
+} // namespace menulib
