@@ -123,7 +123,7 @@ TEST(FieldOnTheScreen, RunsOnIntoTheNextRowWithTheCursor) {
     WenkmenuRun run;
     const auto outcome = run.run("v := 'abcdefghijklmnopqrst'\nk := READS(3, 70, @v, 30)\n",
                                  {"--keys", "<Right><Right><Right><Right><Right><Right><Right>"
-                                            "<Right><Right><Right><Right><Right>"});
+                                            "<Right><Right><Right><Right><Right><Enter>"});
     ASSERT_EQ(outcome.rows.size(), 25u);
     EXPECT_EQ(outcome.rows[3].substr(70), "abcdefghij");
     EXPECT_EQ(outcome.rows[4].substr(0, 11), "klmnopqrst ");
@@ -135,7 +135,7 @@ TEST(FieldOnTheScreen, RunsOnIntoTheNextRowWithTheCursor) {
 TEST(FieldOnTheScreen, StopsAtTheLastCellOfThePage) {
     WenkmenuRun run;
     const auto outcome =
-        run.run("v := 'abcdefgh'\nk := READS(24, 76, @v)\n", {"--keys", "<End><End>"});
+        run.run("v := 'abcdefgh'\nk := READS(24, 76, @v)\n", {"--keys", "<End><End><Enter>"});
     ASSERT_EQ(outcome.rows.size(), 25u);
     EXPECT_EQ(outcome.rows[24].substr(76), "abcd");
     EXPECT_EQ(outcome.cursor_row, 24);

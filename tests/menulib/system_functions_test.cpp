@@ -2,6 +2,7 @@
 // restart.
 #include "guest/dos_calls.hpp"
 #include "menu_in_program.hpp"
+#include "wenkmenu_run.hpp"
 
 #include <cmath>
 #include <filesystem>
@@ -263,6 +264,18 @@ TEST(Coldboot, WritesTheColdStartFlagAndJumpsToTheResetAddress) {
         EXPECT_TRUE(reset.cold);
     }
     EXPECT_EQ(menu.machine.memory().read16(pc::FarPtr{bda, 0x72}), 0);
+}
+
+TEST(Coldboot, EndsTheRunOfWenkmenuWithAColdReset) {
+    testing_support::WenkmenuRun run;
+    const auto outcome = run.run("? 'before'\nCOLDBOOT()\n? 'after'\n");
+    EXPECT_EQ(outcome.status, 0);
+    const auto halts = outcome.events("halt");
+    ASSERT_EQ(halts.size(), 1u);
+    EXPECT_EQ(halts[0].at("reason"), "cold reset");
+    EXPECT_TRUE(outcome.events("exit").empty());
+    EXPECT_TRUE(outcome.shows("before"));
+    EXPECT_FALSE(outcome.shows("after"));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The string, key, colour and direct output helpers.
 #include "menu_in_program.hpp"
+#include "wenkmenu_run.hpp"
 
 #include <set>
 
@@ -8,6 +9,7 @@ namespace {
 
 using testing_support::MenuInProgram;
 using testing_support::MenuSession;
+using testing_support::WenkmenuRun;
 
 constexpr std::uint32_t colour_page = 0xB8000;
 
@@ -254,6 +256,36 @@ TEST_F(DirectOutput, ShadowNeedsAllEightArgumentsAndStaysOnThePage) {
         EXPECT_EQ(attribute(1, 79), 0x08);
         EXPECT_EQ(attribute(3, 79), 0x07);
     });
+}
+
+TEST(Tone, SoundsFromTheDivisorForTheTicksAsked) {
+    WenkmenuRun run;
+    const auto outcome = run.run("TONE(440, 3)\nTONE(0, 2)\nTONE(1000, 0)\n");
+    ASSERT_EQ(outcome.status, 0);
+    const auto tones = outcome.events("tone");
+    ASSERT_EQ(tones.size(), 3u);
+    // 12234Dh / 440 = 2701: 1,193,182 / 2701 is 441.8 Hz.
+    const std::pair<int, double> expected[] = {{442, 3}, {20, 2}, {1004, 1}};
+    for (std::size_t i = 0; i < tones.size(); ++i) {
+        EXPECT_EQ(tones[i].at("hz").get<int>(), expected[i].first) << i;
+        // The first tick comes at the next change of the tick count, however soon.
+        EXPECT_LE(tones[i].at("ticks").get<double>(), expected[i].second) << i;
+        EXPECT_GT(tones[i].at("ticks").get<double>(), expected[i].second - 1) << i;
+        EXPECT_FALSE(tones[i].contains("sounding")) << i;
+    }
+}
+
+TEST(SnowFreeOutput, PrintBoxAndReadsWriteInTheRetraceOfACga) {
+    WenkmenuRun run;
+    const auto outcome = run.run(
+        "BOX(1, 1, 4, 10, '', 31, 3, 8)\nPRINT(2, 2, 'print')\nv := 'field'\nREADS(6, 0, @v)\n",
+        {"--adapter", "cga", "--snow-free", "--keys", "X<Enter>"});
+    ASSERT_EQ(outcome.status, 0);
+    ASSERT_EQ(outcome.rows.size(), 25u);
+    EXPECT_TRUE(outcome.rows[1].starts_with(" ┌────────┐")) << outcome.rows[1];
+    EXPECT_TRUE(outcome.rows[2].starts_with(" │print   │")) << outcome.rows[2];
+    EXPECT_EQ(outcome.attributes[5].substr(4, 4), "0808");
+    EXPECT_EQ(outcome.rows[6].substr(0, 5), "Xield");
 }
 
 } // namespace
