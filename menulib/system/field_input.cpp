@@ -160,7 +160,7 @@ void FieldInput::reads(runtime::CallContext& call) {
     const runtime::RawArgument variable = call.raw_argument(variable_argument);
     const bool is_text = (call._parinfo(variable_argument) & runtime::type_code::character) != 0;
     if (!is_text || variable.length == 0) {
-        call._retni(last_key_);
+        call._retni(state_.last_key);
         return;
     }
     const int arguments = host::argument_count(call);
@@ -171,8 +171,8 @@ void FieldInput::reads(runtime::CallContext& call) {
                 std::uint8_t((given_attribute & low_byte) != 0 ? given_attribute & low_byte
                                                                : terminal_.state().attribute),
                 arguments >= validation_argument ? call.text_argument(validation_argument) : ""};
-    last_key_ = edit(call.runtime(), field);
-    call._retni(last_key_);
+    state_.last_key = edit(call.runtime(), field);
+    call._retni(state_.last_key);
 }
 
 std::int16_t FieldInput::edit(runtime::Runtime& runtime, const Field& field) {
@@ -201,10 +201,10 @@ std::int16_t FieldInput::edit(runtime::Runtime& runtime, const Field& field) {
 }
 
 bool FieldInput::accepted(runtime::Runtime& runtime, const Field& field) {
-    if (field.validation.empty() || evaluation_hook_ == nullptr) {
+    if (field.validation.empty() || state_.evaluation_hook == nullptr) {
         return true;
     }
-    return (this->*evaluation_hook_)(runtime, field.validation) != 0;
+    return (this->*state_.evaluation_hook)(runtime, field.validation) != 0;
 }
 
 void FieldInput::act(const Field& field, FieldEditor& editor, std::int16_t key) {
@@ -304,18 +304,18 @@ void FieldInput::raise_cursor() {
     const std::uint16_t shape = video_bios_.read_cursor(terminal_.state().active_page).shape;
     const auto start = std::uint8_t(shape >> start_line_shift);
     const std::uint8_t raised_by = std::min(start, insert_cursor_lines);
-    cursor_raised_by_ = std::uint8_t(cursor_raised_by_ + raised_by);
+    state_.cursor_raised_by = std::uint8_t(state_.cursor_raised_by + raised_by);
     terminal_.screen().set_cursor_shape(
         std::uint16_t(((start - raised_by) << start_line_shift) | (shape & end_line_mask)));
 }
 
 void FieldInput::lower_cursor() {
-    if (cursor_raised_by_ == 0) {
+    if (state_.cursor_raised_by == 0) {
         return;
     }
     const std::uint16_t shape = video_bios_.read_cursor(terminal_.state().active_page).shape;
-    const auto start = std::uint8_t((shape >> start_line_shift) + cursor_raised_by_);
-    cursor_raised_by_ = 0;
+    const auto start = std::uint8_t((shape >> start_line_shift) + state_.cursor_raised_by);
+    state_.cursor_raised_by = 0;
     terminal_.screen().set_cursor_shape(
         std::uint16_t((start << start_line_shift) | (shape & end_line_mask)));
 }

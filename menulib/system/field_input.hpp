@@ -83,6 +83,17 @@ class FieldEditor {
     bool insert_mode_ = false;
 };
 
+class FieldInput;
+
+struct FieldInputState {
+    // The evaluation hook: the library's evaluation routine once start-up or __VINIT set it.
+    std::uint16_t (FieldInput::*evaluation_hook)(runtime::Runtime&, std::string_view) = nullptr;
+    // The key that ended the last edit.
+    std::int16_t last_key = 0;
+    // Scan lines the cursor was raised by for insert mode and not yet lowered again.
+    std::uint8_t cursor_raised_by = 0;
+};
+
 class FieldInput final : public FieldInputSteps {
   public:
     FieldInput(guest::Processor& cpu, TerminalDriver& terminal);
@@ -90,13 +101,11 @@ class FieldInput final : public FieldInputSteps {
     FieldInput& operator=(const FieldInput&) = delete;
 
     void bind(runtime::SymbolTable& symbols);
-    void set_evaluation_hook() override { evaluation_hook_ = &FieldInput::evaluate; }
+    void set_evaluation_hook() override { state_.evaluation_hook = &FieldInput::evaluate; }
 
     void reads(runtime::CallContext& call);
 
   private:
-    using EvaluationRoutine = std::uint16_t (FieldInput::*)(runtime::Runtime&, std::string_view);
-
     struct Field {
         guest::FarPtr storage;
         std::uint16_t length;
@@ -127,10 +136,7 @@ class FieldInput final : public FieldInputSteps {
     TerminalDriver& terminal_;
     VideoBiosCalls video_bios_;
     PageCells cells_;
-    EvaluationRoutine evaluation_hook_ = nullptr;
-    std::int16_t last_key_ = 0;
-    // Scan lines the cursor was raised by for insert mode and not yet lowered again.
-    std::uint8_t cursor_raised_by_ = 0;
+    FieldInputState state_;
 };
 
 } // namespace menulib

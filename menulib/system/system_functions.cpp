@@ -150,30 +150,30 @@ void SystemFunctions::cputype(runtime::CallContext& call) {
     call._retnl(std::int32_t(processor_type()));
 }
 
-void SystemFunctions::iscom(runtime::CallContext& call) {
-    const std::int16_t port = port_number(call);
+int SystemFunctions::serial_ports() {
     guest::Registers registers;
     cpu_.interrupt(guest::interrupt_number::equipment_list, registers);
-    const int ports = (registers.ax >> guest::equipment::serial_count_shift) &
-                      guest::equipment::serial_count_mask;
-    if (port < first_port || port > ports) {
-        call._retl(0);
-        return;
-    }
-    const auto offset = std::uint16_t(guest::bda::serial_port_addresses +
-                                      (port - first_port) * bytes_per_port_address);
-    call._retl(cpu_.peek16(bda, offset) != 0);
+    return (registers.ax >> guest::equipment::serial_count_shift) &
+           guest::equipment::serial_count_mask;
 }
 
-void SystemFunctions::islpt(runtime::CallContext& call) {
-    const std::int16_t port = port_number(call);
-    if (port < first_port || port > printer_ports) {
-        call._retl(0);
-        return;
+// A port counts when its number is in range and its base address is not 0.
+bool SystemFunctions::port_present(std::uint16_t addresses, std::int16_t port, int ports) {
+    if (port < first_port || port > ports) {
+        return false;
     }
-    const auto offset = std::uint16_t(guest::bda::printer_port_addresses +
-                                      (port - first_port) * bytes_per_port_address);
-    call._retl(cpu_.peek16(bda, offset) != 0);
+    const auto offset = std::uint16_t(addresses + (port - first_port) * bytes_per_port_address);
+    return cpu_.peek16(bda, offset) != 0;
+}
+
+void SystemFunctions::iscom(runtime::CallContext& call) {
+    const std::int16_t port = port_number(call);
+    call._retl(port_present(guest::bda::serial_port_addresses, port, serial_ports()));
+}
+
+// The printer ports are not counted in the equipment word.
+void SystemFunctions::islpt(runtime::CallContext& call) {
+    call._retl(port_present(guest::bda::printer_port_addresses, port_number(call), printer_ports));
 }
 
 void SystemFunctions::maxhandles(runtime::CallContext& call) {
@@ -187,10 +187,10 @@ void SystemFunctions::maxhandles(runtime::CallContext& call) {
 void SystemFunctions::sethandles(runtime::CallContext& call) {
     const auto handles = std::uint16_t(call._parni(1));
     if (handles < fewest_large_handles || handles > most_large_handles ||
-        large_handle_table_installed_ || !has_handle_table_fields(call)) {
+        state_.large_handle_table_installed || !has_handle_table_fields(call)) {
         return;
     }
-    large_handle_table_installed_ = true;
+    state_.large_handle_table_installed = true;
     install_large_handle_table(call, handles);
 }
 

@@ -9,6 +9,11 @@
 
 namespace menulib {
 
+struct SystemState {
+    // The large handle table, once SETHANDLES has installed it; it stays to the end.
+    bool large_handle_table_installed = false;
+};
+
 class SystemFunctions {
   public:
     explicit SystemFunctions(guest::Processor& cpu) : cpu_(cpu), dos_(cpu) {}
@@ -34,12 +39,13 @@ class SystemFunctions {
   private:
     bool expanded_memory_manager_present();
     std::uint32_t processor_type();
+    int serial_ports();
+    bool port_present(std::uint16_t addresses, std::int16_t port, int ports);
     void install_large_handle_table(runtime::CallContext& call, std::uint16_t handles);
 
     guest::Processor& cpu_;
     guest::Dos dos_;
-    // The large handle table, once SETHANDLES has installed it; it stays to the end.
-    bool large_handle_table_installed_ = false;
+    SystemState state_;
 };
 
 } // namespace menulib

@@ -302,11 +302,11 @@ std::optional<std::uint8_t> UtilityFunctions::take_frame(runtime::CallContext& c
         return space;
     }
     const std::size_t taken = std::min(frame.size(), std::size_t(frame_parts));
-    std::copy_n(frame.begin(), taken, frame_set_.begin());
-    if (taken < frame_parts || frame_set_[FramePart::fill] == 0) {
+    std::copy_n(frame.begin(), taken, state_.frame_set.begin());
+    if (taken < frame_parts || state_.frame_set[FramePart::fill] == 0) {
         return std::nullopt;
     }
-    return frame_set_[FramePart::fill];
+    return state_.frame_set[FramePart::fill];
 }
 
 void UtilityFunctions::box(runtime::CallContext& call) {
@@ -327,7 +327,7 @@ void UtilityFunctions::box(runtime::CallContext& call) {
 
 void UtilityFunctions::draw_box(BoxSides box, std::uint8_t attribute,
                                 std::optional<std::uint8_t> fill) {
-    const auto cell = [&](FramePart part) { return Cell{frame_set_[part], attribute}; };
+    const auto cell = [&](FramePart part) { return Cell{state_.frame_set[part], attribute}; };
     const auto single = [&](std::int32_t row, std::int32_t column, FramePart part) {
         cells_.write_in_retrace(cells_.offset_of(row, column), cell(part));
     };

@@ -41,6 +41,11 @@ class PageCells {
     TerminalDriver& terminal_;
 };
 
+struct UtilityState {
+    // BOX's frame set: the single-line box of code page 437 and a blank fill at start.
+    Frame frame_set{0xDA, 0xC4, 0xBF, 0xB3, 0xD9, 0xC4, 0xC0, 0xB3, space};
+};
+
 class UtilityFunctions {
   public:
     UtilityFunctions(guest::Processor& cpu, TerminalDriver& terminal, VideoFunctions& video);
@@ -82,8 +87,7 @@ class UtilityFunctions {
     TerminalDriver& terminal_;
     VideoFunctions& video_;
     PageCells cells_;
-    // The frame set: the single-line box of code page 437 and a blank fill at start.
-    Frame frame_set_{0xDA, 0xC4, 0xBF, 0xB3, 0xD9, 0xC4, 0xC0, 0xB3, space};
+    UtilityState state_;
 };
 
 } // namespace menulib

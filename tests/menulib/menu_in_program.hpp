@@ -5,8 +5,8 @@
 #include "menu/menu_library.hpp"
 #include "pc/board/machine.hpp"
 #include "pc/core/control_flow.hpp"
-#include "runtime/format.hpp"
 #include "runtime/runtime.hpp"
+#include "support/runtime_values.hpp"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -21,21 +21,9 @@ struct MenuSession {
     runtime::Runtime& runtime;
 
     // The value of an expression, with an error reported by the test.
-    runtime::Value evaluate(std::string_view text) {
-        try {
-            return runtime.evaluate_macro(text);
-        } catch (const runtime::RuntimeError& error) {
-            ADD_FAILURE() << error.describe();
-            return {};
-        }
-    }
+    runtime::Value evaluate(std::string_view text) { return wenk_test::evaluate(runtime, text); }
     // What ? shows, without the padding of numbers.
-    std::string shown(std::string_view text) {
-        const runtime::Value value = evaluate(text);
-        const std::string display = runtime::display_text(value);
-        const std::size_t first = display.find_first_not_of(' ');
-        return value.is_numeric() && first != std::string::npos ? display.substr(first) : display;
-    }
+    std::string shown(std::string_view text) { return wenk_test::shown(runtime, text); }
 };
 
 class MenuInProgram {

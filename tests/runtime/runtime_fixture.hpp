@@ -5,6 +5,7 @@
 #include "fake_terminal.hpp"
 #include "runtime/format.hpp"
 #include "runtime/runtime.hpp"
+#include "support/runtime_values.hpp"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -36,20 +37,9 @@ class TestLibrary final : public runtime::Library {
 class RuntimeFixture : public ::testing::Test {
   protected:
     // Evaluates a text, with errors reported by the test.
-    runtime::Value evaluate(std::string_view text) {
-        try {
-            return runtime.evaluate_macro(text);
-        } catch (const runtime::RuntimeError& error) {
-            ADD_FAILURE() << error.describe();
-            return {};
-        }
-    }
+    runtime::Value evaluate(std::string_view text) { return wenk_test::evaluate(runtime, text); }
     // What ? would show, without the padding of numbers.
-    std::string shown(std::string_view text) {
-        const runtime::Value value = evaluate(text);
-        const std::string display = runtime::display_text(value);
-        return value.is_numeric() ? display.substr(display.find_first_not_of(' ')) : display;
-    }
+    std::string shown(std::string_view text) { return wenk_test::shown(runtime, text); }
     void start() { runtime.start_up(library); }
 
     pc::Memory memory;
