@@ -235,7 +235,7 @@ std::int16_t FieldInput::wait_for_key(runtime::Runtime& runtime) {
 
 void FieldInput::run_hot_key(runtime::Runtime& runtime, std::int16_t key) {
     const std::uint8_t page = video_bios_.get_mode().page;
-    const CursorInfo cursor = video_bios_.read_cursor(page);
+    const guest::CursorInfo cursor = video_bios_.read_cursor(page);
     runtime.hot_keys().run(key);
     video_bios_.set_cursor_position(page, cursor.row, cursor.column);
 }

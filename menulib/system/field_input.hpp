@@ -3,11 +3,11 @@
 // place on the screen with the usual editing keys until Esc or an exit key ends the edit, with
 // an optional validation text that the run time evaluates. The field is written straight into
 // the displayed page, as PRINT writes.
+#include "guest/bios_calls.hpp"
 #include "guest/processor.hpp"
 #include "menulib/host/function_table.hpp"
 #include "menulib/screen/family_steps.hpp"
 #include "menulib/system/utilities.hpp"
-#include "menulib/terminal/machine_services.hpp"
 #include "menulib/terminal/terminal_driver.hpp"
 
 #include <cstdint>
@@ -134,7 +134,7 @@ class FieldInput final : public FieldInputSteps {
 
     guest::Processor& cpu_;
     TerminalDriver& terminal_;
-    VideoBiosCalls video_bios_;
+    guest::VideoBios video_bios_;
     PageCells cells_;
     FieldInputState state_;
 };

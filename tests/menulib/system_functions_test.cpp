@@ -2,12 +2,10 @@
 // restart.
 #include "guest/dos_calls.hpp"
 #include "menu_in_program.hpp"
+#include "support/temp_folder.hpp"
 #include "wenkmenu_run.hpp"
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <unistd.h>
 
 namespace menulib {
 namespace {
@@ -174,16 +172,12 @@ TEST(Sethandles, DoesNothingUnderDos2WhosePrefixHasNoHandleTableFields) {
 
 class FilesOpenAtOnce : public testing::Test {
   protected:
-    FilesOpenAtOnce()
-        : folder_(std::filesystem::temp_directory_path() /
-                  ("sethandles-" + std::to_string(::getpid()))) {
-        std::filesystem::create_directories(folder_);
-        std::ofstream(folder_ / "CONFIG.SYS") << "FILES=50\r\n";
+    FilesOpenAtOnce() {
+        folder_.write("CONFIG.SYS", "FILES=50\r\n");
         pc::DriveSpec drive_c;
-        drive_c.host_folder = folder_;
+        drive_c.host_folder = folder_.path();
         config_.drives.push_back(drive_c);
     }
-    ~FilesOpenAtOnce() override { std::filesystem::remove_all(folder_); }
 
     // Opens the same file again and again until DOS refuses: how many opened, and the error.
     static std::pair<int, std::uint16_t> open_until_refused(MenuSession& session) {
@@ -198,7 +192,7 @@ class FilesOpenAtOnce : public testing::Test {
         return {300, 0};
     }
 
-    std::filesystem::path folder_;
+    wenk_test::TempFolder folder_;
     pc::MachineConfig config_;
 };
 

@@ -1,15 +1,13 @@
 #pragma once
 // WENKMENU run as a user runs it, headless: a script and a key script in, the exit status, the
-// last screen and the trace out. Its files live in a folder of the run's own, removed after it.
+// last screen and the trace out, through files in a folder of its own.
 #include "support/child_process.hpp"
+#include "support/temp_folder.hpp"
 
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <stdexcept>
-#include <stdlib.h>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace menulib::testing_support {
@@ -44,16 +42,12 @@ struct WenkmenuOutcome {
 
 class WenkmenuRun {
   public:
-    WenkmenuRun() : folder_(unique_folder()) {}
-    ~WenkmenuRun() { std::filesystem::remove_all(folder_); }
-    WenkmenuRun(const WenkmenuRun&) = delete;
-    WenkmenuRun& operator=(const WenkmenuRun&) = delete;
-
     WenkmenuOutcome run(const std::string& script, const std::vector<std::string>& options = {}) {
-        const auto script_file = folder_ / "MENU.PRG";
+        const auto script_file = folder_.write("MENU.PRG", script);
         const auto screen_file = folder_ / "screen.json";
         const auto trace_file = folder_ / "trace.json";
-        std::ofstream(script_file, std::ios::binary) << script;
+        std::filesystem::remove(screen_file);
+        std::filesystem::remove(trace_file);
         std::vector<std::string> arguments{std::string(WENK_BINARY_DIR) + "/WENKMENU",
                                            "--headless"};
         arguments.insert(arguments.end(), options.begin(), options.end());
@@ -70,13 +64,6 @@ class WenkmenuRun {
     }
 
   private:
-    static std::filesystem::path unique_folder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "wenkmenu-run-XXXXXX");
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("cannot make a folder for the run");
-        }
-        return pattern;
-    }
     static void read_screen(const std::filesystem::path& file, WenkmenuOutcome& outcome) {
         std::ifstream screen(file);
         if (!screen) {
@@ -89,7 +76,7 @@ class WenkmenuRun {
         outcome.cursor_column = event.at("cursor").at(1).get<int>();
     }
 
-    std::filesystem::path folder_;
+    wenk_test::TempFolder folder_;
 };
 
 } // namespace menulib::testing_support
