@@ -109,4 +109,47 @@ class VideoBios {
     Processor& cpu_;
 };
 
+// What the system and keyboard BIOS report: interrupts 11h, 12h, 15h 88h and 16h 02h.
+class BiosReports {
+  public:
+    explicit BiosReports(Processor& cpu) : cpu_(cpu) {}
+
+    std::uint16_t equipment_list() { return call(interrupt_number::equipment_list).ax; }
+    std::uint16_t memory_size_kb() { return call(interrupt_number::memory_size).ax; }
+    // Kilobytes above 1 MiB, from an AT-class BIOS; some leave interrupts disabled after it.
+    std::uint16_t extended_memory_kb() {
+        return call(interrupt_number::system_services, system_function::extended_memory_size).ax;
+    }
+    // The shift, lock and Insert flags, as the byte at 0040:0017.
+    std::uint8_t shift_flags() {
+        return call(interrupt_number::keyboard, keyboard_function::shift_flags).al();
+    }
+
+  private:
+    Registers call(std::uint8_t interrupt, std::uint8_t function = 0) {
+        Registers registers;
+        registers.set_ah(function);
+        cpu_.interrupt(interrupt, registers);
+        return registers;
+    }
+
+    Processor& cpu_;
+};
+
+// The expanded memory manager behind interrupt 67h, once a program has found it there.
+class ExpandedMemoryManager {
+  public:
+    explicit ExpandedMemoryManager(Processor& cpu) : cpu_(cpu) {}
+
+    std::uint16_t total_pages() {
+        Registers registers;
+        registers.set_ah(expanded_memory::get_page_counts);
+        cpu_.interrupt(interrupt_number::expanded_memory, registers);
+        return registers.dx;
+    }
+
+  private:
+    Processor& cpu_;
+};
+
 } // namespace guest

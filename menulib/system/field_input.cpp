@@ -241,10 +241,7 @@ void FieldInput::run_hot_key(runtime::Runtime& runtime, std::int16_t key) {
 }
 
 bool FieldInput::ctrl_held() {
-    guest::Registers registers;
-    registers.set_ah(guest::keyboard_function::shift_flags);
-    cpu_.interrupt(guest::interrupt_number::keyboard, registers);
-    return (registers.al() & guest::bda::keyboard_flag::ctrl) != 0;
+    return (guest::BiosReports(cpu_).shift_flags() & guest::bda::keyboard_flag::ctrl) != 0;
 }
 
 std::string FieldInput::load(const Field& field) {

@@ -1,6 +1,7 @@
 #include "menulib/system/system_functions.hpp"
 
 #include "guest/bios.hpp"
+#include "guest/bios_calls.hpp"
 #include "guest/bios_data_area.hpp"
 #include "guest/dos.hpp"
 #include "guest/interrupts.hpp"
@@ -93,9 +94,7 @@ void SystemFunctions::dosvers(runtime::CallContext& call) {
 }
 
 void SystemFunctions::dosmem(runtime::CallContext& call) {
-    guest::Registers registers;
-    cpu_.interrupt(guest::interrupt_number::memory_size, registers);
-    call._retnl(registers.ax);
+    call._retnl(guest::BiosReports(cpu_).memory_size_kb());
 }
 
 bool SystemFunctions::expanded_memory_manager_present() {
@@ -111,10 +110,8 @@ void SystemFunctions::expmem(runtime::CallContext& call) {
         call._retnl(0);
         return;
     }
-    guest::Registers registers;
-    registers.set_ah(guest::expanded_memory::get_page_counts);
-    cpu_.interrupt(guest::interrupt_number::expanded_memory, registers);
-    call._retnl(std::uint16_t(registers.dx * guest::expanded_memory::kilobytes_per_page));
+    const std::uint16_t pages = guest::ExpandedMemoryManager(cpu_).total_pages();
+    call._retnl(std::uint16_t(pages * guest::expanded_memory::kilobytes_per_page));
 }
 
 void SystemFunctions::extmem(runtime::CallContext& call) {
@@ -124,12 +121,9 @@ void SystemFunctions::extmem(runtime::CallContext& call) {
         call._retnl(0);
         return;
     }
-    guest::Registers registers;
-    registers.set_ah(guest::system_function::extended_memory_size);
-    cpu_.interrupt(guest::interrupt_number::system_services, registers);
-    // Some BIOSes leave interrupts disabled after this call.
+    const std::uint16_t kilobytes = guest::BiosReports(cpu_).extended_memory_kb();
     cpu_.sti();
-    call._retnl(registers.ax);
+    call._retnl(kilobytes);
 }
 
 void SystemFunctions::fre(runtime::CallContext& call) {
@@ -151,9 +145,7 @@ void SystemFunctions::cputype(runtime::CallContext& call) {
 }
 
 int SystemFunctions::serial_ports() {
-    guest::Registers registers;
-    cpu_.interrupt(guest::interrupt_number::equipment_list, registers);
-    return (registers.ax >> guest::equipment::serial_count_shift) &
+    return (guest::BiosReports(cpu_).equipment_list() >> guest::equipment::serial_count_shift) &
            guest::equipment::serial_count_mask;
 }
 
