@@ -180,6 +180,16 @@ TEST(InsertMode, IsMirroredInTheBiosFlagsAndATallerCursor) {
     });
 }
 
+TEST(Esc, BringsBackAFieldLongerThanTheSavedTextOfOld) {
+    MenuInProgram menu;
+    menu.run([&](MenuSession& session) {
+        session.evaluate("v := REPLICATE('a', 300)");
+        type_ahead(menu, {0x1519, 0x011B}); // Ctrl-Y blanks it all, Esc
+        EXPECT_EQ(session.shown("READS(0, 0, @v)"), "27");
+        EXPECT_EQ(session.shown("v == REPLICATE('a', 300)"), ".T.");
+    });
+}
+
 TEST(EmptyVariable, ReturnsTheLastKeyAtOnce) {
     MenuInProgram menu;
     menu.run([&](MenuSession& session) {

@@ -51,6 +51,7 @@ TEST(StringHelpers, MeasureCutPadAndExpand) {
         {"TABEXPAND('ab' + CHR(13) + CHR(9) + 'c', 4)", "ab\r c"},
         // After a NUL the rest is copied as it stands.
         {"TABEXPAND('a' + CHR(9) + 'b' + CHR(0) + CHR(9) + 'c', 4)", std::string("a   b\0\tc", 8)},
+        {"LEN(TABEXPAND(REPLICATE(CHR(9), 1000), 100))", "65535"},
         {"ROLOC(31)", "113"},
         {"ROLOC(240)", "7"},
     };
