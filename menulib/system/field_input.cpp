@@ -1,8 +1,6 @@
 #include "menulib/system/field_input.hpp"
 
-#include "guest/bios.hpp"
 #include "guest/bios_data_area.hpp"
-#include "guest/interrupts.hpp"
 #include "guest/memory_map.hpp"
 #include "runtime/runtime.hpp"
 
@@ -163,16 +161,21 @@ void FieldInput::reads(runtime::CallContext& call) {
         call._retni(state_.last_key);
         return;
     }
-    const int arguments = host::argument_count(call);
-    const auto given_attribute =
-        arguments >= attribute_argument ? std::uint16_t(call._parni(attribute_argument)) : 0;
-    Field field{variable.storage, variable.length,
-                cells_.offset_of(call._parni(row_argument), call._parni(column_argument)),
-                std::uint8_t((given_attribute & low_byte) != 0 ? given_attribute & low_byte
-                                                               : terminal_.state().attribute),
-                arguments >= validation_argument ? call.text_argument(validation_argument) : ""};
+    const bool validated = host::argument_count(call) >= validation_argument;
+    const Field field{variable.storage, variable.length,
+                      cells_.offset_of(call._parni(row_argument), call._parni(column_argument)),
+                      field_attribute(call),
+                      validated ? call.text_argument(validation_argument) : ""};
     state_.last_key = edit(call.runtime(), field);
     call._retni(state_.last_key);
+}
+
+// nAttr when given with a low byte that is not 0, else the current attribute.
+std::uint8_t FieldInput::field_attribute(runtime::CallContext& call) const {
+    const auto given = host::argument_count(call) >= attribute_argument
+                           ? std::uint16_t(call._parni(attribute_argument) & low_byte)
+                           : 0;
+    return given != 0 ? std::uint8_t(given) : terminal_.state().attribute;
 }
 
 std::int16_t FieldInput::edit(runtime::Runtime& runtime, const Field& field) {

@@ -117,6 +117,7 @@ class FieldInput final : public FieldInputSteps {
     // The library's evaluation routine: the text evaluated by the run time, the first value
     // word of the result.
     std::uint16_t evaluate(runtime::Runtime& runtime, std::string_view text);
+    std::uint8_t field_attribute(runtime::CallContext& call) const;
     std::int16_t edit(runtime::Runtime& runtime, const Field& field);
     bool accepted(runtime::Runtime& runtime, const Field& field);
     void act(const Field& field, FieldEditor& editor, std::int16_t key);
