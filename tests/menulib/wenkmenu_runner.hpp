@@ -1,6 +1,6 @@
 #pragma once
 // WENKMENU as a user runs it: a script on the headless machine, in a temporary folder of the
-// test's own, its trace and the last screen read back.
+// test's own, its trace and the last screen (characters, attributes, cursor) read back.
 #include "support/child_process.hpp"
 #include "support/temp_folder.hpp"
 
@@ -14,8 +14,22 @@ namespace menulib::testing_support {
 
 struct Outcome {
     int status = -1;
-    std::vector<std::string> rows;
+    std::vector<std::string> rows; // UTF-8, as the screen event writes them
+    std::vector<std::string> attributes;
+    int cursor_row = -1;
+    int cursor_column = -1;
     std::vector<nlohmann::json> trace; // one event a line
+
+    // The trace's events of one type.
+    std::vector<nlohmann::json> events(const std::string& type) const {
+        std::vector<nlohmann::json> found;
+        for (const nlohmann::json& event : trace) {
+            if (event.at("type") == type) {
+                found.push_back(event);
+            }
+        }
+        return found;
+    }
 };
 
 class WenkmenuRunner {
@@ -36,11 +50,7 @@ class WenkmenuRunner {
                                            trace_file.string(), script_file.string()});
         Outcome outcome;
         outcome.status = wenk_test::run_child(arguments);
-        std::ifstream screen(screen_file);
-        if (screen) {
-            const nlohmann::json event = nlohmann::json::parse(screen);
-            outcome.rows = event.at("rows").get<std::vector<std::string>>();
-        }
+        read_screen(screen_file, outcome);
         std::ifstream trace(trace_file);
         for (std::string line; std::getline(trace, line);) {
             outcome.trace.push_back(nlohmann::json::parse(line));
@@ -49,6 +59,18 @@ class WenkmenuRunner {
     }
 
   private:
+    static void read_screen(const std::filesystem::path& file, Outcome& outcome) {
+        std::ifstream screen(file);
+        if (!screen) {
+            return;
+        }
+        const nlohmann::json event = nlohmann::json::parse(screen);
+        outcome.rows = event.at("rows").get<std::vector<std::string>>();
+        outcome.attributes = event.at("attrs").get<std::vector<std::string>>();
+        outcome.cursor_row = event.at("cursor").at(0).get<int>();
+        outcome.cursor_column = event.at("cursor").at(1).get<int>();
+    }
+
     wenk_test::TempFolder folder_;
 };
 

@@ -1,16 +1,17 @@
 // READS: its keys through WENKMENU as a user types them, and what it leaves in the machine.
-#include "menu_in_program.hpp"
-#include "pc/input/keyboard_bios.hpp"
-#include "wenkmenu_run.hpp"
+#include "file_library_fixture.hpp"
+#include "menulib/wenkmenu_runner.hpp"
+#include "support/runtime_values.hpp"
 
 #include <cstdio>
 
 namespace menulib {
 namespace {
 
-using testing_support::MenuInProgram;
-using testing_support::MenuSession;
-using testing_support::WenkmenuRun;
+using testing_support::FileLibraryTest;
+using testing_support::LibrarySession;
+using testing_support::shows;
+using testing_support::WenkmenuRunner;
 
 struct EditCase {
     const char* what;
@@ -38,10 +39,10 @@ TEST_P(Edits, EndWithTheKeyAndText) {
     const EditCase& c = GetParam();
     const std::string script = c.before + "v := '" + c.text + "'\nk := READS(5, 10, @v" +
                                c.arguments + ")\n? k, '[' + v + ']'\n";
-    WenkmenuRun run;
+    WenkmenuRunner run;
     const auto outcome = run.run(script, {"--keys", c.keys});
     EXPECT_EQ(outcome.status, 0) << c.what;
-    EXPECT_TRUE(outcome.shows(result_line(c.key, c.edited)))
+    EXPECT_TRUE(shows(outcome, result_line(c.key, c.edited)))
         << c.what << ": no \"" << result_line(c.key, c.edited) << "\" on the screen";
 }
 
@@ -108,19 +109,19 @@ INSTANTIATE_TEST_SUITE_P(
                  "", "SETKEY(-1, 'v := \"zzz\"')\n"}));
 
 TEST(HotKeyDuringReads, KeepsTheCursorWhereTheEditHadIt) {
-    WenkmenuRun run;
+    WenkmenuRunner run;
     const auto outcome = run.run("v := 'abc'\nSETKEY(28, 'DEVOUT(\"!\")')\nk := READS(5, 10, @v)\n",
                                  {"--keys", "X<F1><Enter>"});
     ASSERT_EQ(outcome.rows.size(), 25u);
     // The procedure wrote at the run time's own cursor, which moved the hardware cursor.
-    EXPECT_TRUE(outcome.shows("!"));
+    EXPECT_TRUE(shows(outcome, "!"));
     EXPECT_EQ(outcome.rows[5].substr(10, 3), "Xbc");
     EXPECT_EQ(outcome.cursor_row, 5);
     EXPECT_EQ(outcome.cursor_column, 11);
 }
 
 TEST(FieldOnTheScreen, RunsOnIntoTheNextRowWithTheCursor) {
-    WenkmenuRun run;
+    WenkmenuRunner run;
     const auto outcome = run.run("v := 'abcdefghijklmnopqrst'\nk := READS(3, 70, @v, 30)\n",
                                  {"--keys", "<Right><Right><Right><Right><Right><Right><Right>"
                                             "<Right><Right><Right><Right><Right><Enter>"});
@@ -133,7 +134,7 @@ TEST(FieldOnTheScreen, RunsOnIntoTheNextRowWithTheCursor) {
 }
 
 TEST(FieldOnTheScreen, StopsAtTheLastCellOfThePage) {
-    WenkmenuRun run;
+    WenkmenuRunner run;
     const auto outcome =
         run.run("v := 'abcdefgh'\nk := READS(24, 76, @v)\n", {"--keys", "<End><End><Enter>"});
     ASSERT_EQ(outcome.rows.size(), 25u);
@@ -142,64 +143,67 @@ TEST(FieldOnTheScreen, StopsAtTheLastCellOfThePage) {
     EXPECT_EQ(outcome.cursor_column, 79);
 }
 
-// Keys put straight into the BIOS buffer, as typed ahead.
-void type_ahead(MenuInProgram& menu, std::initializer_list<std::uint16_t> keys) {
+std::string shown(LibrarySession& session, std::string_view expression) {
+    return wenk_test::shown(session.runtime, expression);
+}
+
+// Keys put into the BIOS buffer, as typed ahead.
+void type_ahead(LibrarySession& session, std::initializer_list<std::uint16_t> keys) {
     for (const std::uint16_t key : keys) {
-        menu.machine.keyboard().store_key(key);
+        session.type_key(key);
     }
 }
 
 constexpr std::uint16_t ins_key = 0x52E0;
 constexpr std::uint16_t enter_key = 0x1C0D;
 
-std::uint16_t cursor_shape(MenuSession& session) {
+std::uint16_t cursor_shape(LibrarySession& session) {
     guest::Registers registers;
     registers.set_ah(0x03);
-    session.program.cpu().interrupt(0x10, registers);
+    session.runtime.cpu().interrupt(0x10, registers);
     return registers.cx;
 }
 
-TEST(InsertMode, IsMirroredInTheBiosFlagsAndATallerCursor) {
-    MenuInProgram menu;
-    menu.run([&](MenuSession& session) {
-        pc::Memory& memory = menu.machine.memory();
-        session.evaluate("v := 'abc'");
+class FieldEditor : public FileLibraryTest {};
+
+TEST_F(FieldEditor, InsertModeIsMirroredInTheBiosFlagsAndATallerCursor) {
+    on_machine([&](LibrarySession& session) {
+        pc::Memory& memory = session.machine.memory();
+        session.value("v := 'abc'");
         const std::uint16_t shape = cursor_shape(session);
-        type_ahead(menu, {ins_key, enter_key});
-        EXPECT_EQ(session.shown("READS(1, 1, @v)"), "13");
+        type_ahead(session, {ins_key, enter_key});
+        EXPECT_EQ(shown(session, "READS(1, 1, @v)"), "13");
         EXPECT_NE(memory.read8(pc::FarPtr{0x40, 0x17}) & 0x80, 0);
         EXPECT_EQ(cursor_shape(session), shape - 0x0200);
         // The next edit starts with insert mode off, and the cursor to match.
-        type_ahead(menu, {enter_key});
-        EXPECT_EQ(session.shown("READS(1, 1, @v)"), "13");
+        type_ahead(session, {enter_key});
+        EXPECT_EQ(shown(session, "READS(1, 1, @v)"), "13");
         EXPECT_EQ(memory.read8(pc::FarPtr{0x40, 0x17}) & 0x80, 0);
         EXPECT_EQ(cursor_shape(session), shape);
-        type_ahead(menu, {ins_key, ins_key, enter_key});
-        session.evaluate("READS(1, 1, @v)");
+        type_ahead(session, {ins_key, ins_key, enter_key});
+        session.value("READS(1, 1, @v)");
         EXPECT_EQ(cursor_shape(session), shape);
     });
 }
 
-TEST(Esc, BringsBackAFieldLongerThanTheSavedTextOfOld) {
-    MenuInProgram menu;
-    menu.run([&](MenuSession& session) {
-        session.evaluate("v := REPLICATE('a', 300)");
-        type_ahead(menu, {0x1519, 0x011B}); // Ctrl-Y blanks it all, Esc
-        EXPECT_EQ(session.shown("READS(0, 0, @v)"), "27");
-        EXPECT_EQ(session.shown("v == REPLICATE('a', 300)"), ".T.");
+TEST_F(FieldEditor, EscBringsBackAFieldLongerThanTheSavedTextOfOld) {
+    on_machine([&](LibrarySession& session) {
+        session.value("v := REPLICATE('a', 300)");
+        type_ahead(session, {0x1519, 0x011B}); // Ctrl-Y blanks it all, Esc
+        EXPECT_EQ(shown(session, "READS(0, 0, @v)"), "27");
+        EXPECT_EQ(shown(session, "v == REPLICATE('a', 300)"), ".T.");
     });
 }
 
-TEST(EmptyVariable, ReturnsTheLastKeyAtOnce) {
-    MenuInProgram menu;
-    menu.run([&](MenuSession& session) {
-        session.evaluate("v := 'abc'");
-        session.evaluate("e := ''");
-        type_ahead(menu, {0x011B}); // Esc
-        EXPECT_EQ(session.shown("READS(1, 1, @v)"), "27");
-        EXPECT_EQ(session.shown("READS(1, 1, @e)"), "27");
-        EXPECT_EQ(session.shown("READS(1, 1, 5)"), "27");
-        EXPECT_EQ(session.shown("e"), "");
+TEST_F(FieldEditor, AnEmptyVariableReturnsTheLastKeyAtOnce) {
+    on_machine([&](LibrarySession& session) {
+        session.value("v := 'abc'");
+        session.value("e := ''");
+        type_ahead(session, {0x011B}); // Esc
+        EXPECT_EQ(shown(session, "READS(1, 1, @v)"), "27");
+        EXPECT_EQ(shown(session, "READS(1, 1, @e)"), "27");
+        EXPECT_EQ(shown(session, "READS(1, 1, 5)"), "27");
+        EXPECT_EQ(shown(session, "e"), "");
     });
 }
 

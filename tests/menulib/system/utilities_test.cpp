@@ -1,24 +1,31 @@
 // The string, key, colour and direct output helpers.
-#include "menu_in_program.hpp"
-#include "wenkmenu_run.hpp"
+#include "file_library_fixture.hpp"
+#include "menulib/wenkmenu_runner.hpp"
+#include "support/runtime_values.hpp"
 
 #include <set>
 
 namespace menulib {
 namespace {
 
-using testing_support::MenuInProgram;
-using testing_support::MenuSession;
-using testing_support::WenkmenuRun;
+using testing_support::FileLibraryTest;
+using testing_support::LibrarySession;
+using testing_support::WenkmenuRunner;
 
 constexpr std::uint32_t colour_page = 0xB8000;
+
+std::string shown(LibrarySession& session, std::string_view expression) {
+    return wenk_test::shown(session.runtime, expression);
+}
 
 struct Shown {
     std::string_view expression;
     std::string expected;
 };
 
-TEST(StringHelpers, MeasureCutPadAndExpand) {
+class Helpers : public FileLibraryTest {};
+
+TEST_F(Helpers, StringsAreMeasuredCutPaddedAndExpanded) {
     const std::string tab_expanded = std::string(8, ' ') + "abc" + std::string(5, ' ') + "x";
     const Shown cases[] = {
         {"AMAXSTRLEN({})", "0"},
@@ -55,39 +62,47 @@ TEST(StringHelpers, MeasureCutPadAndExpand) {
         {"ROLOC(31)", "113"},
         {"ROLOC(240)", "7"},
     };
-    MenuInProgram menu;
-    menu.run([&](MenuSession& session) {
+    on_machine([&](LibrarySession& session) {
         const std::size_t blocks = session.runtime.allocator().blocks_in_use();
         for (const Shown& c : cases) {
-            EXPECT_EQ(session.shown(c.expression), c.expected) << c.expression;
+            EXPECT_EQ(shown(session, c.expression), c.expected) << c.expression;
         }
         EXPECT_EQ(session.runtime.allocator().blocks_in_use(), blocks);
     });
 }
 
-TEST(KeyAndColourHelpers, SetTheTerminalsKeyCodesAndStandardColour) {
-    MenuInProgram menu;
-    menu.run([&](MenuSession& session) {
-        session.evaluate("PUTKEY(-9)");
-        EXPECT_EQ(session.shown("LASTKEY()"), "-9");
-        EXPECT_EQ(session.library.terminal().current_key_code(), -9);
-        EXPECT_EQ(session.shown("STANDARD()"), "7");
-        EXPECT_EQ(session.shown("STANDARD(30)"), "30");
-        EXPECT_EQ(session.library.terminal().state().attribute, 0x1E);
-        session.library.terminal().select_enhanced();
-        EXPECT_EQ(session.shown("STANDARD()"), "30");
-        EXPECT_EQ(session.library.terminal().state().attribute, 0x1E);
+TEST_F(Helpers, KeysAndTheStandardColourAreTheTerminalsOwn) {
+    on_machine([&](LibrarySession& session) {
+        runtime::Terminal& terminal = session.runtime.terminal();
+        session.value("PUTKEY(-9)");
+        EXPECT_EQ(shown(session, "LASTKEY()"), "-9");
+        EXPECT_EQ(terminal.current_key_code(), -9);
+        EXPECT_EQ(shown(session, "STANDARD()"), "7");
+        EXPECT_EQ(shown(session, "STANDARD(30)"), "30");
+        terminal.select_enhanced();
+        EXPECT_EQ(shown(session, "STANDARD()"), "30");
+        // The current attribute, as PRINT uses it.
+        session.value("PRINT(0, 0, 'a')");
+        EXPECT_EQ(session.machine.memory().read8(colour_page + 1), 0x1E);
     });
 }
 
 // The screen as rows of characters, and the attributes of each cell.
-class DirectOutput : public testing::Test {
+class DirectOutput : public FileLibraryTest {
   protected:
+    // Runs the body with the page filled with x in attribute 07h.
+    void on_screen(const std::function<void(LibrarySession&)>& body) {
+        on_machine([&](LibrarySession& session) {
+            memory_ = &session.machine.memory();
+            fill_screen();
+            body(session);
+        });
+    }
     std::uint8_t character(int row, int column) {
-        return menu.machine.memory().read8(colour_page + std::uint32_t(row * 160 + column * 2));
+        return memory_->read8(colour_page + std::uint32_t(row * 160 + column * 2));
     }
     std::uint8_t attribute(int row, int column) {
-        return menu.machine.memory().read8(colour_page + std::uint32_t(row * 160 + column * 2) + 1);
+        return memory_->read8(colour_page + std::uint32_t(row * 160 + column * 2) + 1);
     }
     std::string row_text(int row, int from, int count) {
         std::string text;
@@ -99,88 +114,84 @@ class DirectOutput : public testing::Test {
     // Fills the page with x in attribute 07h.
     void fill_screen() {
         for (std::uint32_t cell = 0; cell < 2000; ++cell) {
-            menu.machine.memory().write16(colour_page + cell * 2, 0x0778);
+            memory_->write16(colour_page + cell * 2, 0x0778);
         }
     }
 
-    MenuInProgram menu;
+    pc::Memory* memory_ = nullptr;
 };
 
 TEST_F(DirectOutput, PrintWritesCellsWithoutMovingTheCursor) {
-    menu.run([&](MenuSession& session) {
-        fill_screen();
-        const std::uint16_t cursor = session.library.terminal().get_cursor();
-        session.evaluate("PRINT(2, 5, 'hi', 30, 5)");
+    on_screen([&](LibrarySession& session) {
+        const std::uint16_t cursor = session.runtime.terminal().get_cursor();
+        session.value("PRINT(2, 5, 'hi', 30, 5)");
         EXPECT_EQ(row_text(2, 4, 7), "xhi   x");
         EXPECT_EQ(attribute(2, 9), 0x1E);
         EXPECT_EQ(attribute(2, 10), 0x07);
         // A NUL inside the text ends it: blanks from there, as many cells as the text is long.
-        session.evaluate("PRINT(3, 0, 'ab' + CHR(0) + 'cd')");
+        session.value("PRINT(3, 0, 'ab' + CHR(0) + 'cd')");
         EXPECT_EQ(row_text(3, 0, 6), "ab   x");
-        session.evaluate("STANDARD(47)");
-        session.evaluate("PRINT(4, 0, 'z', -1)");
+        session.value("STANDARD(47)");
+        session.value("PRINT(4, 0, 'z', -1)");
         EXPECT_EQ(attribute(4, 0), 47);
         // A row runs on into the next.
-        session.evaluate("PRINT(5, 79, 'uv')");
+        session.value("PRINT(5, 79, 'uv')");
         EXPECT_EQ(character(5, 79), 'u');
         EXPECT_EQ(character(6, 0), 'v');
-        EXPECT_EQ(session.library.terminal().get_cursor(), cursor);
+        EXPECT_EQ(session.runtime.terminal().get_cursor(), cursor);
     });
 }
 
 TEST_F(DirectOutput, PrintWritesNothingOutsideThePage) {
-    menu.run([&](MenuSession& session) {
-        fill_screen();
-        pc::Memory& memory = menu.machine.memory();
+    on_screen([&](LibrarySession& session) {
+        pc::Memory& memory = session.machine.memory();
         memory.write16(colour_page + 4000, 0x1234);
-        session.evaluate("PRINT(24, 78, 'abcdef')");
+        session.value("PRINT(24, 78, 'abcdef')");
         EXPECT_EQ(row_text(24, 77, 3), "xab");
         EXPECT_EQ(memory.read16(colour_page + 4000), 0x1234);
         // The cells before the page are left out, the rest are written.
-        session.evaluate("PRINT(-1, 78, 'abcd')");
+        session.value("PRINT(-1, 78, 'abcd')");
         EXPECT_EQ(row_text(0, 0, 3), "cdx");
-        session.evaluate("PRINT(0, 0, 'q', 7, 30000)");
+        session.value("PRINT(0, 0, 'q', 7, 30000)");
         EXPECT_EQ(memory.read16(colour_page + 4000), 0x1234);
     });
 }
 
 TEST_F(DirectOutput, BoxDrawsWithItsFrameSetWhichLaterCallsKeep) {
-    menu.run([&](MenuSession& session) {
-        fill_screen();
-        session.evaluate("BOX(2, 2, 5, 8)");
+    on_screen([&](LibrarySession& session) {
+        session.value("BOX(2, 2, 5, 8)");
         EXPECT_EQ(row_text(2, 2, 7), "\xDA\xC4\xC4\xC4\xC4\xC4\xBF");
         EXPECT_EQ(row_text(3, 1, 9), "x\xB3     \xB3x");
         EXPECT_EQ(row_text(5, 2, 7), "\xC0\xC4\xC4\xC4\xC4\xC4\xD9");
         EXPECT_EQ(attribute(3, 4), 0x07);
         // Two characters change the corner and the top side only; the inside stays.
         fill_screen();
-        session.evaluate("BOX(2, 2, 5, 8, '*-', 31)");
+        session.value("BOX(2, 2, 5, 8, '*-', 31)");
         EXPECT_EQ(row_text(2, 2, 7), "*-----\xBF");
         EXPECT_EQ(row_text(3, 2, 7), "\xB3xxxxx\xB3");
         EXPECT_EQ(attribute(2, 2), 0x1F);
         EXPECT_EQ(attribute(3, 4), 0x07);
-        session.evaluate("BOX(10, 2, 12, 8)");
+        session.value("BOX(10, 2, 12, 8)");
         EXPECT_EQ(row_text(10, 2, 7), "*-----\xBF");
         EXPECT_EQ(row_text(11, 2, 7), "\xB3     \xB3");
         // Nine characters: the ninth fills; a NUL there does not.
-        session.evaluate("BOX(14, 2, 16, 6, '123456789')");
+        session.value("BOX(14, 2, 16, 6, '123456789')");
         EXPECT_EQ(row_text(14, 2, 5), "12223");
         EXPECT_EQ(row_text(15, 2, 5), "89994");
         EXPECT_EQ(row_text(16, 2, 5), "76665");
-        session.evaluate("BOX(18, 2, 20, 6, 'abcdefgh' + CHR(0) + 'z')");
+        session.value("BOX(18, 2, 20, 6, 'abcdefgh' + CHR(0) + 'z')");
         EXPECT_EQ(row_text(19, 2, 5), "hxxxd");
-        session.evaluate("BOX(18, 20, 20, 24)");
+        session.value("BOX(18, 20, 20, 24)");
         EXPECT_EQ(row_text(18, 20, 5), "abbbc");
         EXPECT_EQ(row_text(19, 20, 5), "h   d");
     });
 }
 
 TEST_F(DirectOutput, BoxWithoutInsideDrawsNothing) {
-    menu.run([&](MenuSession& session) {
-        fill_screen();
-        session.evaluate("BOX(5, 5, 5, 9, '', 31, 3, 8)");
-        session.evaluate("BOX(5, 9, 7, 9)");
-        session.evaluate("BOX(7, 9, 5, 12)");
+    on_screen([&](LibrarySession& session) {
+        session.value("BOX(5, 5, 5, 9, '', 31, 3, 8)");
+        session.value("BOX(5, 9, 7, 9)");
+        session.value("BOX(7, 9, 5, 12)");
         for (int row = 4; row <= 9; ++row) {
             EXPECT_EQ(row_text(row, 4, 10), "xxxxxxxxxx") << row;
         }
@@ -215,10 +226,9 @@ TEST_P(BoxShadow, FallsOutsideTheBoxTheKeypadsWay) {
         expected.emplace(c.row_columns[0], column);
     }
     for (const int blanks : {0, 256}) {
-        menu.run([&](MenuSession& session) {
-            fill_screen();
-            session.evaluate("BOX(5, 10, 8, 20, '', 31, " + std::to_string(c.position + blanks) +
-                             ", 8)");
+        on_screen([&](LibrarySession& session) {
+            session.value("BOX(5, 10, 8, 20, '', 31, " + std::to_string(c.position + blanks) +
+                          ", 8)");
             std::set<std::pair<int, int>> shaded;
             for (int row = 0; row < 25; ++row) {
                 for (int column = 0; column < 80; ++column) {
@@ -247,12 +257,11 @@ INSTANTIATE_TEST_SUITE_P(
         ShadowCase{5, none, none}));
 
 TEST_F(DirectOutput, ShadowNeedsAllEightArgumentsAndStaysOnThePage) {
-    menu.run([&](MenuSession& session) {
-        fill_screen();
-        session.evaluate("BOX(5, 10, 8, 20, '', 31, 3)");
+    on_screen([&](LibrarySession& session) {
+        session.value("BOX(5, 10, 8, 20, '', 31, 3)");
         EXPECT_EQ(attribute(9, 15), 0x07);
         // Column -1 of a row is the last cell of the row above; row -1 lies before the page.
-        session.evaluate("BOX(0, 0, 3, 5, '', 31, 7, 8)");
+        session.value("BOX(0, 0, 3, 5, '', 31, 7, 8)");
         EXPECT_EQ(attribute(0, 79), 0x08);
         EXPECT_EQ(attribute(1, 79), 0x08);
         EXPECT_EQ(attribute(3, 79), 0x07);
@@ -260,8 +269,8 @@ TEST_F(DirectOutput, ShadowNeedsAllEightArgumentsAndStaysOnThePage) {
 }
 
 TEST(Tone, SoundsFromTheDivisorForTheTicksAsked) {
-    WenkmenuRun run;
-    const auto outcome = run.run("TONE(440, 3)\nTONE(0, 2)\nTONE(1000, 0)\n");
+    WenkmenuRunner run;
+    const auto outcome = run.run("TONE(440, 3)\nTONE(0, 2)\nTONE(1000, 0)\n", {});
     ASSERT_EQ(outcome.status, 0);
     const auto tones = outcome.events("tone");
     ASSERT_EQ(tones.size(), 3u);
@@ -277,7 +286,7 @@ TEST(Tone, SoundsFromTheDivisorForTheTicksAsked) {
 }
 
 TEST(SnowFreeOutput, PrintBoxAndReadsWriteInTheRetraceOfACga) {
-    WenkmenuRun run;
+    WenkmenuRunner run;
     const auto outcome = run.run(
         "BOX(1, 1, 4, 10, '', 31, 3, 8)\nPRINT(2, 2, 'print')\nv := 'field'\nREADS(6, 0, @v)\n",
         {"--adapter", "cga", "--snow-free", "--keys", "X<Enter>"});

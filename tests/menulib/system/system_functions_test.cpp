@@ -1,19 +1,24 @@
 // The system functions on machines of each kind: what they report, what they set, and the
 // restart.
+#include "file_library_fixture.hpp"
 #include "guest/dos_calls.hpp"
-#include "menu_in_program.hpp"
-#include "support/temp_folder.hpp"
-#include "wenkmenu_run.hpp"
+#include "menulib/wenkmenu_runner.hpp"
+#include "support/runtime_values.hpp"
 
 #include <cmath>
 
 namespace menulib {
 namespace {
 
-using testing_support::MenuInProgram;
-using testing_support::MenuSession;
+using testing_support::FileLibraryTest;
+using testing_support::LibrarySession;
+using testing_support::shows;
 
 constexpr std::uint16_t bda = 0x40;
+
+std::string shown(LibrarySession& session, std::string_view expression) {
+    return wenk_test::shown(session.runtime, expression);
+}
 
 // What each expression shows on a machine set up by `configure`.
 struct ReportCase {
@@ -26,16 +31,14 @@ void PrintTo(const ReportCase& c, std::ostream* out) {
     *out << c.what;
 }
 
-class Reports : public testing::TestWithParam<ReportCase> {};
+class Reports : public FileLibraryTest, public testing::WithParamInterface<ReportCase> {};
 
 TEST_P(Reports, TellTheMachineAsItIs) {
     const ReportCase& c = GetParam();
-    pc::MachineConfig config;
     c.configure(config);
-    MenuInProgram menu(config);
-    menu.run([&](MenuSession& session) {
+    on_machine([&](LibrarySession& session) {
         for (const auto& [expression, expected] : c.shown) {
-            EXPECT_EQ(session.shown(expression), expected) << c.what << ": " << expression;
+            EXPECT_EQ(shown(session, expression), expected) << c.what << ": " << expression;
         }
     });
 }
@@ -90,98 +93,50 @@ INSTANTIATE_TEST_SUITE_P(
         ReportCase{
             "the handle table DOS gives", [](pc::MachineConfig&) {}, {{"MAXHANDLES()", "20"}}}));
 
-TEST(PortTests, ReadTheBaseAddressesOfTheBiosDataArea) {
-    pc::MachineConfig config;
+class SystemFacts : public FileLibraryTest {};
+
+TEST_F(SystemFacts, PortTestsReadTheBaseAddressesOfTheBiosDataArea) {
     config.serial_ports = 2;
     config.printer_ports = 3;
-    MenuInProgram menu(config);
-    menu.run([&](MenuSession& session) {
-        pc::Memory& memory = menu.machine.memory();
+    on_machine([&](LibrarySession& session) {
+        pc::Memory& memory = session.machine.memory();
         // The equipment word counts two ports, but the second has no address.
         memory.write16(pc::FarPtr{bda, 0x02}, 0);
-        EXPECT_EQ(session.shown("ISCOM(2)"), ".F.");
+        EXPECT_EQ(shown(session, "ISCOM(2)"), ".F.");
         // A fourth printer address is never looked at.
         memory.write16(pc::FarPtr{bda, 0x0E}, 0x278);
-        EXPECT_EQ(session.shown("ISLPT(3)"), ".T.");
-        EXPECT_EQ(session.shown("ISLPT(4)"), ".F.");
+        EXPECT_EQ(shown(session, "ISLPT(3)"), ".T.");
+        EXPECT_EQ(shown(session, "ISLPT(4)"), ".F.");
     });
 }
 
-TEST(ExtendedMemory, LeavesInterruptsEnabled) {
-    MenuInProgram menu;
-    menu.run([&](MenuSession& session) {
-        session.program.cpu().cli();
-        EXPECT_EQ(session.shown("EXTMEM()"), "384");
-        EXPECT_TRUE(session.program.cpu().interrupts_enabled());
+TEST_F(SystemFacts, ExtendedMemoryLeavesInterruptsEnabled) {
+    on_machine([&](LibrarySession& session) {
+        session.runtime.cpu().cli();
+        EXPECT_EQ(shown(session, "EXTMEM()"), "384");
+        EXPECT_TRUE(session.runtime.cpu().interrupts_enabled());
     });
 }
 
-TEST(FreeMemory, IsTheLargestBlockDosHas) {
-    MenuInProgram menu;
-    menu.run([&](MenuSession& session) {
-        guest::Dos dos(session.program.cpu());
-        const double before = session.evaluate("FRE()").as_numeric().value;
+TEST_F(SystemFacts, FreeMemoryIsTheLargestBlockDosHas) {
+    on_machine([&](LibrarySession& session) {
+        guest::Dos dos(session.runtime.cpu());
+        const double before = session.value("FRE()").as_numeric().value;
         ASSERT_TRUE(dos.allocate_memory(0x100).ok());
         // The block and the arena header in front of it.
-        EXPECT_EQ(session.evaluate("FRE()").as_numeric().value, before - 0x1010);
+        EXPECT_EQ(session.value("FRE()").as_numeric().value, before - 0x1010);
     });
 }
 
-std::uint16_t psp_word(MenuSession& session, std::uint16_t offset) {
-    return session.program.cpu().peek16(session.program.psp_segment(), offset);
+std::uint16_t psp_word(LibrarySession& session, std::uint16_t offset) {
+    return session.runtime.cpu().peek16(session.runtime.program().psp_segment(), offset);
 }
 
-TEST(Sethandles, InstallsTheLargeTableOnceWithTheEntriesDosGave) {
-    MenuInProgram menu;
-    menu.run([&](MenuSession& session) {
-        guest::Processor& cpu = session.program.cpu();
-        const std::uint16_t psp = session.program.psp_segment();
-        cpu.poke8(psp, 0x18 + 7, 0x03); // an entry of the prefix's own table in use
-        for (const char* refused : {"SETHANDLES(20)", "SETHANDLES(256)", "SETHANDLES(-40)"}) {
-            session.evaluate(refused);
-            EXPECT_EQ(session.shown("MAXHANDLES()"), "20") << refused;
-        }
-        session.evaluate("SETHANDLES(40)");
-        EXPECT_EQ(session.shown("MAXHANDLES()"), "40");
-        EXPECT_EQ(session.runtime.file_handle_limit(), 40);
-        const guest::FarPtr table{psp_word(session, 0x36), psp_word(session, 0x34)};
-        EXPECT_NE(table, (guest::FarPtr{psp, 0x18}));
-        for (std::uint16_t entry = 0; entry < 255; ++entry) {
-            const std::uint8_t expected = entry < 20 ? cpu.peek8(psp, 0x18 + entry) : 0xFF;
-            EXPECT_EQ(cpu.peek8(table.segment, std::uint16_t(table.offset + entry)), expected)
-                << "entry " << entry;
-        }
-        session.evaluate("SETHANDLES(60)");
-        EXPECT_EQ(session.shown("MAXHANDLES()"), "40");
-    });
-}
-
-TEST(Sethandles, DoesNothingUnderDos2WhosePrefixHasNoHandleTableFields) {
-    pc::MachineConfig config;
-    config.dos_major = 2;
-    config.dos_minor = 11;
-    MenuInProgram menu(config);
-    menu.run([&](MenuSession& session) {
-        const std::uint16_t pointer = psp_word(session, 0x34);
-        session.evaluate("SETHANDLES(40)");
-        EXPECT_EQ(session.shown("MAXHANDLES()"), "20");
-        EXPECT_EQ(psp_word(session, 0x34), pointer);
-        EXPECT_EQ(session.runtime.file_handle_limit(), 20);
-    });
-}
-
-class FilesOpenAtOnce : public testing::Test {
+class Sethandles : public FileLibraryTest {
   protected:
-    FilesOpenAtOnce() {
-        folder_.write("CONFIG.SYS", "FILES=50\r\n");
-        pc::DriveSpec drive_c;
-        drive_c.host_folder = folder_.path();
-        config_.drives.push_back(drive_c);
-    }
-
     // Opens the same file again and again until DOS refuses: how many opened, and the error.
-    static std::pair<int, std::uint16_t> open_until_refused(MenuSession& session) {
-        guest::Dos dos(session.program.cpu());
+    static std::pair<int, std::uint16_t> open_until_refused(LibrarySession& session) {
+        guest::Dos dos(session.runtime.cpu());
         const guest::FarPtr path = session.runtime.copy_to_block("C:\\CONFIG.SYS");
         for (int opened = 0; opened < 300; ++opened) {
             const guest::DosResult result = dos.open(path, guest::dos_value::open_read_only);
@@ -191,19 +146,51 @@ class FilesOpenAtOnce : public testing::Test {
         }
         return {300, 0};
     }
-
-    wenk_test::TempFolder folder_;
-    pc::MachineConfig config_;
 };
 
-TEST_F(FilesOpenAtOnce, AsManyAsTheLargeTableHolds) {
-    MenuInProgram menu(config_);
-    menu.run([&](MenuSession& session) {
+TEST_F(Sethandles, InstallsTheLargeTableOnceWithTheEntriesDosGave) {
+    on_machine([&](LibrarySession& session) {
+        guest::Processor& cpu = session.runtime.cpu();
+        const std::uint16_t psp = session.runtime.program().psp_segment();
+        cpu.poke8(psp, 0x18 + 7, 0x03); // an entry of the prefix's own table in use
+        for (const char* refused : {"SETHANDLES(20)", "SETHANDLES(256)", "SETHANDLES(-40)"}) {
+            session.value(refused);
+            EXPECT_EQ(shown(session, "MAXHANDLES()"), "20") << refused;
+        }
+        session.value("SETHANDLES(40)");
+        EXPECT_EQ(shown(session, "MAXHANDLES()"), "40");
+        EXPECT_EQ(session.runtime.file_handle_limit(), 40);
+        const guest::FarPtr table{psp_word(session, 0x36), psp_word(session, 0x34)};
+        EXPECT_NE(table, (guest::FarPtr{psp, 0x18}));
+        for (std::uint16_t entry = 0; entry < 255; ++entry) {
+            const std::uint8_t expected = entry < 20 ? cpu.peek8(psp, 0x18 + entry) : 0xFF;
+            EXPECT_EQ(cpu.peek8(table.segment, std::uint16_t(table.offset + entry)), expected)
+                << "entry " << entry;
+        }
+        session.value("SETHANDLES(60)");
+        EXPECT_EQ(shown(session, "MAXHANDLES()"), "40");
+    });
+}
+
+TEST_F(Sethandles, DoesNothingUnderDos2WhosePrefixHasNoHandleTableFields) {
+    use_dos(2, 11);
+    on_machine([&](LibrarySession& session) {
+        const std::uint16_t pointer = psp_word(session, 0x34);
+        session.value("SETHANDLES(40)");
+        EXPECT_EQ(shown(session, "MAXHANDLES()"), "20");
+        EXPECT_EQ(psp_word(session, 0x34), pointer);
+        EXPECT_EQ(session.runtime.file_handle_limit(), 20);
+    });
+}
+
+TEST_F(Sethandles, LetAsManyFilesBeOpenAsTheLargeTableHolds) {
+    write_file("CONFIG.SYS", "FILES=50\r\n");
+    on_machine([&](LibrarySession& session) {
         // Five handles are the standard devices.
         EXPECT_EQ(open_until_refused(session),
                   (std::pair<int, std::uint16_t>{15, guest::dos_error::too_many_open_files}));
         // With the first 15 still open: 40 files at once.
-        session.evaluate("SETHANDLES(45)");
+        session.value("SETHANDLES(45)");
         EXPECT_EQ(open_until_refused(session),
                   (std::pair<int, std::uint16_t>{25, guest::dos_error::too_many_open_files}));
     });
@@ -216,60 +203,60 @@ std::tuple<int, int, int> dos_date(guest::Processor& cpu) {
     return {registers.cx, registers.dh(), registers.dl()};
 }
 
-TEST(Setdate, TakesMonthDayAndYearOfTheTwentiethCentury) {
-    MenuInProgram menu;
-    menu.run([&](MenuSession& session) {
-        guest::Processor& cpu = session.program.cpu();
-        EXPECT_EQ(session.shown("SETDATE('12/31/89')"), ".T.");
+TEST_F(SystemFacts, SetdateTakesMonthDayAndYearOfTheTwentiethCentury) {
+    on_machine([&](LibrarySession& session) {
+        guest::Processor& cpu = session.runtime.cpu();
+        EXPECT_EQ(shown(session, "SETDATE('12/31/89')"), ".T.");
         EXPECT_EQ(dos_date(cpu), std::make_tuple(1989, 12, 31));
         // The separators are not looked at.
-        EXPECT_EQ(session.shown("SETDATE('03-04-91')"), ".T.");
+        EXPECT_EQ(shown(session, "SETDATE('03-04-91')"), ".T.");
         EXPECT_EQ(dos_date(cpu), std::make_tuple(1991, 3, 4));
         for (const char* refused : {"SETDATE('02/30/90')", "SETDATE('1/2/90')", "SETDATE('')"}) {
-            EXPECT_EQ(session.shown(refused), ".F.") << refused;
+            EXPECT_EQ(shown(session, refused), ".F.") << refused;
             EXPECT_EQ(dos_date(cpu), std::make_tuple(1991, 3, 4)) << refused;
         }
     });
 }
 
-TEST(Settime, SetsTheTicksOfTheTimeWithNinetyNineHundredths) {
-    MenuInProgram menu;
-    menu.run([&](MenuSession& session) {
-        pc::Memory& memory = menu.machine.memory();
-        EXPECT_EQ(session.shown("SETTIME('13:45:00')"), ".T.");
+TEST_F(SystemFacts, SettimeSetsTheTicksOfTheTimeWithNinetyNineHundredths) {
+    on_machine([&](LibrarySession& session) {
+        pc::Memory& memory = session.machine.memory();
+        EXPECT_EQ(shown(session, "SETTIME('13:45:00')"), ".T.");
         const double seconds = 13 * 3600 + 45 * 60 + 0.99;
         const auto expected = std::uint32_t(std::lround(seconds * 1193182.0 / 65536.0));
         const std::uint32_t ticks = memory.read32(pc::FarPtr{bda, 0x6C});
         EXPECT_GE(ticks, expected);
         EXPECT_LE(ticks, expected + 1);
         const std::uint32_t before = ticks;
-        EXPECT_EQ(session.shown("SETTIME('24:00:00')"), ".F.");
+        EXPECT_EQ(shown(session, "SETTIME('24:00:00')"), ".F.");
         EXPECT_LE(memory.read32(pc::FarPtr{bda, 0x6C}) - before, 1u);
     });
 }
 
-TEST(Coldboot, WritesTheColdStartFlagAndJumpsToTheResetAddress) {
-    MenuInProgram menu;
-    menu.machine.memory().write16(pc::FarPtr{bda, 0x72}, 0x1234); // a warm start was asked for
-    try {
-        menu.run([](MenuSession& session) { session.evaluate("COLDBOOT()"); });
-        ADD_FAILURE() << "COLDBOOT returned";
-    } catch (const pc::MachineReset& reset) {
-        EXPECT_TRUE(reset.cold);
-    }
-    EXPECT_EQ(menu.machine.memory().read16(pc::FarPtr{bda, 0x72}), 0);
+TEST_F(SystemFacts, ColdbootWritesTheColdStartFlagAndJumpsToTheResetAddress) {
+    on_machine([&](LibrarySession& session) {
+        pc::Memory& memory = session.machine.memory();
+        memory.write16(pc::FarPtr{bda, 0x72}, 0x1234); // a warm start was asked for
+        try {
+            session.runtime.evaluate_macro("COLDBOOT()");
+            ADD_FAILURE() << "COLDBOOT returned";
+        } catch (const pc::MachineReset& reset) {
+            EXPECT_TRUE(reset.cold);
+        }
+        EXPECT_EQ(memory.read16(pc::FarPtr{bda, 0x72}), 0);
+    });
 }
 
 TEST(Coldboot, EndsTheRunOfWenkmenuWithAColdReset) {
-    testing_support::WenkmenuRun run;
-    const auto outcome = run.run("? 'before'\nCOLDBOOT()\n? 'after'\n");
+    testing_support::WenkmenuRunner run;
+    const auto outcome = run.run("? 'before'\nCOLDBOOT()\n? 'after'\n", {});
     EXPECT_EQ(outcome.status, 0);
     const auto halts = outcome.events("halt");
     ASSERT_EQ(halts.size(), 1u);
     EXPECT_EQ(halts[0].at("reason"), "cold reset");
     EXPECT_TRUE(outcome.events("exit").empty());
-    EXPECT_TRUE(outcome.shows("before"));
-    EXPECT_FALSE(outcome.shows("after"));
+    EXPECT_TRUE(shows(outcome, "before"));
+    EXPECT_FALSE(shows(outcome, "after"));
 }
 
 } // namespace
