@@ -1,7 +1,6 @@
 // READS: its keys through WENKMENU as a user types them, and what it leaves in the machine.
 #include "file_library_fixture.hpp"
 #include "menulib/wenkmenu_runner.hpp"
-#include "support/runtime_values.hpp"
 
 #include <cstdio>
 
@@ -143,10 +142,6 @@ TEST(FieldOnTheScreen, StopsAtTheLastCellOfThePage) {
     EXPECT_EQ(outcome.cursor_column, 79);
 }
 
-std::string shown(LibrarySession& session, std::string_view expression) {
-    return wenk_test::shown(session.runtime, expression);
-}
-
 // Keys put into the BIOS buffer, as typed ahead.
 void type_ahead(LibrarySession& session, std::initializer_list<std::uint16_t> keys) {
     for (const std::uint16_t key : keys) {
@@ -172,12 +167,12 @@ TEST_F(FieldEditor, InsertModeIsMirroredInTheBiosFlagsAndATallerCursor) {
         session.value("v := 'abc'");
         const std::uint16_t shape = cursor_shape(session);
         type_ahead(session, {ins_key, enter_key});
-        EXPECT_EQ(shown(session, "READS(1, 1, @v)"), "13");
+        EXPECT_EQ(session.shown("READS(1, 1, @v)"), "13");
         EXPECT_NE(memory.read8(pc::FarPtr{0x40, 0x17}) & 0x80, 0);
         EXPECT_EQ(cursor_shape(session), shape - 0x0200);
         // The next edit starts with insert mode off, and the cursor to match.
         type_ahead(session, {enter_key});
-        EXPECT_EQ(shown(session, "READS(1, 1, @v)"), "13");
+        EXPECT_EQ(session.shown("READS(1, 1, @v)"), "13");
         EXPECT_EQ(memory.read8(pc::FarPtr{0x40, 0x17}) & 0x80, 0);
         EXPECT_EQ(cursor_shape(session), shape);
         type_ahead(session, {ins_key, ins_key, enter_key});
@@ -190,8 +185,8 @@ TEST_F(FieldEditor, EscBringsBackAFieldLongerThanTheSavedTextOfOld) {
     on_machine([&](LibrarySession& session) {
         session.value("v := REPLICATE('a', 300)");
         type_ahead(session, {0x1519, 0x011B}); // Ctrl-Y blanks it all, Esc
-        EXPECT_EQ(shown(session, "READS(0, 0, @v)"), "27");
-        EXPECT_EQ(shown(session, "v == REPLICATE('a', 300)"), ".T.");
+        EXPECT_EQ(session.shown("READS(0, 0, @v)"), "27");
+        EXPECT_EQ(session.shown("v == REPLICATE('a', 300)"), ".T.");
     });
 }
 
@@ -200,10 +195,10 @@ TEST_F(FieldEditor, AnEmptyVariableReturnsTheLastKeyAtOnce) {
         session.value("v := 'abc'");
         session.value("e := ''");
         type_ahead(session, {0x011B}); // Esc
-        EXPECT_EQ(shown(session, "READS(1, 1, @v)"), "27");
-        EXPECT_EQ(shown(session, "READS(1, 1, @e)"), "27");
-        EXPECT_EQ(shown(session, "READS(1, 1, 5)"), "27");
-        EXPECT_EQ(shown(session, "e"), "");
+        EXPECT_EQ(session.shown("READS(1, 1, @v)"), "27");
+        EXPECT_EQ(session.shown("READS(1, 1, @e)"), "27");
+        EXPECT_EQ(session.shown("READS(1, 1, 5)"), "27");
+        EXPECT_EQ(session.shown("e"), "");
     });
 }
 

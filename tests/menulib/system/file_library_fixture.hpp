@@ -6,6 +6,7 @@
 #include "pc/board/machine.hpp"
 #include "pc/core/control_flow.hpp"
 #include "runtime/runtime.hpp"
+#include "support/runtime_values.hpp"
 #include "support/temp_folder.hpp"
 
 #include <filesystem>
@@ -46,6 +47,8 @@ class LibrarySession {
         EXPECT_TRUE(result.is_character()) << expression;
         return result.is_character() ? result.as_character() : "(not a text)";
     }
+    // What ? shows of it, without the padding of numbers.
+    std::string shown(std::string_view expression) { return wenk_test::shown(runtime, expression); }
     bool truth(std::string_view expression) {
         const runtime::Value result = value(expression);
         EXPECT_TRUE(result.is_logical()) << expression;

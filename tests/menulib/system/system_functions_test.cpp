@@ -3,7 +3,6 @@
 #include "file_library_fixture.hpp"
 #include "guest/dos_calls.hpp"
 #include "menulib/wenkmenu_runner.hpp"
-#include "support/runtime_values.hpp"
 
 #include <cmath>
 
@@ -15,10 +14,6 @@ using testing_support::LibrarySession;
 using testing_support::shows;
 
 constexpr std::uint16_t bda = 0x40;
-
-std::string shown(LibrarySession& session, std::string_view expression) {
-    return wenk_test::shown(session.runtime, expression);
-}
 
 // What each expression shows on a machine set up by `configure`.
 struct ReportCase {
@@ -38,7 +33,7 @@ TEST_P(Reports, TellTheMachineAsItIs) {
     c.configure(config);
     on_machine([&](LibrarySession& session) {
         for (const auto& [expression, expected] : c.shown) {
-            EXPECT_EQ(shown(session, expression), expected) << c.what << ": " << expression;
+            EXPECT_EQ(session.shown(expression), expected) << c.what << ": " << expression;
         }
     });
 }
@@ -102,18 +97,18 @@ TEST_F(SystemFacts, PortTestsReadTheBaseAddressesOfTheBiosDataArea) {
         pc::Memory& memory = session.machine.memory();
         // The equipment word counts two ports, but the second has no address.
         memory.write16(pc::FarPtr{bda, 0x02}, 0);
-        EXPECT_EQ(shown(session, "ISCOM(2)"), ".F.");
+        EXPECT_EQ(session.shown("ISCOM(2)"), ".F.");
         // A fourth printer address is never looked at.
         memory.write16(pc::FarPtr{bda, 0x0E}, 0x278);
-        EXPECT_EQ(shown(session, "ISLPT(3)"), ".T.");
-        EXPECT_EQ(shown(session, "ISLPT(4)"), ".F.");
+        EXPECT_EQ(session.shown("ISLPT(3)"), ".T.");
+        EXPECT_EQ(session.shown("ISLPT(4)"), ".F.");
     });
 }
 
 TEST_F(SystemFacts, ExtendedMemoryLeavesInterruptsEnabled) {
     on_machine([&](LibrarySession& session) {
         session.runtime.cpu().cli();
-        EXPECT_EQ(shown(session, "EXTMEM()"), "384");
+        EXPECT_EQ(session.shown("EXTMEM()"), "384");
         EXPECT_TRUE(session.runtime.cpu().interrupts_enabled());
     });
 }
@@ -155,10 +150,10 @@ TEST_F(Sethandles, InstallsTheLargeTableOnceWithTheEntriesDosGave) {
         cpu.poke8(psp, 0x18 + 7, 0x03); // an entry of the prefix's own table in use
         for (const char* refused : {"SETHANDLES(20)", "SETHANDLES(256)", "SETHANDLES(-40)"}) {
             session.value(refused);
-            EXPECT_EQ(shown(session, "MAXHANDLES()"), "20") << refused;
+            EXPECT_EQ(session.shown("MAXHANDLES()"), "20") << refused;
         }
         session.value("SETHANDLES(40)");
-        EXPECT_EQ(shown(session, "MAXHANDLES()"), "40");
+        EXPECT_EQ(session.shown("MAXHANDLES()"), "40");
         EXPECT_EQ(session.runtime.file_handle_limit(), 40);
         const guest::FarPtr table{psp_word(session, 0x36), psp_word(session, 0x34)};
         EXPECT_NE(table, (guest::FarPtr{psp, 0x18}));
@@ -168,7 +163,7 @@ TEST_F(Sethandles, InstallsTheLargeTableOnceWithTheEntriesDosGave) {
                 << "entry " << entry;
         }
         session.value("SETHANDLES(60)");
-        EXPECT_EQ(shown(session, "MAXHANDLES()"), "40");
+        EXPECT_EQ(session.shown("MAXHANDLES()"), "40");
     });
 }
 
@@ -177,7 +172,7 @@ TEST_F(Sethandles, DoesNothingUnderDos2WhosePrefixHasNoHandleTableFields) {
     on_machine([&](LibrarySession& session) {
         const std::uint16_t pointer = psp_word(session, 0x34);
         session.value("SETHANDLES(40)");
-        EXPECT_EQ(shown(session, "MAXHANDLES()"), "20");
+        EXPECT_EQ(session.shown("MAXHANDLES()"), "20");
         EXPECT_EQ(psp_word(session, 0x34), pointer);
         EXPECT_EQ(session.runtime.file_handle_limit(), 20);
     });
@@ -206,13 +201,13 @@ std::tuple<int, int, int> dos_date(guest::Processor& cpu) {
 TEST_F(SystemFacts, SetdateTakesMonthDayAndYearOfTheTwentiethCentury) {
     on_machine([&](LibrarySession& session) {
         guest::Processor& cpu = session.runtime.cpu();
-        EXPECT_EQ(shown(session, "SETDATE('12/31/89')"), ".T.");
+        EXPECT_EQ(session.shown("SETDATE('12/31/89')"), ".T.");
         EXPECT_EQ(dos_date(cpu), std::make_tuple(1989, 12, 31));
         // The separators are not looked at.
-        EXPECT_EQ(shown(session, "SETDATE('03-04-91')"), ".T.");
+        EXPECT_EQ(session.shown("SETDATE('03-04-91')"), ".T.");
         EXPECT_EQ(dos_date(cpu), std::make_tuple(1991, 3, 4));
         for (const char* refused : {"SETDATE('02/30/90')", "SETDATE('1/2/90')", "SETDATE('')"}) {
-            EXPECT_EQ(shown(session, refused), ".F.") << refused;
+            EXPECT_EQ(session.shown(refused), ".F.") << refused;
             EXPECT_EQ(dos_date(cpu), std::make_tuple(1991, 3, 4)) << refused;
         }
     });
@@ -221,14 +216,14 @@ TEST_F(SystemFacts, SetdateTakesMonthDayAndYearOfTheTwentiethCentury) {
 TEST_F(SystemFacts, SettimeSetsTheTicksOfTheTimeWithNinetyNineHundredths) {
     on_machine([&](LibrarySession& session) {
         pc::Memory& memory = session.machine.memory();
-        EXPECT_EQ(shown(session, "SETTIME('13:45:00')"), ".T.");
+        EXPECT_EQ(session.shown("SETTIME('13:45:00')"), ".T.");
         const double seconds = 13 * 3600 + 45 * 60 + 0.99;
         const auto expected = std::uint32_t(std::lround(seconds * 1193182.0 / 65536.0));
         const std::uint32_t ticks = memory.read32(pc::FarPtr{bda, 0x6C});
         EXPECT_GE(ticks, expected);
         EXPECT_LE(ticks, expected + 1);
         const std::uint32_t before = ticks;
-        EXPECT_EQ(shown(session, "SETTIME('24:00:00')"), ".F.");
+        EXPECT_EQ(session.shown("SETTIME('24:00:00')"), ".F.");
         EXPECT_LE(memory.read32(pc::FarPtr{bda, 0x6C}) - before, 1u);
     });
 }

@@ -1,7 +1,6 @@
 // The string, key, colour and direct output helpers.
 #include "file_library_fixture.hpp"
 #include "menulib/wenkmenu_runner.hpp"
-#include "support/runtime_values.hpp"
 
 #include <set>
 
@@ -13,10 +12,6 @@ using testing_support::LibrarySession;
 using testing_support::WenkmenuRunner;
 
 constexpr std::uint32_t colour_page = 0xB8000;
-
-std::string shown(LibrarySession& session, std::string_view expression) {
-    return wenk_test::shown(session.runtime, expression);
-}
 
 struct Shown {
     std::string_view expression;
@@ -65,7 +60,7 @@ TEST_F(Helpers, StringsAreMeasuredCutPaddedAndExpanded) {
     on_machine([&](LibrarySession& session) {
         const std::size_t blocks = session.runtime.allocator().blocks_in_use();
         for (const Shown& c : cases) {
-            EXPECT_EQ(shown(session, c.expression), c.expected) << c.expression;
+            EXPECT_EQ(session.shown(c.expression), c.expected) << c.expression;
         }
         EXPECT_EQ(session.runtime.allocator().blocks_in_use(), blocks);
     });
@@ -75,12 +70,12 @@ TEST_F(Helpers, KeysAndTheStandardColourAreTheTerminalsOwn) {
     on_machine([&](LibrarySession& session) {
         runtime::Terminal& terminal = session.runtime.terminal();
         session.value("PUTKEY(-9)");
-        EXPECT_EQ(shown(session, "LASTKEY()"), "-9");
+        EXPECT_EQ(session.shown("LASTKEY()"), "-9");
         EXPECT_EQ(terminal.current_key_code(), -9);
-        EXPECT_EQ(shown(session, "STANDARD()"), "7");
-        EXPECT_EQ(shown(session, "STANDARD(30)"), "30");
+        EXPECT_EQ(session.shown("STANDARD()"), "7");
+        EXPECT_EQ(session.shown("STANDARD(30)"), "30");
         terminal.select_enhanced();
-        EXPECT_EQ(shown(session, "STANDARD()"), "30");
+        EXPECT_EQ(session.shown("STANDARD()"), "30");
         // The current attribute, as PRINT uses it.
         session.value("PRINT(0, 0, 'a')");
         EXPECT_EQ(session.machine.memory().read8(colour_page + 1), 0x1E);
