@@ -1,5 +1,6 @@
 // The string, key, colour and direct output helpers.
 #include "file_library_fixture.hpp"
+#include "menulib/library_fixture.hpp"
 #include "menulib/wenkmenu_runner.hpp"
 
 #include <set>
@@ -261,6 +262,42 @@ TEST_F(DirectOutput, ShadowNeedsAllEightArgumentsAndStaysOnThePage) {
         EXPECT_EQ(attribute(1, 79), 0x08);
         EXPECT_EQ(attribute(3, 79), 0x07);
     });
+}
+
+// The status register shows the display, then a retrace (horizontal and vertical), and so on.
+std::uint8_t display_then_retrace(int read) {
+    return read % 2 == 0 ? 0x00 : 0x09;
+}
+
+TEST(SnowFreeOutput, BoxWaitsForTheVerticalRetraceBeforeEachRunWithInterruptsOn) {
+    testing_support::LibraryOnMachine on(testing_support::machine_with(pc::Adapter::cga),
+                                         SnowFreeOutput::yes);
+    on.start();
+    testing_support::PortSpy status(on, 0x3DA, display_then_retrace);
+    // Six single cells wait for a horizontal retrace each (two reads); the top side, the fill
+    // and the bottom side wait once for the vertical retrace (two reads: display, retrace).
+    on.call_function("BOX", {testing_support::integer(0), testing_support::integer(0),
+                             testing_support::integer(2), testing_support::integer(3)});
+    EXPECT_EQ(status.accesses.size(), 18u);
+    for (const auto& access : status.accesses) {
+        EXPECT_TRUE(access.interrupts_enabled);
+    }
+    EXPECT_EQ(on.memory().read8(pc::FarPtr{0xB800, 2}), 0xC4);
+}
+
+TEST(SnowFreeOutput, PrintWritesEachCellInAHorizontalRetraceWithInterruptsOff) {
+    testing_support::LibraryOnMachine on(testing_support::machine_with(pc::Adapter::cga),
+                                         SnowFreeOutput::yes);
+    on.start();
+    testing_support::PortSpy status(on, 0x3DA, display_then_retrace);
+    on.call_function("PRINT", {testing_support::integer(0), testing_support::integer(0),
+                               runtime::Value::character("ab")});
+    ASSERT_EQ(status.accesses.size(), 4u);
+    for (std::size_t read = 0; read < 4; ++read) {
+        EXPECT_EQ(status.accesses[read].interrupts_enabled, read % 2 == 0) << read;
+    }
+    EXPECT_TRUE(on.cpu().interrupts_enabled());
+    EXPECT_EQ(on.memory().read8(pc::FarPtr{0xB800, 2}), 'b');
 }
 
 TEST(Tone, SoundsFromTheDivisorForTheTicksAsked) {
