@@ -147,7 +147,7 @@ FieldInput::FieldInput(guest::Processor& cpu, TerminalDriver& terminal)
     : cpu_(cpu), terminal_(terminal), video_bios_(cpu), cells_(cpu, terminal) {}
 
 void FieldInput::bind(runtime::SymbolTable& symbols) {
-    host::bind_functions(symbols, *this, field_input_functions);
+    host::bind_functions(symbols, "the field editor", *this, field_input_functions);
 }
 
 std::uint16_t FieldInput::evaluate(runtime::Runtime& runtime, std::string_view text) {

@@ -84,7 +84,7 @@ bool has_handle_table_fields(runtime::CallContext& call) {
 } // namespace
 
 void SystemFunctions::bind(runtime::SymbolTable& symbols) {
-    host::bind_functions(symbols, *this, system_functions);
+    host::bind_functions(symbols, "the system functions", *this, system_functions);
 }
 
 void SystemFunctions::dosvers(runtime::CallContext& call) {

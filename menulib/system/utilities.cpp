@@ -179,7 +179,7 @@ UtilityFunctions::UtilityFunctions(guest::Processor& cpu, TerminalDriver& termin
     : cpu_(cpu), terminal_(terminal), video_(video), cells_(cpu, terminal) {}
 
 void UtilityFunctions::bind(runtime::SymbolTable& symbols) {
-    host::bind_functions(symbols, *this, utility_functions);
+    host::bind_functions(symbols, "the utilities", *this, utility_functions);
 }
 
 void UtilityFunctions::amaxstrlen(runtime::CallContext& call) {
