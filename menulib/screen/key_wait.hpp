@@ -23,9 +23,10 @@ class KeyWait {
 
     // One key poll: the key code of a waiting key, or 0; hot keys are run and used up.
     std::int16_t poll(runtime::HotKeys& hot_keys);
+    // Polls until a key that no hot-key procedure takes comes (READS waits so too).
+    std::int16_t wait_for_key(runtime::HotKeys& hot_keys);
 
   private:
-    std::int16_t wait_for_key(runtime::HotKeys& hot_keys);
     std::int16_t wait_ticks(runtime::HotKeys& hot_keys, std::uint16_t ticks);
     // The procedure runs with the cursor of the active page put back where it was.
     void run_hot_key(runtime::HotKeys& hot_keys, std::int16_t key_code);

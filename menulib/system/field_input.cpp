@@ -13,9 +13,6 @@ namespace {
 constexpr char blank = ' ';
 constexpr std::int32_t bytes_per_cell = 2;
 
-// The key mode of the library's own key waits: the editing tables.
-constexpr std::uint8_t library_key_mode = 4;
-
 // The keys that end an edit (Esc first of all, before this table is looked at).
 constexpr std::array<std::int16_t, 20> exit_keys{
     field_key::enter,     field_key::esc,     field_key::ctrl_end_or_ctrl_w,
@@ -144,7 +141,8 @@ void FieldEditor::act(std::int16_t key, CtrlHeld ctrl) {
 }
 
 FieldInput::FieldInput(guest::Processor& cpu, TerminalDriver& terminal)
-    : cpu_(cpu), terminal_(terminal), video_bios_(cpu), cells_(cpu, terminal) {}
+    : cpu_(cpu), terminal_(terminal), video_bios_(cpu), cells_(cpu, terminal),
+      key_wait_(cpu, terminal) {}
 
 void FieldInput::bind(runtime::SymbolTable& symbols) {
     host::bind_functions(symbols, "the field editor", *this, field_input_functions);
@@ -185,7 +183,7 @@ std::int16_t FieldInput::edit(runtime::Runtime& runtime, const Field& field) {
     set_bios_insert_bit(false);
     show(field, editor);
     for (;;) {
-        const std::int16_t key = wait_for_key(runtime);
+        const std::int16_t key = key_wait_.wait_for_key(runtime.hot_keys());
         editor.reload(load(field));
         if (key == field_key::esc) {
             editor.restore();
@@ -218,29 +216,6 @@ void FieldInput::act(const Field& field, FieldEditor& editor, std::int16_t key) 
         store(field, editor);
     }
     show(field, editor);
-}
-
-// The key wait: a key bound to a hot-key procedure runs it, with the cursor kept, and the wait
-// goes on.
-std::int16_t FieldInput::wait_for_key(runtime::Runtime& runtime) {
-    for (;;) {
-        terminal_.set_key_mode(library_key_mode);
-        while (terminal_.peek_key() == 0) {
-        }
-        terminal_.get_key();
-        const std::int16_t key = terminal_.last_key_code();
-        if (!runtime.hot_keys().bound(key)) {
-            return key;
-        }
-        run_hot_key(runtime, key);
-    }
-}
-
-void FieldInput::run_hot_key(runtime::Runtime& runtime, std::int16_t key) {
-    const std::uint8_t page = video_bios_.get_mode().page;
-    const guest::CursorInfo cursor = video_bios_.read_cursor(page);
-    runtime.hot_keys().run(key);
-    video_bios_.set_cursor_position(page, cursor.row, cursor.column);
 }
 
 bool FieldInput::ctrl_held() {

@@ -7,6 +7,7 @@
 #include "guest/processor.hpp"
 #include "menulib/host/function_table.hpp"
 #include "menulib/screen/family_steps.hpp"
+#include "menulib/screen/key_wait.hpp"
 #include "menulib/system/utilities.hpp"
 #include "menulib/terminal/terminal_driver.hpp"
 
@@ -121,8 +122,6 @@ class FieldInput final : public FieldInputSteps {
     std::int16_t edit(runtime::Runtime& runtime, const Field& field);
     bool accepted(runtime::Runtime& runtime, const Field& field);
     void act(const Field& field, FieldEditor& editor, std::int16_t key);
-    std::int16_t wait_for_key(runtime::Runtime& runtime);
-    void run_hot_key(runtime::Runtime& runtime, std::int16_t key);
     bool ctrl_held();
     void show(const Field& field, const FieldEditor& editor);
     void place_cursor(std::int32_t offset);
@@ -137,6 +136,7 @@ class FieldInput final : public FieldInputSteps {
     TerminalDriver& terminal_;
     guest::VideoBios video_bios_;
     PageCells cells_;
+    KeyWait key_wait_;
     FieldInputState state_;
 };
 
