@@ -29,6 +29,7 @@ RunSession::RunSession(const pc::MachineConfig& machine, const DriverOptions& op
         open_for_writing(screen_file_, *options_.screen_file, "--screen");
     }
     machine_ = std::make_unique<pc::Machine>(machine);
+    error_output_ = std::make_unique<ErrorOutput>(*machine_);
     if (options_.trace_file || options_.png_folder) {
         std::ostream& out =
             options_.trace_file ? static_cast<std::ostream&>(trace_file_) : no_trace_;
@@ -103,6 +104,7 @@ RunOutcome RunSession::run(std::unique_ptr<guest::Program> program, std::string_
         trace_->finish();
     }
     write_last_screen();
+    outcome.error_lines = error_output_->lines();
     finish_pictures_and_sound(outcome);
     return outcome;
 }

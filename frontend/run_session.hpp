@@ -1,6 +1,7 @@
 #pragma once
 // What both drivers do around one run: the machine, the watchdog of --max-ticks, the trace and
 // the last screen, and how the run ended.
+#include "frontend/error_output.hpp"
 #include "frontend/key_labels.hpp"
 #include "frontend/options.hpp"
 #include "frontend/picture/screen_pictures.hpp"
@@ -21,6 +22,7 @@ struct RunOutcome {
     std::string stop_reason;               // otherwise: why the run stopped
     std::string message;                   // for stderr, when the run stopped
     std::optional<std::string> notice;     // for stderr: what the terminal could not show
+    std::vector<std::string> error_lines;  // for stderr: what the programs wrote to theirs
     int exit_status = 0;
 };
 
@@ -57,6 +59,7 @@ class RunSession {
     std::unique_ptr<TraceWriter> trace_;
     std::unique_ptr<ScreenPictures> pictures_;
     std::unique_ptr<WavFile> wav_;
+    std::unique_ptr<ErrorOutput> error_output_;
 };
 
 } // namespace frontend

@@ -81,6 +81,15 @@ void DosClient::write_line(std::string_view text) {
     write("\r\n");
 }
 
+void DosClient::write_error_line(std::string_view text) {
+    if (work_segment_ == 0) {
+        return write_line(text);
+    }
+    const std::string line = std::string(text.substr(0, transfer_size - 2)) + "\r\n";
+    write(standard_handle::error,
+          std::span(reinterpret_cast<const std::uint8_t*>(line.data()), line.size()));
+}
+
 std::uint8_t DosClient::read_key() {
     Registers registers;
     registers.set_ah(dos_function::input_without_echo);

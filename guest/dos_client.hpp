@@ -40,6 +40,9 @@ class DosClient {
     // Console.
     void write(std::string_view text);
     void write_line(std::string_view text);
+    // One line on the standard error (handle 2; the screen, and the host's error output), cut
+    // to what one write carries.
+    void write_error_line(std::string_view text);
     std::uint8_t read_key(); // function 08h: no echo, Ctrl-C checked
 
     // Function 30h: major and minor version.

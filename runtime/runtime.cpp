@@ -4,6 +4,7 @@
 #include "runtime/extend.hpp"
 
 #include <algorithm>
+#include <functional>
 
 namespace runtime {
 
@@ -198,16 +199,27 @@ void Runtime::write_raw(std::string_view bytes) {
 
 void Runtime::write_through(std::string_view bytes,
                             void (Terminal::*entry)(guest::FarPtr, std::uint16_t)) {
+    through_output_area(bytes,
+                        [&](std::uint16_t length) { (terminal_.*entry)(output_area_, length); });
+}
+
+void Runtime::through_output_area(std::string_view bytes,
+                                  const std::function<void(std::uint16_t)>& use) {
     for (std::size_t done = 0; done < bytes.size(); done += output_area_bytes) {
         const std::string_view chunk = bytes.substr(done, output_area_bytes);
         cpu().write_block(output_area_,
                           {reinterpret_cast<const std::uint8_t*>(chunk.data()), chunk.size()});
-        (terminal_.*entry)(output_area_, std::uint16_t(chunk.size()));
+        use(std::uint16_t(chunk.size()));
     }
 }
 
+// Through the standard error, which DOS shows on the screen and a caller may take elsewhere.
 void Runtime::show_error(std::string_view message) {
-    write_text(std::string(new_line) + std::string(message) + std::string(new_line));
+    const std::string text = std::string(new_line) + std::string(message) + std::string(new_line);
+    guest::Dos dos(cpu());
+    through_output_area(text, [&](std::uint16_t length) {
+        dos.write(guest::standard_handle::error, output_area_, length);
+    });
 }
 
 guest::FarPtr Runtime::copy_to_block(std::string_view bytes) {

@@ -17,6 +17,7 @@
 #include "runtime/terminal_interface.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -142,6 +143,8 @@ class Runtime {
     void show_error(std::string_view message);
     void write_through(std::string_view bytes,
                        void (Terminal::*entry)(guest::FarPtr, std::uint16_t));
+    // Copies the bytes into the output area piece by piece, `use` taking each piece's length.
+    void through_output_area(std::string_view bytes, const std::function<void(std::uint16_t)>& use);
 
     guest::ProgramContext& program_;
     Terminal& terminal_;

@@ -186,7 +186,8 @@ class Extractor {
     }
 
     void fail(std::string_view dos_path, std::string_view why) {
-        sink_.say("      Failed: " + std::string(dos_path) + " (" + std::string(why) + ")");
+        sink_.report_failure("      Failed: " + std::string(dos_path) + " (" + std::string(why) +
+                             ")");
         ++result_.failed;
     }
 

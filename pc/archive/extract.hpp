@@ -73,6 +73,8 @@ class ExtractionSink {
     virtual ~ExtractionSink() = default;
     // Shows one line of console output (no line end in the text).
     virtual void say(std::string_view line) = 0;
+    // Shows the line of a file that could not be written; a sink may also keep it elsewhere.
+    virtual void report_failure(std::string_view line) { say(line); }
     // Whether a file or folder of that name exists.
     virtual bool exists(std::string_view dos_path) = 0;
     // Makes one folder whose parent exists. false: it could not be made.

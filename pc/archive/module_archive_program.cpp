@@ -65,6 +65,9 @@ class DosSink : public ExtractionSink {
 
     void say(std::string_view line) override { dos_.write_line(line); }
 
+    // Through the standard error, so that a failure is not lost among the other lines.
+    void report_failure(std::string_view line) override { dos_.write_error_line(line); }
+
     bool exists(std::string_view dos_path) override { return dos_.attributes(dos_path).ok(); }
 
     bool make_folder(std::string_view dos_path) override { return dos_.make_folder(dos_path).ok(); }
@@ -80,8 +83,8 @@ class DosSink : public ExtractionSink {
     std::unique_ptr<OutputFile> create(std::string_view dos_path, DosTimestamp time) override {
         const guest::DosResult created = dos_.create(dos_path);
         if (!created.ok()) {
-            dos_.write_line("      Failed: " + std::string(dos_path) +
-                            " (cannot create, DOS error " + std::to_string(created.error) + ")");
+            report_failure("      Failed: " + std::string(dos_path) +
+                           " (cannot create, DOS error " + std::to_string(created.error) + ")");
             return nullptr;
         }
         return std::make_unique<DosOutputFile>(dos_, std::string(dos_path), created.value, time);

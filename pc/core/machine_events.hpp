@@ -38,6 +38,9 @@ class MachineObserver {
     }
     virtual void program_ended(std::uint8_t exit_code) { (void)exit_code; }
     virtual void dos_call(const DosCall& call) { (void)call; }
+    // A program wrote to its standard error handle while it is the console: the screen shows
+    // it, and the drivers repeat it on the host's own error output.
+    virtual void error_output(std::string_view text) { (void)text; }
     // Whether this observer is to hear of every DOS call; describing each one costs, so DOS
     // does it only when someone listens. Fixed for the observer's life.
     virtual bool wants_dos_calls() const { return false; }

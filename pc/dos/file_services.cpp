@@ -16,6 +16,7 @@ constexpr std::uint64_t largest_program_file = 64ull * 1024 * 1024;
 constexpr std::uint8_t highest_sharing_mode = open_mode::deny_none;
 constexpr std::uint16_t creatable_attributes = drives::attribute::changeable;
 constexpr std::uint8_t standard_device_handles = 5;
+constexpr std::uint16_t standard_error_handle = 2;
 
 // The standard handles (0 to 4) as DOS's first command interpreter has them: CON three times,
 // then AUX and PRN, in system file table entries 0 (AUX), 1 (CON) and 2 (PRN).
@@ -467,6 +468,14 @@ Expected<std::uint16_t> FileServices::write_device(OpenFile& file, FarPtr buffer
     return count;
 }
 
+// What went to the screen through the standard error, still in the transfer buffer, is also
+// meant for whoever runs the machine.
+void FileServices::tell_error_output(std::uint16_t count) {
+    context_.board.events.notify(
+        &MachineObserver::error_output,
+        std::string_view(reinterpret_cast<const char*>(transfer_.data()), count));
+}
+
 Expected<std::uint16_t> FileServices::set_length(OpenFile& file) {
     drives::Drive& drive = *file.drive;
     const std::uint64_t old_size = file.body->size();
@@ -529,6 +538,9 @@ void FileServices::write(Registers& registers) {
     Expected<std::uint16_t> written = std::uint16_t(0);
     if (file->is_device()) {
         written = write_device(*file, buffer, registers.cx);
+        if (file->kind == DeviceKind::console && registers.bx == standard_error_handle) {
+            tell_error_output(registers.cx);
+        }
     } else {
         switch (require_file_disk(*file, Operation::write)) {
         case DiskAccess::granted: written = write_file_data(*file, buffer, registers.cx); break;

@@ -59,6 +59,7 @@ class FileServices {
     std::uint16_t read_device(OpenFile& file, FarPtr buffer, std::uint16_t count);
     Expected<std::uint16_t> write_file_data(OpenFile& file, FarPtr buffer, std::uint16_t count);
     Expected<std::uint16_t> write_device(OpenFile& file, FarPtr buffer, std::uint16_t count);
+    void tell_error_output(std::uint16_t count);
     Expected<std::uint16_t> set_length(OpenFile& file);
     DiskAccess require_file_disk(const OpenFile& file, Operation operation);
     std::uint16_t device_information(const OpenFile& file) const;

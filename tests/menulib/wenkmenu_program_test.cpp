@@ -67,4 +67,13 @@ INSTANTIATE_TEST_SUITE_P(
                    "free",
                    25}));
 
+// The error is on the screen and, for whoever started the program, on stderr.
+TEST_F(WenkmenuProgram, ARunTimeErrorIsAlsoWrittenToStderr) {
+    const Outcome outcome = run("? 'before'\n? x\n", {});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_TRUE(shows(outcome, "Error: variable does not exist: X"));
+    EXPECT_EQ(outcome.errors,
+              "WENKMENU: Error: variable does not exist: X at position 3 in: ? x (line 2)\n");
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@ struct Outcome {
     int cursor_row = -1;
     int cursor_column = -1;
     std::vector<nlohmann::json> trace; // one event a line
+    std::string errors; // stderr
 
     // The trace's events of one type.
     std::vector<nlohmann::json> events(const std::string& type) const {
@@ -40,6 +42,7 @@ class WenkmenuRunner {
         const auto script_file = folder_ / "MENU.PRG";
         const auto screen_file = folder_ / "screen.json";
         const auto trace_file = folder_ / "trace.jsonl";
+        const auto errors_file = folder_ / "stderr";
         std::ofstream(script_file, std::ios::binary) << script;
         std::filesystem::remove(screen_file);
         std::filesystem::remove(trace_file);
@@ -49,7 +52,9 @@ class WenkmenuRunner {
         arguments.insert(arguments.end(), {"--screen", screen_file.string(), "--trace",
                                            trace_file.string(), script_file.string()});
         Outcome outcome;
-        outcome.status = wenk_test::run_child(arguments);
+        outcome.status = wenk_test::run_child(arguments, {.errors = errors_file});
+        std::ifstream errors(errors_file, std::ios::binary);
+        outcome.errors.assign(std::istreambuf_iterator<char>(errors), {});
         read_screen(screen_file, outcome);
         std::ifstream trace(trace_file);
         for (std::string line; std::getline(trace, line);) {

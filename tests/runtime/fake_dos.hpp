@@ -16,6 +16,7 @@ namespace dos_function {
 inline constexpr std::uint8_t get_version = 0x30;
 inline constexpr std::uint8_t close_handle = 0x3E;
 inline constexpr std::uint8_t read_handle = 0x3F;
+inline constexpr std::uint8_t write_handle = 0x40;
 inline constexpr std::uint8_t move_pointer = 0x42;
 inline constexpr std::uint8_t allocate = 0x48;
 inline constexpr std::uint8_t resize = 0x4A;
@@ -28,6 +29,7 @@ inline constexpr std::uint16_t invalid_handle = 6;
 inline constexpr std::uint16_t insufficient_memory = 8;
 } // namespace dos_error
 
+inline constexpr std::uint16_t standard_error = 2;
 inline constexpr std::uint16_t file_handle = 5;
 inline constexpr std::uint16_t psp_segment = 0x1000;
 inline constexpr std::uint16_t psp_handle_count = 0x32;
@@ -53,6 +55,7 @@ class FakeDos {
     std::string file = "first line\rsecond line\r";
     std::uint32_t file_position = 0;
     std::set<std::uint16_t> closed;
+    std::string error_output; // what was written to the standard error
 
   private:
     void set_up_handle_table() {
@@ -78,6 +81,7 @@ class FakeDos {
         case dos_function::get_version: get_version(registers); break;
         case dos_function::close_handle: close(registers); break;
         case dos_function::read_handle: read(registers); break;
+        case dos_function::write_handle: write(registers); break;
         case dos_function::move_pointer: seek(registers); break;
         case dos_function::allocate: allocate(registers); break;
         case dos_function::resize: break;
@@ -115,6 +119,17 @@ class FakeDos {
             {reinterpret_cast<const std::uint8_t*>(file.data()) + file_position, count});
         file_position += count;
         registers.ax = count;
+    }
+
+    void write(pc::Registers& registers) {
+        if (registers.bx != standard_error) {
+            return fail(registers, dos_error::invalid_handle);
+        }
+        std::string bytes(registers.cx, '\0');
+        cpu_.memory().read_block({registers.ds, registers.dx},
+                                 {reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size()});
+        error_output += bytes;
+        registers.ax = registers.cx;
     }
 
     void seek(pc::Registers& registers) {

@@ -84,6 +84,13 @@ class RunTimeProgram final : public guest::Program {
     NoLibrary library_;
 };
 
+// What the programs write to DOS's standard error.
+class ErrorOutputKept final : public pc::MachineObserver {
+  public:
+    void error_output(std::string_view text) override { kept += text; }
+    std::string kept;
+};
+
 class OnTheMachine : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -98,15 +105,19 @@ class OnTheMachine : public ::testing::Test {
 
     int run(const std::string& script, std::function<void(runtime::Runtime&)> inspect = {}) {
         pc::Machine machine(config);
+        machine.events().subscribe(errors);
         auto program = std::make_unique<RunTimeProgram>(
             machine.memory(), script, inspect ? inspect : [](runtime::Runtime&) {}, output);
-        return machine.run(std::move(program), "C:\\WENK\\WENKMENU.EXE", "");
+        const int code = machine.run(std::move(program), "C:\\WENK\\WENKMENU.EXE", "");
+        machine.events().unsubscribe(errors);
+        return code;
     }
 
     const wenk_test::TempFolder scratch;
     const fs::path& folder = scratch.path();
     pc::MachineConfig config;
     std::string output;
+    ErrorOutputKept errors;
 };
 
 TEST_F(OnTheMachine, StartsWithItsMemoryAndLeavesRoomForTheModulesItStarts) {
@@ -129,7 +140,7 @@ TEST_F(OnTheMachine, StartsWithItsMemoryAndLeavesRoomForTheModulesItStarts) {
 TEST_F(OnTheMachine, ReadsAFileThroughDosAndEndsWithTheExitCodeOfAnError) {
     EXPECT_EQ(run("? FIRSTBYTES('C:\\NOTES.TXT', 10)\n? 1 +"), 1);
     EXPECT_THAT(output, ::testing::HasSubstr("\r\nfirst line"));
-    EXPECT_THAT(output, ::testing::HasSubstr("Error: expression expected"));
+    EXPECT_THAT(errors.kept, ::testing::HasSubstr("Error: expression expected"));
 }
 
 } // namespace

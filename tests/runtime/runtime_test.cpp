@@ -72,7 +72,7 @@ TEST_F(Program, TakesLessHeapWhenDosHasLess) {
 TEST_F(Program, WithoutMemoryToStartEndsWithAnInternalError) {
     dos.free_paragraphs = 0;
     EXPECT_EQ(run("? 'never'"), 1);
-    EXPECT_THAT(terminal.text(), HasSubstr("Internal error: not enough memory to start"));
+    EXPECT_THAT(dos.error_output, HasSubstr("Internal error: not enough memory to start"));
     EXPECT_THAT(terminal.text(), Not(HasSubstr("never")));
 }
 
@@ -80,7 +80,7 @@ TEST_F(Program, ANameTheLibraryBindsTwiceEndsTheStartUpWithAnInternalError) {
     library.functions.emplace_back("MARK", [](runtime::CallContext&) {});
     library.functions.emplace_back("mark", [](runtime::CallContext&) {});
     EXPECT_EQ(run("? 'never'"), 1);
-    EXPECT_THAT(terminal.text(), HasSubstr("Internal error: MARK bound twice"));
+    EXPECT_THAT(dos.error_output, HasSubstr("Internal error: MARK bound twice"));
     EXPECT_THAT(terminal.text(), Not(HasSubstr("never")));
 }
 
@@ -92,7 +92,7 @@ TEST_F(Program, ARingThatDoesNotFitEndsTheProgramAfterTheLibrarysShutdown) {
     } catch (const pc::ProgramTerminated& ended) {
         EXPECT_EQ(ended.exit_code, 1);
     }
-    EXPECT_THAT(terminal.text(), HasSubstr("Internal error: out of memory (18 bytes asked)"));
+    EXPECT_THAT(dos.error_output, HasSubstr("Internal error: out of memory (18 bytes asked)"));
     EXPECT_THAT(log, ::testing::Contains("library shutdown"));
 }
 
@@ -101,15 +101,16 @@ TEST_F(Program, RunningOutOfMemoryEndsTheProgramWithAnInternalError) {
     library.functions.emplace_back(
         "GRAB", [](runtime::CallContext& call) { call.runtime().allocator().allocate(30000); });
     EXPECT_EQ(run("GRAB()\nGRAB()\nGRAB()\n? 'after'"), 1);
-    EXPECT_THAT(terminal.text(), HasSubstr("Internal error: out of memory (30000 bytes asked)"));
+    EXPECT_THAT(dos.error_output, HasSubstr("Internal error: out of memory (30000 bytes asked)"));
     EXPECT_THAT(terminal.text(), Not(HasSubstr("after")));
     EXPECT_THAT(log, ::testing::Contains("library shutdown"));
 }
 
 TEST_F(Program, AnErrorEndsTheScriptWithTheErrorShownAndExitCode1) {
     EXPECT_EQ(run("x := 1\n  ? x +\n? 'not reached'"), 1);
-    EXPECT_THAT(terminal.text(), HasSubstr("Error: expression expected at position 8 in:   ? x +"
-                                           " (line 2)"));
+    // On the standard error, which DOS shows on the screen.
+    EXPECT_THAT(dos.error_output, HasSubstr("Error: expression expected at position 8 in:   ? x +"
+                                            " (line 2)\r\n"));
     EXPECT_THAT(terminal.text(), Not(HasSubstr("not reached")));
     EXPECT_THAT(log, ::testing::Contains("library shutdown"));
 }
