@@ -93,6 +93,10 @@ void DiskMenu::run(TerminalDisplay& display, pc::Dos& dos, const SignalWatch& si
         if (input && std::holds_alternative<HostMenuRequest>(*input)) {
             return;
         }
+        if (input && std::holds_alternative<TerminalResized>(*input)) {
+            display.redraw();
+            continue;
+        }
         const auto* key = input ? std::get_if<TerminalKey>(&*input) : nullptr;
         if (key == nullptr) {
             continue;

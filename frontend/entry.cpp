@@ -15,6 +15,11 @@ namespace {
 // The command tail at PSP:80h: a count byte, then the tail and its carriage return in 127 bytes.
 constexpr std::size_t longest_command_tail = 126;
 
+constexpr const char* host_key_help =
+    "In the terminal (without --headless), Ctrl-] opens the host menu, which the program does not "
+    "see: a number or Up, Down and Enter put one of the --disks folders into drive A:, E ejects "
+    "the disk, Q quits the run (exit status 75), Esc or Ctrl-] goes back. The machine stands "
+    "still while the menu is open.";
 constexpr const char* exit_status_help =
     "Exit status: the DOS program's exit code when it ends; 64 for bad options; 75 when the run "
     "was stopped (key script used up, --max-ticks, quit); 70 for an internal error.";
@@ -33,14 +38,14 @@ RunOutcome run(const RunOptions& options, const ProgramDescription& program) {
         return run_headless(options, std::move(script), std::move(dos_program), program.dos_path,
                             tail);
     }
-    return run_in_terminal(options, std::move(dos_program), program.dos_path, tail);
+    return run_in_terminal(options, program.name, std::move(dos_program), program.dos_path, tail);
 }
 
 } // namespace
 
 int main(int argc, char** argv, const ProgramDescription& program) {
     CLI::App app(program.name + " on an emulated IBM PC/AT", program.name);
-    app.footer(exit_status_help);
+    app.footer(std::string("Host key:\n  ") + host_key_help + "\n\n" + exit_status_help);
     CommonOptions common(app);
     if (program.add_options) {
         program.add_options(app);
@@ -56,6 +61,9 @@ int main(int argc, char** argv, const ProgramDescription& program) {
     }
     try {
         const RunOutcome outcome = run(common.finish(), program);
+        for (const std::string& line : outcome.error_lines) {
+            std::cerr << program.name << ": " << line << '\n';
+        }
         if (outcome.notice) {
             std::cerr << program.name << ": " << *outcome.notice << '\n';
         }

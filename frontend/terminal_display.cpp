@@ -1,10 +1,14 @@
 #include "frontend/terminal_display.hpp"
 
 #include "frontend/code_page_437.hpp"
+#include "frontend/last_screen.hpp"
 #include "frontend/options.hpp"
 
 #include <algorithm>
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
 #include <unistd.h>
 
 #define NCURSES_NOMACROS
@@ -24,6 +28,30 @@ constexpr int menu_margin = 2;
 constexpr int pc_rows = 25;
 constexpr int pc_columns = 80;
 constexpr int all_attributes = 256;
+constexpr std::uint8_t mark_attribute = 0x70;   // black on grey
+constexpr std::uint8_t notice_attribute = 0x4F; // bright white on red
+// xterm's title controls (XTWINOPS and OSC 2): save the title on the terminal's stack, set it,
+// and take the saved one back.
+constexpr const char* push_title = "\x1b[22;0t";
+constexpr const char* pop_title = "\x1b[23;0t";
+constexpr const char* set_title_start = "\x1b]2;";
+constexpr const char* set_title_end = "\x07";
+constexpr const char* cursor_address_capability = "cup";
+
+bool can_place_cursor() {
+    const char* sequence = tigetstr(cursor_address_capability);
+    return sequence != nullptr && sequence != reinterpret_cast<char*>(-1);
+}
+
+// The Linux console has no title and shows some of these controls as text.
+bool has_title(std::string_view terminal) {
+    return !terminal.starts_with("linux");
+}
+
+void write_to_terminal(const std::string& text) {
+    std::fputs(text.c_str(), stdout);
+    std::fflush(stdout);
+}
 
 SCREEN* curses_screen(void* screen) {
     return static_cast<SCREEN*>(screen);
@@ -75,9 +103,17 @@ std::optional<pc::MouseDriver::Button> button_of(mmask_t state, bool& pressed) {
 
 } // namespace
 
-TerminalDisplay::TerminalDisplay() {
+TerminalDisplay::TerminalDisplay(const std::string& title) {
     if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
         throw BadOption("standard input and output are not a terminal (use --headless)");
+    }
+    const char* terminal = std::getenv("TERM");
+    const std::string terminal_name = terminal != nullptr ? terminal : "";
+    const std::string cannot_show = "TERM=" + terminal_name +
+                                    ": this terminal cannot show the PC screen (use a TERM such "
+                                    "as xterm-256color, or --headless)";
+    if (terminal_name.empty() || terminal_name == "dumb") {
+        throw BadOption(cannot_show);
     }
     std::setlocale(LC_ALL, "");
     SCREEN* screen = newterm(nullptr, stdout, stdin);
@@ -86,6 +122,14 @@ TerminalDisplay::TerminalDisplay() {
     }
     screen_ = screen;
     set_term(screen);
+    if (!can_place_cursor()) {
+        give_back();
+        throw BadOption(cannot_show);
+    }
+    sets_title_ = has_title(terminal_name);
+    if (sets_title_) {
+        write_to_terminal(std::string(push_title) + set_title_start + title + set_title_end);
+    }
     raw();
     noecho();
     nonl();
@@ -103,10 +147,27 @@ void TerminalDisplay::report_mouse() {
 }
 
 TerminalDisplay::~TerminalDisplay() {
+    give_back();
+}
+
+void TerminalDisplay::give_back() {
+    if (screen_ == nullptr) {
+        return;
+    }
     mousemask(0, nullptr);
     curs_set(1);
     endwin();
     delscreen(curses_screen(screen_));
+    screen_ = nullptr;
+    if (sets_title_) {
+        write_to_terminal(pop_title);
+    }
+}
+
+void TerminalDisplay::finish(const pc::TextScreen& last) {
+    const int columns = COLS;
+    give_back();
+    write_to_terminal(screen_as_text(last, depth_, columns));
 }
 
 void TerminalDisplay::set_up_colours() {
@@ -159,38 +220,112 @@ std::optional<std::string> TerminalDisplay::colour_notice() const {
     return std::nullopt;
 }
 
-void TerminalDisplay::draw(const pc::TextScreen& screen) {
+void TerminalDisplay::draw(const pc::TextScreen& screen, SizeNotice notice) {
     // From 50 rows back to 25, the rows below must not keep what they showed.
     if (std::pair(screen.rows, screen.columns) != drawn_size_) {
         erase();
         drawn_size_ = {screen.rows, screen.columns};
     }
-    const ScreenLook look{depth_, screen.blink_enabled, screen.monochrome};
-    const int rows = std::min(screen.rows, LINES);
-    const int columns = std::min(screen.columns, COLS);
-    const bool complete = screen.cells.size() >= std::size_t(screen.rows) * screen.columns;
-    for (int row = 0; complete && row < rows; ++row) {
-        for (int column = 0; column < columns; ++column) {
-            // A display switched off (the CGA mode register) shows nothing.
-            const pc::TextCell cell =
-                screen.display_enabled
-                    ? screen.cells[std::size_t(row) * std::size_t(screen.columns) + column]
-                    : pc::TextCell{' ', 0};
-            put_cell(row, column, glyph_of(cell.character), cell_style(cell.attribute, look));
-        }
+    const int first_row = first_row_shown(screen);
+    draw_cells(screen, first_row);
+    draw_hidden_marks(screen, first_row);
+    if (notice == SizeNotice::shown) {
+        draw_size_notice(screen);
     }
-    const bool cursor_shown =
-        screen.cursor_visible && screen.cursor_row < rows && screen.cursor_column < columns;
+    const int cursor_line = screen.cursor_row - first_row;
+    const bool cursor_shown = screen.cursor_visible && cursor_line >= 0 && cursor_line < LINES &&
+                              screen.cursor_column < COLS;
     curs_set(cursor_shown ? 1 : 0);
     if (cursor_shown) {
-        move(screen.cursor_row, screen.cursor_column);
+        move(cursor_line, screen.cursor_column);
     }
     refresh();
+    last_drawn_ = screen;
+    last_notice_ = notice;
+}
+
+// The view moves only as far as it must to keep the cursor's row in it.
+int TerminalDisplay::first_row_shown(const pc::TextScreen& screen) {
+    const int hidden = std::max(0, screen.rows - LINES);
+    if (screen.cursor_row < view_top_) {
+        view_top_ = screen.cursor_row;
+    } else if (screen.cursor_row >= view_top_ + LINES) {
+        view_top_ = screen.cursor_row - LINES + 1;
+    }
+    view_top_ = std::clamp(view_top_, 0, hidden);
+    return view_top_;
+}
+
+void TerminalDisplay::draw_cells(const pc::TextScreen& screen, int first_row) {
+    const ScreenLook look{depth_, screen.blink_enabled, screen.monochrome};
+    const int lines = std::min(screen.rows - first_row, LINES);
+    const int columns = std::min(screen.columns, COLS);
+    const bool complete = screen.cells.size() >= std::size_t(screen.rows) * screen.columns;
+    for (int line = 0; complete && line < lines; ++line) {
+        const std::size_t row_start = std::size_t(first_row + line) * std::size_t(screen.columns);
+        for (int column = 0; column < columns; ++column) {
+            // A display switched off (the CGA mode register) shows nothing.
+            const pc::TextCell cell = screen.display_enabled
+                                          ? screen.cells[row_start + std::size_t(column)]
+                                          : pc::TextCell{' ', 0};
+            put_cell(line, column, glyph_of(cell.character), cell_style(cell.attribute, look));
+        }
+    }
+}
+
+void TerminalDisplay::draw_hidden_marks(const pc::TextScreen& screen, int first_row) {
+    const CellStyle style = cell_style(mark_attribute, {depth_, true, false});
+    const auto mark = [&](int line, char32_t arrow, int rows) {
+        std::u32string text = U" " + std::u32string(1, arrow);
+        for (const char digit : std::to_string(rows) + " ") {
+            text.push_back(char32_t(digit));
+        }
+        const int left = std::max(0, std::min(screen.columns, COLS) - int(text.size()));
+        for (std::size_t i = 0; i < text.size() && left + int(i) < COLS; ++i) {
+            put_cell(line, left + int(i), text[i], style);
+        }
+    };
+    const int below = screen.rows - first_row - LINES;
+    if (first_row > 0) {
+        mark(0, U'▲', first_row);
+    }
+    if (below > 0) {
+        mark(LINES - 1, U'▼', below);
+    }
+}
+
+void TerminalDisplay::draw_size_notice(const pc::TextScreen& screen) {
+    if (screen.rows <= LINES && screen.columns <= COLS) {
+        return;
+    }
+    const auto part = [](int shown, int all, const char* what) {
+        return shown < all ? std::to_string(shown) + " of the PC's " + std::to_string(all) + what
+                           : std::string();
+    };
+    const std::string rows = part(LINES, screen.rows, " rows");
+    const std::string columns = part(COLS, screen.columns, " columns");
+    const std::string text = " This terminal shows " + rows +
+                             (rows.empty() || columns.empty() ? "" : " and ") + columns +
+                             "; the view follows the cursor ";
+    const CellStyle style = cell_style(notice_attribute, {depth_, true, false});
+    for (int column = 0; column < COLS; ++column) {
+        const char32_t glyph =
+            column < int(text.size()) ? char32_t(text[std::size_t(column)]) : U' ';
+        put_cell(LINES - 1, column, glyph, style);
+    }
 }
 
 void TerminalDisplay::repaint_all() {
     erase();
     clearok(curscr, TRUE);
+}
+
+void TerminalDisplay::redraw() {
+    repaint_all();
+    if (last_drawn_) {
+        const pc::TextScreen screen = *last_drawn_;
+        draw(screen, last_notice_);
+    }
 }
 
 void TerminalDisplay::draw_menu(const std::string& title, const std::vector<std::string>& lines,
@@ -200,8 +335,10 @@ void TerminalDisplay::draw_menu(const std::string& title, const std::vector<std:
         width = std::max(width, line.size());
     }
     const int inner = int(width) + 2 * menu_margin;
+    const int shown = std::clamp(LINES - 2, 1, std::max(1, int(lines.size())));
+    menu_top_ = std::clamp(menu_top_, std::max(0, int(selected) - shown + 1), int(selected));
     const int left = std::max(0, (std::min(COLS, pc_columns) - inner - 2) / 2);
-    const int top = std::max(0, (std::min(LINES, pc_rows) - int(lines.size()) - 2) / 2);
+    const int top = std::max(0, (std::min(LINES, pc_rows) - shown - 2) / 2);
     const ScreenLook look{depth_, true, false};
     const CellStyle frame = cell_style(menu_attribute, look);
     const CellStyle highlight = cell_style(selected_attribute, look);
@@ -213,21 +350,24 @@ void TerminalDisplay::draw_menu(const std::string& title, const std::vector<std:
     };
     const auto put_text = [&](int row, int column, const std::u32string& text,
                               const CellStyle& style) {
-        for (std::size_t i = 0; i < text.size(); ++i) {
+        for (std::size_t i = 0; i < text.size() && left + column + int(i) < COLS; ++i) {
             put_cell(top + row, left + column + int(i), text[i], style);
         }
     };
-    put_text(0, 0, frame_row(U'┌', U'─', U'┐'), frame);
+    // The frame's right corners become arrows while entries are hidden above or below.
+    const bool more_above = menu_top_ > 0;
+    const bool more_below = menu_top_ + shown < int(lines.size());
+    put_text(0, 0, frame_row(U'┌', U'─', more_above ? U'▲' : U'┐'), frame);
     put_text(0, menu_margin, menu_text(" " + title + " "), frame);
-    for (std::size_t index = 0; index < lines.size(); ++index) {
-        const int row = int(index) + 1;
+    for (int row = 1; row <= shown && menu_top_ + row - 1 < int(lines.size()); ++row) {
+        const std::size_t index = std::size_t(menu_top_ + row - 1);
         std::u32string text = frame_row(U' ', U' ', U' ');
         const std::u32string line = menu_text(lines[index]);
         std::copy(line.begin(), line.end(), text.begin() + menu_margin + 1);
         put_text(row, 0, frame_row(U'│', U' ', U'│'), frame);
         put_text(row, 1, text.substr(1, std::size_t(inner)), index == selected ? highlight : frame);
     }
-    put_text(int(lines.size()) + 1, 0, frame_row(U'└', U'─', U'┘'), frame);
+    put_text(shown + 1, 0, frame_row(U'└', U'─', more_below ? U'▼' : U'┘'), frame);
     curs_set(0);
     refresh();
 }

@@ -26,6 +26,8 @@ using Seconds = std::chrono::duration<double>;
 constexpr double pacing_period_seconds = 0.005;
 // Redraws at most 50 times a second.
 constexpr double shortest_redraw_seconds = 0.020;
+// How long a terminal too small for the screen says so, at the start.
+constexpr double size_notice_seconds = 4.0;
 // Behind real time by more than this (a slow host, the menu open), the emulation does not try to
 // catch up.
 constexpr Seconds longest_lag{0.250};
@@ -101,11 +103,14 @@ class Pacer {
             return;
         }
         machine_.video().snapshot(screen_);
-        if (shown_ && *shown_ == screen_) {
+        const SizeNotice notice =
+            clock.now() < size_notice_end_ ? SizeNotice::shown : SizeNotice::hidden;
+        if (shown_ && *shown_ == screen_ && notice == shown_notice_) {
             return;
         }
-        display_.draw(screen_);
+        display_.draw(screen_, notice);
         shown_ = screen_;
+        shown_notice_ = notice;
         last_draw_cycle_ = clock.now();
     }
 
@@ -162,6 +167,9 @@ class Pacer {
     std::optional<std::uint64_t> last_draw_cycle_;
     pc::TextScreen screen_; // storage reused at every step
     std::optional<pc::TextScreen> shown_;
+    SizeNotice shown_notice_ = SizeNotice::hidden;
+    const std::uint64_t size_notice_end_ =
+        machine_.clock().now() + machine_.clock().cycles_for_seconds(size_notice_seconds);
     std::optional<pc::Scheduler::EventId> event_;
     bool reporting_mouse_ = false;
 };
@@ -190,11 +198,12 @@ std::optional<std::filesystem::path> disk_in_drive(const pc::MachineConfig& mach
 
 } // namespace
 
-RunOutcome run_in_terminal(const RunOptions& options, std::unique_ptr<guest::Program> program,
-                           std::string_view dos_path, std::string_view command_tail) {
+RunOutcome run_in_terminal(const RunOptions& options, std::string_view program_name,
+                           std::unique_ptr<guest::Program> program, std::string_view dos_path,
+                           std::string_view command_tail) {
     const pc::MachineConfig machine = with_host_clock(options);
     const SignalWatch signals;
-    TerminalDisplay display;
+    TerminalDisplay display(std::string(program_name) + " - Ctrl-] for the menu");
     RunSession session(machine, options.driver);
     DiskMenu menu(machine.floppy_drives > 0, options.driver.disk_folders, disk_in_drive(machine));
     RunOutcome outcome;
@@ -205,6 +214,7 @@ RunOutcome run_in_terminal(const RunOptions& options, std::unique_ptr<guest::Pro
         Pacer pacer(session.machine(), display, session.key_labels(), menu, signals, sound);
         outcome = session.run(std::move(program), dos_path, command_tail);
     }
+    display.finish(session.machine().video().snapshot());
     if (!outcome.notice) {
         outcome.notice = display.colour_notice();
     }

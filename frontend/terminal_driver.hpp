@@ -10,7 +10,9 @@
 
 namespace frontend {
 
-RunOutcome run_in_terminal(const RunOptions& options, std::unique_ptr<guest::Program> program,
-                           std::string_view dos_path, std::string_view command_tail);
+// `program_name` goes into the terminal's title, with the key that opens the menu.
+RunOutcome run_in_terminal(const RunOptions& options, std::string_view program_name,
+                           std::unique_ptr<guest::Program> program, std::string_view dos_path,
+                           std::string_view command_tail);
 
 } // namespace frontend

@@ -1,6 +1,7 @@
-// WENKMENU in a real terminal (tmux) with a real mouse: once the program has reset the mouse
-// driver the terminal reports the mouse, and a click drives a menu through the keyboard
-// emulation.
+// WENKMENU in a real terminal (tmux), as a person sees it: a click drives a menu through the
+// keyboard emulation once the program has reset the mouse driver; the last screen stays in the
+// terminal after the program ends; the title names the program and the host key; a terminal
+// smaller than the screen says so and follows the cursor; the menu survives a size change.
 #include "support/temp_folder.hpp"
 #include "support/tmux_session.hpp"
 
@@ -49,6 +50,108 @@ TEST(WenkmenuInTheTerminal, AClickIsEnterForTheKeyboardEmulation) {
     session.send_bytes("\x1b[M *&");
     session.send_bytes("\x1b[M#*&");
     EXPECT_TRUE(shows("got         13")) << file_text(work / "screen");
+}
+
+namespace fs = std::filesystem;
+
+class WenkmenuInTerminal : public testing::Test {
+  protected:
+    void SetUp() override {
+        if (!wenk_test::TmuxSession::available()) {
+            GTEST_SKIP() << "no tmux";
+        }
+    }
+
+    // The shell line that runs WENKMENU on `script` and then keeps the window open.
+    std::string command(const std::string& script, const std::string& options = "",
+                        const std::string& terminal = "tmux-256color") {
+        std::ofstream(work / "MENU.PRG", std::ios::binary) << script;
+        return "env TERM=" + terminal + " " + std::string(WENK_BINARY_DIR) + "/WENKMENU " +
+               options + " " + (work / "MENU.PRG").string() + " 2>" + (work / "stderr").string() +
+               "; echo $? >" + (work / "status").string() + "; echo ended; sleep 30";
+    }
+    // A tmux server of the test's own.
+    static std::string name() {
+        return std::string("wenkmenu-") +
+               testing::UnitTest::GetInstance()->current_test_info()->name();
+    }
+    int status() {
+        int code = -1;
+        std::ifstream(work / "status") >> code;
+        return code;
+    }
+
+    wenk_test::TempFolder folder;
+    fs::path work = folder.path();
+};
+
+TEST_F(WenkmenuInTerminal, LeavesItsLastScreenInTheTerminalAndItsTitleOnlyWhileItRuns) {
+    const wenk_test::TmuxSession tmux(
+        name(), command("SETCOLOR('GR+/B')\n? 'Hello from the PC'\nk := INKEY(0)\n"), 80, 30);
+    ASSERT_TRUE(tmux.started());
+    ASSERT_TRUE(tmux.wait_for_text("Hello from the PC"));
+    EXPECT_EQ(tmux.pane_format("#{pane_title}"), "WENKMENU - Ctrl-] for the menu");
+    tmux.send_keys("x");
+    ASSERT_TRUE(tmux.wait_for_text("ended"));
+    EXPECT_EQ(status(), 0);
+    const std::string shown = tmux.screen(true);
+    // Yellow on blue, as the program left it, in the terminal's normal buffer.
+    EXPECT_NE(shown.find("Hello from the PC"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("93"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("44"), std::string::npos) << shown;
+    EXPECT_NE(tmux.pane_format("#{pane_title}"), "WENKMENU - Ctrl-] for the menu");
+}
+
+TEST_F(WenkmenuInTerminal, ASmallerTerminalSaysSoAndKeepsTheCursorsRowInView) {
+    std::string script = "SETMODE(50)\n";
+    for (int line = 1; line <= 40; ++line) {
+        script += "? 'line " + std::to_string(line) + "'\n";
+    }
+    script += "k := INKEY(0)\n";
+    const wenk_test::TmuxSession tmux(name(), command(script), 80, 24);
+    ASSERT_TRUE(tmux.started());
+    // Said at the start, for a few seconds.
+    EXPECT_TRUE(tmux.wait_for_text("shows 24 of the PC's 50 rows")) << tmux.screen();
+    ASSERT_TRUE(tmux.wait_for_text("line 40"));
+    // Rows 1 to 17 (the blank first row among them) are above the view.
+    EXPECT_NE(tmux.screen().find("▲17"), std::string::npos) << tmux.screen();
+    tmux.send_keys("x");
+    ASSERT_TRUE(tmux.wait_for_text("ended"));
+    EXPECT_EQ(status(), 0);
+}
+
+TEST_F(WenkmenuInTerminal, TheMenuRedrawsAfterAResizeAndScrollsALongList) {
+    std::string disks;
+    for (int disk = 1; disk <= 30; ++disk) {
+        const fs::path disk_folder = work / ("disk" + std::to_string(disk));
+        fs::create_directories(disk_folder);
+        disks += (disks.empty() ? "" : ",") + disk_folder.string();
+    }
+    const wenk_test::TmuxSession tmux(
+        name(), command("? 'waiting'\nk := INKEY(0)\n", "--drive A= --disks " + disks), 80, 25);
+    ASSERT_TRUE(tmux.started());
+    ASSERT_TRUE(tmux.wait_for_text("waiting"));
+    tmux.send_keys("C-]");
+    ASSERT_TRUE(tmux.wait_for_text("Drive A:"));
+    // 30 disks, Eject, Quit and Back do not fit in 25 lines.
+    EXPECT_NE(tmux.screen().find("▼"), std::string::npos) << tmux.screen();
+    tmux.resize(70, 12);
+    EXPECT_TRUE(tmux.wait_for_text("Drive A:")) << tmux.screen();
+    EXPECT_NE(tmux.screen().find("waiting"), std::string::npos) << tmux.screen();
+    tmux.send_keys("Up"); // to the last entry
+    EXPECT_TRUE(tmux.wait_for_text("Back to the program")) << tmux.screen();
+    EXPECT_NE(tmux.screen().find("▲"), std::string::npos) << tmux.screen();
+    tmux.send_keys("q");
+    ASSERT_TRUE(tmux.wait_for_text("ended"));
+    EXPECT_EQ(status(), 75);
+}
+
+TEST_F(WenkmenuInTerminal, ATerminalThatCannotShowTheScreenIsRefused) {
+    const wenk_test::TmuxSession tmux(name(), command("? 'never'\n", "", "dumb"), 80, 25);
+    ASSERT_TRUE(tmux.started());
+    ASSERT_TRUE(tmux.wait_for_text("ended"));
+    EXPECT_EQ(status(), 64);
+    EXPECT_NE(file_text(work / "stderr").find("TERM=dumb"), std::string::npos);
 }
 
 } // namespace
