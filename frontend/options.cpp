@@ -26,6 +26,7 @@ constexpr std::size_t longest_volume_label = 11;
 constexpr std::size_t longest_dos_path = 64;
 constexpr std::string_view characters_not_in_labels = "*?/\\|.,;:+=<>[]\"";
 constexpr std::string_view characters_not_in_names = "*?/|,;:+=<>[]\"";
+constexpr std::string_view comma_hint = " (a path cannot contain a comma)";
 
 std::string lower(std::string_view text) {
     std::string result(text);
@@ -77,11 +78,12 @@ std::optional<char> drive_letter(std::string_view text) {
     return char(std::toupper(static_cast<unsigned char>(text[0])));
 }
 
-std::filesystem::path existing_folder(std::string_view text, const std::string& what) {
+std::filesystem::path existing_folder(std::string_view text, const std::string& what,
+                                      std::string_view hint = "") {
     const std::filesystem::path folder{std::string(text)};
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error)) {
-        throw BadOption(what + ": there is no folder " + std::string(text));
+        throw BadOption(what + ": there is no folder " + std::string(text) + std::string(hint));
     }
     return folder;
 }
@@ -144,7 +146,8 @@ void apply_drive_field(pc::DriveSpec& drive, std::string_view field, const std::
         drive.current_folder = current_folder(*value, what);
     } else {
         throw BadOption(what + ": unknown setting '" + std::string(field) +
-                        "' (free=BYTES, size=BYTES, label=NAME, ro, unformatted, cwd=DOSPATH)");
+                        "' (free=BYTES, size=BYTES, label=NAME, ro, unformatted, cwd=DOSPATH)" +
+                        std::string(comma_hint));
     }
 }
 
@@ -249,6 +252,20 @@ char default_current_drive(const pc::MachineConfig& machine) {
     return has_drive(machine, 'A') ? 'A' : machine.drives.front().letter;
 }
 
+// Without any --drive a machine easily has nothing to install onto: say what it has.
+std::string drives_notice(const pc::MachineConfig& machine) {
+    std::string floppies;
+    for (const pc::DriveSpec& drive : machine.drives) {
+        floppies += (floppies.empty() ? "" : ", ") + std::string(1, drive.letter) + ":";
+    }
+    const std::string has = floppies.empty() ? "the machine has no drives"
+                                             : "the machine has floppy drive(s) " + floppies +
+                                                   " with no disk, and no fixed drive";
+    return "no --drive given: " + has +
+           ". --drive C=FOLDER makes drive C: of a host folder, --drive A=FOLDER puts a folder "
+           "into drive A: as a disk.";
+}
+
 } // namespace
 
 pc::DriveSpec parse_drive_option(std::string_view text) {
@@ -264,7 +281,9 @@ pc::DriveSpec parse_drive_option(std::string_view text) {
     pc::DriveSpec drive;
     drive.letter = *letter;
     if (!fields.front().empty()) {
-        drive.host_folder = existing_folder(fields.front(), what);
+        // A folder whose name has a comma reads as a folder and settings.
+        drive.host_folder =
+            existing_folder(fields.front(), what, fields.size() > 1 ? comma_hint : "");
     } else if (!is_floppy(drive.letter)) {
         throw BadOption(what + ": a fixed drive needs a folder");
     }
@@ -496,6 +515,9 @@ void CommonOptions::apply_dos_texts(RunOptions& options) const {
         machine.drives.push_back(std::move(drive));
     }
     add_empty_floppy_drives(machine);
+    if (drives_.empty()) {
+        options.drive_notice = drives_notice(machine);
+    }
     machine.current_drive = default_current_drive(machine);
     if (!current_drive_.empty()) {
         const auto letter = drive_letter(current_drive_);

@@ -42,6 +42,8 @@ struct RunOptions {
     std::optional<pc::CalendarDate> date;
     std::optional<pc::TimeOfDay> time;
     DriverOptions driver;
+    // For stderr before the run: what the machine has when no --drive names a drive.
+    std::optional<std::string> drive_notice;
 };
 
 // `X=PATH[,free=BYTES][,label=NAME][,ro][,unformatted][,cwd=DOSPATH]`; `A=` is a floppy drive

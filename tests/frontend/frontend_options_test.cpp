@@ -186,3 +186,32 @@ TEST_P(BadOptions, AreRefusedWithAMessage) {
 
 } // namespace
 } // namespace frontend
+
+namespace frontend {
+namespace {
+
+// A folder with a comma in its name reads as a folder and a setting: the message says why.
+TEST(CommandLine, APathWithACommaIsExplained) {
+    for (const std::string& text : {std::string("C=/no/such/a,b"), "C=" + folder() + ",b"}) {
+        try {
+            parsed({"--drive", text});
+            FAIL() << text << " accepted";
+        } catch (const BadOption& error) {
+            EXPECT_NE(std::string(error.what()).find("a path cannot contain a comma"),
+                      std::string::npos)
+                << error.what();
+        }
+    }
+}
+
+TEST(CommandLine, WithoutADriveOptionTheDrivesTheMachineHasAreToldAndHowToGiveThem) {
+    const RunOptions without = parsed({});
+    ASSERT_TRUE(without.drive_notice);
+    EXPECT_NE(without.drive_notice->find("A: with no disk, and no fixed drive"), std::string::npos)
+        << *without.drive_notice;
+    EXPECT_NE(without.drive_notice->find("--drive C=FOLDER"), std::string::npos);
+    EXPECT_FALSE(parsed({"--drive", "A="}).drive_notice);
+}
+
+} // namespace
+} // namespace frontend
