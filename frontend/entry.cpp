@@ -60,7 +60,11 @@ int main(int argc, char** argv, const ProgramDescription& program) {
         return exit_status::bad_options;
     }
     try {
-        const RunOutcome outcome = run(common.finish(), program);
+        const RunOptions options = common.finish();
+        if (options.drive_notice && program.drive_notice == DriveNotice::told) {
+            std::cerr << program.name << ": " << *options.drive_notice << '\n';
+        }
+        const RunOutcome outcome = run(options, program);
         for (const std::string& line : outcome.error_lines) {
             std::cerr << program.name << ": " << line << '\n';
         }

@@ -13,6 +13,9 @@ class App;
 
 namespace frontend {
 
+// Whether a run without any --drive says on stderr which drives the machine has.
+enum class DriveNotice { silent, told };
+
 struct ProgramDescription {
     std::string name;                           // "setup" / "WENKMENU" (for --help)
     std::string dos_path;                       // e.g. "A:\\SETUP.EXE"
@@ -20,6 +23,7 @@ struct ProgramDescription {
     // After parsing: the DOS command tail, with its leading blank as DOS gives it, no CR.
     std::function<std::string()> command_tail;
     std::function<std::unique_ptr<guest::Program>()> make_program; // after parsing
+    DriveNotice drive_notice = DriveNotice::silent;
 };
 
 // The process exit status: the DOS program's exit code, or one of frontend/exit_status.hpp.

@@ -1,8 +1,29 @@
 #!/usr/bin/env bash
-# Builds every test under the sanitizers and runs them all.
+# Builds every test under the sanitizers and runs them all. The output stays short: a summary
+# when everything passes, the whole log of the step that failed otherwise.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
-cmake --preset sanitize >/dev/null
-cmake --build --preset sanitize -j "$(nproc)"
-ctest --preset sanitize -j "$(nproc)"
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+
+# Runs a step with its output in a log, shown only when the step fails.
+quietly() {
+    local step=$1
+    shift
+    if ! "$@" >"$logs/$step" 2>&1; then
+        cat "$logs/$step"
+        echo "scripts/test.sh: $step failed" >&2
+        exit 1
+    fi
+}
+
+quietly dependencies scripts/install-deps.sh
+quietly configure cmake --preset sanitize
+quietly build cmake --build --preset sanitize -j "$(nproc)"
+if ! ctest --preset sanitize -j "$(nproc)" --output-on-failure >"$logs/tests" 2>&1; then
+    # The tests that passed are left out.
+    grep -v -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed' "$logs/tests"
+    echo "scripts/test.sh: tests failed" >&2
+    exit 1
+fi
+grep -E 'tests passed|Total Test time' "$logs/tests"

@@ -25,6 +25,8 @@ int main(int argc, char** argv) {
             },
         .command_tail = [&] { return exact_tail.value_or(setup::dos_command_tail(words)); },
         .make_program = [] { return setup::make_installer(); },
+        // An installer needs a drive to install onto.
+        .drive_notice = frontend::DriveNotice::told,
     };
     return frontend::main(argc, argv, description);
 }
