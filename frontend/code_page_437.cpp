@@ -64,4 +64,20 @@ std::optional<std::uint8_t> code_of(char32_t character) {
     return std::nullopt;
 }
 
+std::string dos_from_utf8(std::string_view utf8) {
+    std::string bytes;
+    for (const PlacedCharacter& placed : placed_characters(utf8)) {
+        if (placed.code < first_upper_code) {
+            bytes.push_back(char(placed.code));
+            continue;
+        }
+        const auto code = code_of(placed.code);
+        if (!code) {
+            throw NoDosGlyph{placed.code, placed.line, placed.column};
+        }
+        bytes.push_back(char(*code));
+    }
+    return bytes;
+}
+
 } // namespace frontend

@@ -22,4 +22,14 @@ std::optional<std::uint8_t> code_of(char32_t character);
 // their glyphs.
 std::string utf8_from_dos(std::string_view bytes);
 
+// A character of a UTF-8 text that code page 437 has no glyph for.
+struct NoDosGlyph {
+    char32_t character;
+    int line;
+    int column;
+};
+// UTF-8 text (a script written in an editor of today) in code page 437: ASCII as it is, anything
+// else by its glyph. Throws NoDosGlyph, or NotUtf8 (frontend/utf8.hpp).
+std::string dos_from_utf8(std::string_view utf8);
+
 } // namespace frontend

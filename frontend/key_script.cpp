@@ -20,47 +20,7 @@ constexpr char32_t closing = U'>';
 constexpr char32_t first_upper_code = 0x80;
 constexpr int largest_pixel = 32767;
 
-struct Character {
-    char32_t code;
-    int line;
-    int column;
-};
-
-// UTF-8 into characters that know where they stand.
-class Decoder {
-  public:
-    explicit Decoder(std::string_view text) : text_(text) {}
-
-    std::vector<Character> characters() {
-        std::vector<Character> result;
-        while (at_ < text_.size()) {
-            const char32_t code = next();
-            result.push_back({code, line_, column_});
-            if (code == line_feed) {
-                ++line_;
-                column_ = 1;
-            } else {
-                ++column_;
-            }
-        }
-        return result;
-    }
-
-  private:
-    char32_t next() {
-        const auto decoded = decode_utf8(text_.substr(at_));
-        if (!decoded) {
-            throw KeyScriptError(line_, column_, "not UTF-8 text");
-        }
-        at_ += decoded->length;
-        return decoded->character;
-    }
-
-    std::string_view text_;
-    std::size_t at_ = 0;
-    int line_ = 1;
-    int column_ = 1;
-};
+using Character = PlacedCharacter;
 
 std::string lower_ascii(std::u32string_view text) {
     std::string result;
@@ -330,7 +290,11 @@ KeyScriptError::KeyScriptError(int line, int column, const std::string& message)
       line_(line), column_(column) {}
 
 std::vector<ScriptItem> parse_key_script(std::string_view text) {
-    return Parser(Decoder(text).characters()).items();
+    try {
+        return Parser(placed_characters(text)).items();
+    } catch (const NotUtf8& fault) {
+        throw KeyScriptError(fault.line, fault.column, "not UTF-8 text");
+    }
 }
 
 } // namespace frontend

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace frontend {
 
@@ -16,5 +17,19 @@ struct DecodedCharacter {
 };
 // The character that `text` starts with; nothing when those bytes are not UTF-8.
 std::optional<DecodedCharacter> decode_utf8(std::string_view text);
+
+// A character of a text file and where it stands, line and column from 1.
+struct PlacedCharacter {
+    char32_t code;
+    int line;
+    int column;
+};
+// Where a text stops being UTF-8.
+struct NotUtf8 {
+    int line;
+    int column;
+};
+// Every character of the text; throws NotUtf8.
+std::vector<PlacedCharacter> placed_characters(std::string_view text);
 
 } // namespace frontend

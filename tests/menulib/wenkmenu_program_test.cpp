@@ -60,12 +60,30 @@ INSTANTIATE_TEST_SUITE_P(
                    "        28",
                    25},
         ScriptCase{"an error ends the program", "? MAXROW(\n", {}, 1, "Error", 25},
+        // A script is UTF-8, turned into code page 437; --cp437 takes its bytes as they are.
+        ScriptCase{"a UTF-8 script", "? 'café ░▒▓', LEN('é')\n", {}, 0, "café ░▒▓          1", 25},
+        ScriptCase{"a code page 437 script",
+                   "? 'caf\x82', LEN('\x82')\n",
+                   {"--cp437"},
+                   0,
+                   "café          1",
+                   25},
         ScriptCase{"retrace writes on a snowy CGA",
                    "? 'snow'\nSETMODE(3)\n?? 'free'\n",
                    {"--adapter", "cga", "--snow-free"},
                    0,
                    "free",
                    25}));
+
+TEST_F(WenkmenuProgram, AScriptCharacterThatCodePage437LacksIsRefusedWithItsPlace) {
+    const Outcome outcome = run("? 1\n? 'ok ŋ'\n", {});
+    EXPECT_EQ(outcome.status, 64);
+    EXPECT_NE(outcome.errors.find("line 2, column 7: ŋ (U+014B) is not in code page 437"),
+              std::string::npos)
+        << outcome.errors;
+    EXPECT_NE(outcome.errors.find("--cp437"), std::string::npos);
+    EXPECT_EQ(run("? '\xFF'\n", {}).status, 64) << "not UTF-8";
+}
 
 // The error is on the screen and, for whoever started the program, on stderr.
 TEST_F(WenkmenuProgram, ARunTimeErrorIsAlsoWrittenToStderr) {
