@@ -33,4 +33,14 @@ const Function* SymbolTable::lookup(std::string_view name) const {
     return found == entries_.end() ? nullptr : &found->second.function;
 }
 
+std::vector<std::string> SymbolTable::names(Binding binding) const {
+    std::vector<std::string> bound;
+    for (const auto& [name, entry] : entries_) {
+        if (entry.binding == binding) {
+            bound.push_back(name);
+        }
+    }
+    return bound;
+}
+
 } // namespace runtime

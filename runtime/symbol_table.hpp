@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace runtime {
 
@@ -29,6 +30,9 @@ class SymbolTable {
               std::string_view family = "library");
     // Null when nothing is bound to the name.
     const Function* lookup(std::string_view name) const;
+    // The names bound as `binding`, in alphabetical order (a built-in that a library function
+    // hides is not among them).
+    std::vector<std::string> names(Binding binding) const;
 
   private:
     struct Entry {

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Builds the programs and runs the installer in this terminal on sample suite disks that the
-# build makes itself. Drive C: is the folder demo/drive-c; the disk in drive A: is changed from
+# Builds every program (setup, WENKMENU and the tools) and runs the installer in this terminal
+# on sample suite disks that the build makes itself. Drive C: is the folder demo/drive-c; the disk in drive A: is changed from
 # the overlay (Ctrl-]). Extra arguments go to setup.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)" --target setup make-sample-disks
+cmake --build --preset default -j "$(nproc)" --target setup WENKMENU make-sample-disks \
+    script-functions
 demo=demo
 build/make-sample-disks "$demo/disks"
 mkdir -p "$demo/drive-c"

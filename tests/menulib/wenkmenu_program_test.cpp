@@ -85,6 +85,17 @@ TEST_F(WenkmenuProgram, AScriptCharacterThatCodePage437LacksIsRefusedWithItsPlac
     EXPECT_EQ(run("? '\xFF'\n", {}).status, 64) << "not UTF-8";
 }
 
+// The README's example runs to its end.
+TEST_F(WenkmenuProgram, TheExampleScriptRuns) {
+    std::ifstream example(std::string(WENK_SOURCE_DIR) + "/examples/hello.prg", std::ios::binary);
+    ASSERT_TRUE(example) << "examples/hello.prg is missing";
+    const std::string script{std::istreambuf_iterator<char>(example), {}};
+    // The start-up of the video state reads keys typed ahead: the second key comes later.
+    const Outcome outcome = run(script, {"--keys", "a<idle:2>b"});
+    EXPECT_EQ(outcome.status, 0) << outcome.errors;
+    EXPECT_TRUE(shows(outcome, "You pressed the key with code         98"));
+}
+
 // The error is on the screen and, for whoever started the program, on stderr.
 TEST_F(WenkmenuProgram, ARunTimeErrorIsAlsoWrittenToStderr) {
     const Outcome outcome = run("? 'before'\n? x\n", {});
