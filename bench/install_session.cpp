@@ -115,22 +115,33 @@ class Suite {
     bench::TempFolder folder_{"install-bench-disks"};
 };
 
+// How the disks take their time in a session.
+enum class DiskTime { period, fast };
+
 std::vector<std::string> session_command(const bench::fs::path& setup, const Suite& suite,
-                                         const bench::fs::path& target, std::string keys) {
-    return {setup.string(),   "--headless",
-            "--max-ticks",    max_ticks,
-            "--drive",        "A=" + suite.folder(suite.disks().front()).string(),
-            "--drive",        "C=" + target.string(),
-            "--keys",         std::move(keys),
-            target_drive_word};
+                                         const bench::fs::path& target, std::string keys,
+                                         DiskTime disk_time) {
+    std::vector<std::string> command = {
+        setup.string(),   "--headless",
+        "--max-ticks",    max_ticks,
+        "--drive",        "A=" + suite.folder(suite.disks().front()).string(),
+        "--drive",        "C=" + target.string(),
+        "--keys",         std::move(keys),
+        target_drive_word};
+    if (disk_time == DiskTime::fast) {
+        command.insert(command.begin() + 1, "--fast-disks");
+    }
+    return command;
 }
 
 // Runs the session each iteration into an empty C:, and checks once that it installed at least
 // what the extractor unpacks.
 void whole_session(benchmark::State& state, const bench::fs::path& setup, const Suite& suite,
-                   std::string keys, std::uintmax_t least_output) {
+                   std::string keys, std::uintmax_t least_output,
+                   DiskTime disk_time = DiskTime::period) {
     const bench::TempFolder target("install-bench-c");
-    const std::vector<std::string> command = session_command(setup, suite, target.path(), keys);
+    const std::vector<std::string> command =
+        session_command(setup, suite, target.path(), keys, disk_time);
     for (auto _ : state) {
         state.PauseTiming();
         bench::empty_folder(target.path());
@@ -225,6 +236,13 @@ int run(int argc, char** argv) {
             }))
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
+        // The drives' and the unpacker's time is computed: it should cost next to no host time.
+        benchmark::RegisterBenchmark(
+            "SessionFastDisks", bench::reporting_failures([&, unpacked](benchmark::State& state) {
+                whole_session(state, setup, suite, suite.keys(), unpacked, DiskTime::fast);
+            }))
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
         benchmark::RegisterBenchmark("ExtractorAlone",
                                      bench::reporting_failures([&](benchmark::State& state) {
                                          extractor_alone(state, suite);
@@ -249,6 +267,8 @@ int run(int argc, char** argv) {
         {"session vs extractor alone", "Session", "ExtractorAlone", Goal::ratio_at_most, 1.3},
         {"session vs archives through the shell", "Session", "ThroughTheShell", Goal::ratio_at_most,
          1.3},
+        {"session vs the same with --fast-disks", "Session", "SessionFastDisks",
+         Goal::ratio_at_most, 1.1},
         {"session installing nothing", "SessionInstallingNothing", ""},
     };
     return bench::run_and_compare(argc, argv, register_benchmarks, comparisons);

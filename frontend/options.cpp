@@ -414,6 +414,10 @@ void CommonOptions::add_dos_options(CLI::App& app) {
         ->type_name("NAME")
         ->allow_extra_args(false)
         ->group(group);
+    app.add_flag("--fast-disks", parsed_.machine.fast_disks,
+                 "Disks and archives without the time of the period (by default a floppy moves "
+                 "about 45 KB/s, a fixed disk 1 MB/s, and unpacking takes the processor's time)")
+        ->group(group);
     app.add_option("--printer", parsed_.machine.printer_file, "File that printer output goes to")
         ->type_name("FILE")
         ->group(group);

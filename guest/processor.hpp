@@ -71,6 +71,10 @@ class Processor {
     // inside them as they fall due.
     void run_ascii_adjust_loop(std::uint32_t passes, std::uint32_t adjusts_per_pass);
     void run_counting_loop(std::uint32_t passes);
+    // A stretch of the program's own computation that the emulation does not follow instruction
+    // by instruction (an unpacker's inner loop): it takes `cycles`, interrupts delivered as they
+    // fall due.
+    void run_computation(std::uint64_t cycles);
 
     // JMP FAR FFFF:0000.
     [[noreturn]] void jump_to_reset();

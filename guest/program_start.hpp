@@ -63,4 +63,26 @@ inline std::optional<std::string> environment_value(Processor& cpu, std::uint16_
     return std::nullopt;
 }
 
+// The program's own path, which DOS (from 3.0) puts after the environment's strings, the empty
+// one that ends them and a word count; empty when there is none.
+inline std::string own_program_path(Processor& cpu, std::uint16_t psp_segment) {
+    constexpr std::uint16_t string_count_bytes = 2;
+    constexpr std::size_t longest_path = 128;
+    const std::uint16_t segment = cpu.peek16(psp_segment, psp::environment_segment);
+    std::uint16_t offset = 0;
+    while (offset < environment_limit) {
+        const std::string entry =
+            cpu.read_asciiz(FarPtr{segment, offset}, environment_limit - offset);
+        offset = std::uint16_t(offset + entry.size() + 1);
+        if (entry.empty()) {
+            break;
+        }
+    }
+    if (offset >= environment_limit - string_count_bytes) {
+        return {};
+    }
+    return cpu.read_asciiz(FarPtr{segment, std::uint16_t(offset + string_count_bytes)},
+                           longest_path);
+}
+
 } // namespace guest

@@ -157,6 +157,7 @@ class Extractor {
                 continue;
             }
             take(entry);
+            sink_.archive_read(std::uint64_t(archive_filter_bytes(reader_, -1)));
             if (broken_) {
                 sink_.say("Archive damaged: nothing more can be unpacked");
                 break;

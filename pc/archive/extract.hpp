@@ -73,6 +73,8 @@ class ExtractionSink {
     virtual ~ExtractionSink() = default;
     // Shows one line of console output (no line end in the text).
     virtual void say(std::string_view line) = 0;
+    // The unpacking has read this many bytes of the archive so far.
+    virtual void archive_read(std::uint64_t bytes) { (void)bytes; }
     // Shows the line of a file that could not be written; a sink may also keep it elsewhere.
     virtual void report_failure(std::string_view line) { say(line); }
     // Whether a file or folder of that name exists.

@@ -10,9 +10,12 @@
 
 namespace pc::archive {
 
+// The archive is read from the program's own file through DOS as the unpacking goes, and each
+// byte written costs the unpacker's cycles, so that an install takes the time it took.
 class ModuleArchiveProgram : public guest::Program {
   public:
-    explicit ModuleArchiveProgram(HostArchiveFile host_file) : host_file_(std::move(host_file)) {}
+    ModuleArchiveProgram(HostArchiveFile host_file, std::uint32_t cycles_per_output_byte)
+        : host_file_(std::move(host_file)), cycles_per_output_byte_(cycles_per_output_byte) {}
     std::uint8_t run(guest::ProgramContext& context) override;
 
     // Exit codes, as self-extractors of the time gave them.
@@ -22,6 +25,7 @@ class ModuleArchiveProgram : public guest::Program {
 
   private:
     HostArchiveFile host_file_;
+    std::uint32_t cycles_per_output_byte_;
 };
 
 } // namespace pc::archive

@@ -36,7 +36,11 @@ Machine::Machine(MachineConfig config)
         expanded_memory_ = std::make_unique<ExpandedMemory>(board_);
     }
     dos_ = std::make_unique<Dos>(board_);
-    dos_->set_program_loader(load_program_file);
+    const std::uint32_t unpacking_cost =
+        config_.fast_disks ? 0 : unpacking_cycles_per_byte(config_.processor);
+    dos_->set_program_loader([unpacking_cost](const LoadRequest& request) {
+        return load_program_file(request, unpacking_cost);
+    });
 }
 
 Machine::~Machine() = default;

@@ -58,6 +58,8 @@ struct MachineConfig {
     CalendarDate date;
     TimeOfDay time;
     std::optional<std::uint64_t> max_ticks;
+    // Disks without the time of the period's drives, and archives unpacking in no time.
+    bool fast_disks = false;
 
     // DOS
     std::vector<DriveSpec> drives;

@@ -18,12 +18,14 @@ std::string file_name(std::string_view dos_path) {
 }
 } // namespace
 
-std::unique_ptr<Program> load_program_file(const LoadRequest& request) {
+std::unique_ptr<Program> load_program_file(const LoadRequest& request,
+                                           std::uint32_t unpacking_cycles_per_byte) {
     if (file_name(request.dos_path) == command_interpreter_name) {
         return std::make_unique<CommandInterpreter>();
     }
     if (request.host_path && archive::is_module_archive(request.image)) {
-        return std::make_unique<archive::ModuleArchiveProgram>(*request.host_path);
+        return std::make_unique<archive::ModuleArchiveProgram>(*request.host_path,
+                                                               unpacking_cycles_per_byte);
     }
     return std::make_unique<UnrunnableProgram>(request.dos_path);
 }

@@ -6,6 +6,8 @@
 
 namespace pc {
 
-std::unique_ptr<Program> load_program_file(const LoadRequest& request);
+// `unpacking_cycles_per_byte`: what a module archive's unpacker spends on each byte it writes.
+std::unique_ptr<Program> load_program_file(const LoadRequest& request,
+                                           std::uint32_t unpacking_cycles_per_byte);
 
 } // namespace pc

@@ -289,6 +289,10 @@ void Processor::run_counting_loop(std::uint32_t passes) {
     cpu.spend_long(std::uint64_t(cpu.costs_.counting_loop_pass) * passes);
 }
 
+void Processor::run_computation(std::uint64_t cycles) {
+    machine_processor(*this).spend_long(cycles);
+}
+
 void Processor::jump_to_reset() {
     pc::Cpu& cpu = machine_processor(*this);
     const bool warm = cpu.memory_.read16(FarPtr{memory_map::bios_data_segment, bda::reset_flag}) ==

@@ -39,4 +39,17 @@ constexpr InstructionCosts costs_of(ProcessorClass processor) {
     return {59, 12, 2, 17, 11, 1400};
 }
 
+// What a module archive's unpacker of the time (a compiled inflate) spends on one byte of
+// output, so that an install takes as long as it did: about 200 cycles on a 386, a 1.44 MB disk
+// of deflated records in about half a minute at 33 MHz, the disk's reading included.
+constexpr std::uint32_t unpacking_cycles_per_byte(ProcessorClass processor) {
+    switch (processor) {
+    case ProcessorClass::i8086: return 480;
+    case ProcessorClass::i80186: return 360;
+    case ProcessorClass::i80286: return 240;
+    case ProcessorClass::i80386: return 200;
+    }
+    return 200;
+}
+
 } // namespace pc

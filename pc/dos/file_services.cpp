@@ -17,6 +17,7 @@ constexpr std::uint8_t highest_sharing_mode = open_mode::deny_none;
 constexpr std::uint16_t creatable_attributes = drives::attribute::changeable;
 constexpr std::uint8_t standard_device_handles = 5;
 constexpr std::uint16_t standard_error_handle = 2;
+constexpr double ns_per_second = 1e9;
 
 // The standard handles (0 to 4) as DOS's first command interpreter has them: CON three times,
 // then AUX and PRN, in system file table entries 0 (AUX), 1 (CON) and 2 (PRN).
@@ -99,7 +100,9 @@ bool names_bare_device(std::string_view text, const drives::DosPath& path) {
 
 } // namespace
 
-FileServices::FileServices(DosContext& context) : context_(context), transfer_(largest_transfer) {}
+FileServices::FileServices(DosContext& context)
+    : context_(context), transfer_(largest_transfer),
+      timed_drives_(!context.board.config.fast_disks) {}
 
 // ---- handles and entries
 
@@ -129,6 +132,39 @@ void FileServices::release(std::uint8_t index) {
     }
     // DOS writes the directory entry when a file that was written is closed.
     closed->body->set_modified(drives::time_of(closed->stamp.value_or(context_.calendar.stamp())));
+    if (closed->drive != nullptr) {
+        wait_for_directory_update(*closed->drive);
+    }
+}
+
+// The drive's time, from its timing model, passes while DOS waits for it. The BIOS waits with
+// interrupts enabled (the disk controller's own interrupt ends the wait), so the timer keeps
+// ticking meanwhile. --fast-disks leaves the drives without time of their own.
+void FileServices::wait_for_drive(std::uint64_t nanoseconds) {
+    Cpu& cpu = context_.cpu;
+    const bool enabled = cpu.interrupts_enabled();
+    cpu.sti();
+    cpu.spend_long(context_.board.clock.cycles_for_seconds(double(nanoseconds) / ns_per_second));
+    if (!enabled) {
+        cpu.cli();
+    }
+}
+
+std::uint64_t FileServices::now_ns() const {
+    return std::uint64_t(context_.board.clock.seconds() * ns_per_second);
+}
+
+void FileServices::wait_for_transfer(OpenFile& file, std::uint64_t position, std::uint64_t bytes) {
+    if (timed_drives_ && bytes > 0) {
+        wait_for_drive(
+            file.drive->timing().transfer_ns(now_ns(), file.body.get(), position, bytes));
+    }
+}
+
+void FileServices::wait_for_directory_update(drives::Drive& drive) {
+    if (timed_drives_) {
+        wait_for_drive(drive.timing().directory_update_ns(now_ns()));
+    }
 }
 
 std::optional<OpenFile> FileServices::make_device_entry(CharacterDevice device, std::uint8_t mode,
@@ -326,6 +362,7 @@ Expected<std::uint16_t> FileServices::create_at(const Location& location, std::u
     file.name = location.path.text();
     file.written = true;
     ++context_.state.disk_changes;
+    wait_for_directory_update(drive);
     return install(std::move(file));
 }
 
@@ -411,7 +448,9 @@ std::uint16_t FileServices::read_file_data(OpenFile& file, FarPtr buffer, std::u
         file.position += count;
         return count;
     }
+    const std::uint64_t fetched_before = file.body->fetched_bytes();
     const auto got = file.body->read(file.position, std::span(transfer_.data(), count));
+    wait_for_transfer(file, file.position, file.body->fetched_bytes() - fetched_before);
     context_.memory.write_block(buffer, std::span(transfer_.data(), got.count));
     file.position += std::uint32_t(got.count);
     return std::uint16_t(got.count);
@@ -520,6 +559,7 @@ Expected<std::uint16_t> FileServices::write_file_data(OpenFile& file, FarPtr buf
     if (new_size > old_size) {
         drive.grew(new_size - old_size);
     }
+    wait_for_transfer(file, file.position, put.count);
     file.position += std::uint32_t(put.count);
     file.written = true;
     ++context_.state.disk_changes;

@@ -60,6 +60,11 @@ class FileServices {
     Expected<std::uint16_t> write_file_data(OpenFile& file, FarPtr buffer, std::uint16_t count);
     Expected<std::uint16_t> write_device(OpenFile& file, FarPtr buffer, std::uint16_t count);
     void tell_error_output(std::uint16_t count);
+    // The time the drive's timing model gives what DOS moves.
+    void wait_for_transfer(OpenFile& file, std::uint64_t position, std::uint64_t bytes);
+    void wait_for_directory_update(drives::Drive& drive);
+    void wait_for_drive(std::uint64_t nanoseconds);
+    std::uint64_t now_ns() const;
     Expected<std::uint16_t> set_length(OpenFile& file);
     DiskAccess require_file_disk(const OpenFile& file, Operation operation);
     std::uint16_t device_information(const OpenFile& file) const;
@@ -68,6 +73,7 @@ class FileServices {
 
     DosContext& context_;
     std::vector<std::uint8_t> transfer_;
+    bool timed_drives_;
 };
 
 } // namespace pc::dos

@@ -46,9 +46,10 @@ std::uint64_t diskette_clusters_used(const std::filesystem::path& root) {
 }
 } // namespace
 
-Drive::Drive(char letter, MediaKind kind) : letter_(letter), kind_(kind) {}
+Drive::Drive(char letter, MediaKind kind) : letter_(letter), kind_(kind), timing_(kind) {}
 
 void Drive::insert(const DriveSpec& disk) {
+    timing_.disk_changed();
     if (!disk.host_folder) {
         eject();
         return;

@@ -6,6 +6,7 @@
 #include "pc/board/machine_config.hpp"
 #include "pc/drives/disk_geometry.hpp"
 #include "pc/drives/dos_time.hpp"
+#include "pc/drives/drive_timing.hpp"
 #include "pc/drives/host_tree.hpp"
 
 #include <map>
@@ -56,6 +57,8 @@ class Drive {
     // DOS's drive number, 0 for A:.
     std::uint8_t index() const { return std::uint8_t(letter_ - 'A'); }
     MediaKind kind() const { return kind_; }
+    // How long the drive takes for what DOS moves.
+    DriveTiming& timing() { return timing_; }
 
     // Puts a disk in (a description without a folder takes it out). Throws std::invalid_argument
     // for a folder that does not exist or a current folder that is not on the disk.
@@ -118,6 +121,7 @@ class Drive {
 
     char letter_;
     MediaKind kind_;
+    DriveTiming timing_;
     std::unique_ptr<Disk> disk_;
     std::string current_folder_ = "\\";
     std::vector<VirtualFile> root_files_;

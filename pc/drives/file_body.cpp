@@ -52,6 +52,7 @@ bool HostFile::fill_window(std::uint64_t position) {
         }
         window_length_ += std::size_t(got);
     }
+    fetched(window_length_);
     hold_window();
     return true;
 }

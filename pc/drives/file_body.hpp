@@ -41,13 +41,19 @@ class FileBody {
         return held_.subspan(offset, count);
     }
 
+    // Bytes taken from the host so far, as DOS reads sectors off the disk into its buffers; what
+    // a later read finds in memory cost no transfer.
+    std::uint64_t fetched_bytes() const { return fetched_; }
+
   protected:
     void hold(std::uint64_t start, std::span<const std::uint8_t> bytes) {
         held_start_ = start;
         held_ = bytes;
     }
+    void fetched(std::size_t bytes) { fetched_ += bytes; }
 
   private:
+    std::uint64_t fetched_ = 0;
     std::uint64_t held_start_ = 0;
     std::span<const std::uint8_t> held_;
 };

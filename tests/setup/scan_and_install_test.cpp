@@ -307,5 +307,60 @@ TEST_F(SetupFixture, CommandInterpreterMissingFromTheDiskEndsTheInstaller) {
     EXPECT_EQ(last->text(20, 5, 18), "Found A:WENKIE.EXE");
 }
 
+// Timer ticks from the start of the program at `dos_path` to its end, in the trace.
+double ticks_running(const Trace& trace, std::string_view dos_path) {
+    std::optional<double> start;
+    int depth = 0;
+    for (const nlohmann::json& line : trace.lines) {
+        if (line.at("type") == "exec") {
+            if (!start && line.at("program") == dos_path) {
+                start = line.at("t").get<double>();
+                depth = 0;
+            }
+            ++depth;
+        } else if (line.at("type") == "exit" && start && --depth == 0) {
+            return line.at("t").get<double>() - *start;
+        }
+    }
+    return -1;
+}
+
+// The menu disk's first archive, read from the diskette and unpacked at the period's pace;
+// --fast-disks gives the time it took before disks had a time of their own.
+TEST_F(SetupFixture, AnInstallTakesEmulatedSecondsAndFarFewerWithFastDisks) {
+    const RunResult timed = scan_once(installer_with_disk(sample_disk("menu")));
+    const RunResult fast = scan_once(installer_with_disk(sample_disk("menu")).flag("--fast-disks"));
+    ASSERT_EQ(timed.status, 0);
+    ASSERT_EQ(fast.status, 0);
+    const double timed_ticks = ticks_running(timed.trace, "A:\\WENKME.EXE");
+    const double fast_ticks = ticks_running(fast.trace, "A:\\WENKME.EXE");
+    EXPECT_GT(timed_ticks, 9.0) << "half a second";
+    EXPECT_GE(fast_ticks, 0.0);
+    EXPECT_LT(fast_ticks, 0.5);
+}
+
+// A file the archive could not write is on the screen among the other lines, and listed on
+// stderr at the end with the archive that could not write it.
+TEST_F(SetupFixture, FilesAnArchiveCouldNotWriteAreListedOnStderr) {
+    const fs::path target = drive_c / "WENKINV";
+    fs::create_directories(target);
+    write_file(target / "WENKINV.EXE", "old");
+    // Read-only, and in a read-only folder: as root only the file's own mode refuses.
+    fs::permissions(target / "WENKINV.EXE", fs::perms::owner_read);
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_exec);
+    const RunResult result = installer_with_disk(sample_disk("inventory"))
+                                 .tail_words({"c"})
+                                 .keys(to_first_scan() + "a<Esc>")
+                                 .run();
+    fs::permissions(target, fs::perms::owner_all);
+    fs::permissions(target / "WENKINV.EXE", fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.errors.find(
+                  "setup: A:\\WENKIE.EXE: Failed: WENKINV.EXE (cannot create, DOS error 5)\n"),
+              std::string::npos)
+        << result.errors;
+    EXPECT_TRUE(result.trace.first_screen_with("Failed: WENKINV.EXE"));
+}
+
 } // namespace
 } // namespace setup_test

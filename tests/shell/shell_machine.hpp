@@ -32,6 +32,7 @@ class ShellTest : public ::testing::Test {
             c.free_bytes = c_free_bytes;
             config.drives.push_back(c);
             config.current_drive = 'C';
+            config.fast_disks = fast_disks;
             machine_ = std::make_unique<pc::Machine>(config);
         }
         return *machine_;
@@ -66,6 +67,7 @@ class ShellTest : public ::testing::Test {
     void forget_machine() { machine_.reset(); }
 
     TempFolder host;
+    bool fast_disks = false; // for the machine built next
 
   private:
     std::unique_ptr<pc::Machine> machine_;
