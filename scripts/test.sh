@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds every test under the sanitizers and runs them all. The output stays short: a summary
-# when everything passes, the whole log of the step that failed otherwise.
+# Builds every test under the sanitizers and runs them all, then builds the Debian package and
+# checks that it installs and that both programs start from it. The output stays short: a
+# summary when everything passes, the whole log of the step that failed otherwise.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 logs=$(mktemp -d)
@@ -27,3 +28,5 @@ if ! ctest --preset sanitize -j "$(nproc)" --output-on-failure >"$logs/tests" 2>
     exit 1
 fi
 grep -E 'tests passed|Total Test time' "$logs/tests"
+quietly package scripts/package-test.sh
+tail -n 1 "$logs/package"
