@@ -16,7 +16,7 @@ fail() {
     exit 1
 }
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DWENK_BENCH=OFF -DCMAKE_INSTALL_PREFIX=/usr
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DWENK_BENCH=OFF
 cmake --build "$build" -j "$(nproc)" --target setup WENKMENU man-pages
 
 # cmake --install puts the programs and the manual pages in place.
