@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the terminal need, if any is missing.
 set -euo pipefail
-packages=(build-essential cmake pkg-config libarchive-dev libncurses-dev libcli11-dev
+packages=(build-essential cmake pkg-config libarchive-dev zlib1g-dev libncurses-dev libcli11-dev
           nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev unzip libarchive-tools
           tmux console-data zlib1g-dev libpng-dev libsdl2-dev
           libasound2-dev help2man)

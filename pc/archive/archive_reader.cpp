@@ -27,4 +27,16 @@ ArchiveReader new_module_archive_reader() {
     return reader;
 }
 
+ArchiveReader new_zip_archive_reader() {
+    ArchiveReader reader(archive_read_new());
+    if (reader) {
+        archive_read_support_format_zip_seekable(reader.get());
+    }
+    return reader;
+}
+
+ArchiveReader new_archive_reader_for(bool has_zip_directory) {
+    return has_zip_directory ? new_zip_archive_reader() : new_module_archive_reader();
+}
+
 } // namespace pc::archive

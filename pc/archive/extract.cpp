@@ -5,6 +5,7 @@
 #include "pc/archive/entry_stream.hpp"
 #include "pc/archive/unzip_batch.hpp"
 #include "pc/archive/unzip_entry.hpp"
+#include "pc/archive/zip_directory.hpp"
 
 #include <archive_entry.h>
 #include <cstring>
@@ -127,13 +128,10 @@ class Extractor {
     const ExtractResult& result() const { return result_; }
 
     void run() {
-        reader_ = reader_owner_.get();
-        if (reader_ == nullptr) {
-            sink_.say("Cannot unpack the archive: out of memory");
-            return;
-        }
-        if (archive_read_open_filename(reader_, archive_file_.c_str(), chunk_size) != ARCHIVE_OK) {
-            sink_.say("Cannot unpack the archive: " + libarchive_error());
+        // A ZIP is opened by its central directory alone; should that reader refuse it, every
+        // format is asked as for any other archive.
+        const bool zip = read_zip_directory(archive_file_).has_value();
+        if (!(zip && open(true)) && !open(false)) {
             return;
         }
         result_.opened = true;
@@ -167,6 +165,24 @@ class Extractor {
 
   private:
     enum class Claim { folder, file };
+
+    /// Opens the archive with the ZIP reader or the one for every format; false: it cannot be
+    /// opened (reported when every format was asked).
+    bool open(bool as_zip) {
+        reader_owner_ = new_archive_reader_for(as_zip);
+        reader_ = reader_owner_.get();
+        if (reader_ == nullptr) {
+            sink_.say("Cannot unpack the archive: out of memory");
+            return false;
+        }
+        if (archive_read_open_filename(reader_, archive_file_.c_str(), chunk_size) != ARCHIVE_OK) {
+            if (!as_zip) {
+                sink_.say("Cannot unpack the archive: " + libarchive_error());
+            }
+            return false;
+        }
+        return true;
+    }
 
     std::string libarchive_error() const {
         const char* message = archive_error_string(reader_);
@@ -416,7 +432,7 @@ class Extractor {
     ExtractionSink& sink_;
     Overwrite overwrite_;
     std::vector<std::uint8_t> buffer_;
-    ArchiveReader reader_owner_ = new_module_archive_reader();
+    ArchiveReader reader_owner_;
     struct archive* reader_ = nullptr;
     std::map<std::string, Claim> claims_;   // DOS paths taken by earlier entries
     std::uint64_t written_ = 0;             // bytes written for the whole archive
@@ -444,8 +460,10 @@ ExtractResult extract(const HostArchiveFile& host_archive_file, ExtractionSink& 
     return extractor.result();
 }
 
-bool is_module_archive(std::span<const std::uint8_t> program_file) {
-    ArchiveReader reader = new_module_archive_reader();
+namespace {
+
+bool opens_as_archive(std::span<const std::uint8_t> program_file, bool as_zip) {
+    ArchiveReader reader = new_archive_reader_for(as_zip);
     // Handed over in the chunks extract() reads, so that the format bidders look as far as they
     // do there: given the whole program at once, those that search a self-extractor's stub for
     // their signature scan all of it, which costs more than unpacking a floppy's archive.
@@ -456,6 +474,13 @@ bool is_module_archive(std::span<const std::uint8_t> program_file) {
     struct archive_entry* entry = nullptr;
     const int status = archive_read_next_header(reader.get(), &entry);
     return status == ARCHIVE_OK || status == ARCHIVE_WARN;
+}
+
+} // namespace
+
+bool is_module_archive(std::span<const std::uint8_t> program_file) {
+    return (read_zip_directory(program_file) && opens_as_archive(program_file, true)) ||
+           opens_as_archive(program_file, false);
 }
 
 } // namespace pc::archive

@@ -1,7 +1,9 @@
 #include "pc/archive/zip_directory.hpp"
 
-#include <array>
+#include <algorithm>
+#include <cstring>
 #include <fstream>
+#include <zlib.h>
 
 namespace pc::archive {
 namespace {
@@ -25,12 +27,46 @@ std::uint32_t get32(std::span<const std::uint8_t> bytes, std::size_t at) {
     return get16(bytes, at) | (static_cast<std::uint32_t>(get16(bytes, at + 2)) << 16);
 }
 
-bool read_at(std::ifstream& in, std::uint64_t offset, std::vector<std::uint8_t>& out) {
-    in.clear();
-    in.seekg(static_cast<std::streamoff>(offset));
-    in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(out.size()));
-    return static_cast<std::size_t>(in.gcount()) == out.size();
-}
+/// Where the ZIP's bytes are read from: a host file or a program image already in memory.
+class ZipBytes {
+  public:
+    virtual ~ZipBytes() = default;
+    virtual std::uint64_t size() const = 0;
+    /// Fills `out` from `offset`; false if the bytes are not all there.
+    virtual bool read_at(std::uint64_t offset, std::vector<std::uint8_t>& out) = 0;
+};
+
+class FileBytes final : public ZipBytes {
+  public:
+    FileBytes(std::ifstream& in, std::uint64_t size) : in_(in), size_(size) {}
+    std::uint64_t size() const override { return size_; }
+    bool read_at(std::uint64_t offset, std::vector<std::uint8_t>& out) override {
+        in_.clear();
+        in_.seekg(static_cast<std::streamoff>(offset));
+        in_.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(out.size()));
+        return static_cast<std::size_t>(in_.gcount()) == out.size();
+    }
+
+  private:
+    std::ifstream& in_;
+    std::uint64_t size_;
+};
+
+class MemoryBytes final : public ZipBytes {
+  public:
+    explicit MemoryBytes(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    std::uint64_t size() const override { return bytes_.size(); }
+    bool read_at(std::uint64_t offset, std::vector<std::uint8_t>& out) override {
+        if (offset > bytes_.size() || bytes_.size() - offset < out.size()) {
+            return false;
+        }
+        std::memcpy(out.data(), bytes_.data() + offset, out.size());
+        return true;
+    }
+
+  private:
+    std::span<const std::uint8_t> bytes_;
+};
 
 // Parses `count` central directory headers; nullopt if they do not all fit.
 std::optional<std::vector<ZipDirectoryEntry>> parse(std::span<const std::uint8_t> directory,
@@ -64,20 +100,16 @@ std::optional<std::vector<ZipDirectoryEntry>> parse(std::span<const std::uint8_t
     return entries;
 }
 
-} // namespace
-
-std::optional<std::vector<ZipDirectoryEntry>> read_zip_directory(const HostArchiveFile& zip) {
-    std::ifstream in(zip, std::ios::binary);
-    std::error_code error;
-    const std::uint64_t size = std::filesystem::file_size(zip, error);
-    if (!in || error || size < end_record_size) {
+std::optional<std::vector<ZipDirectoryEntry>> read_directory(ZipBytes& zip) {
+    const std::uint64_t size = zip.size();
+    if (size < end_record_size) {
         return std::nullopt;
     }
     // The end record lies in the last 22 bytes plus at most a 64 KiB comment.
     const std::uint64_t tail_start =
         size > end_record_size + longest_comment ? size - end_record_size - longest_comment : 0;
     std::vector<std::uint8_t> tail(static_cast<std::size_t>(size - tail_start));
-    if (!read_at(in, tail_start, tail)) {
+    if (!zip.read_at(tail_start, tail)) {
         return std::nullopt;
     }
     std::size_t end = tail.size() - end_record_size + 1;
@@ -100,7 +132,7 @@ std::optional<std::vector<ZipDirectoryEntry>> read_zip_directory(const HostArchi
     // start of a ZIP that follows an SFX stub (the directory then ends where the end record
     // begins); unzip tries both in the same way.
     for (const std::uint64_t at : {std::uint64_t{directory_offset}, end_offset - directory_size}) {
-        if (read_at(in, at, directory)) {
+        if (zip.read_at(at, directory)) {
             if (auto entries = parse(directory, count)) {
                 return entries;
             }
@@ -109,23 +141,34 @@ std::optional<std::vector<ZipDirectoryEntry>> read_zip_directory(const HostArchi
     return std::nullopt;
 }
 
-std::uint32_t zip_crc32(std::span<const std::uint8_t> bytes) {
-    static const std::array<std::uint32_t, 256> table = [] {
-        std::array<std::uint32_t, 256> t{};
-        for (std::uint32_t n = 0; n < 256; ++n) {
-            std::uint32_t c = n;
-            for (int k = 0; k < 8; ++k) {
-                c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            }
-            t[n] = c;
-        }
-        return t;
-    }();
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (std::uint8_t byte : bytes) {
-        crc = table[(crc ^ byte) & 0xFF] ^ (crc >> 8);
+} // namespace
+
+std::optional<std::vector<ZipDirectoryEntry>> read_zip_directory(const HostArchiveFile& zip) {
+    std::ifstream in(zip, std::ios::binary);
+    std::error_code error;
+    const std::uint64_t size = std::filesystem::file_size(zip, error);
+    if (!in || error) {
+        return std::nullopt;
     }
-    return crc ^ 0xFFFFFFFFu;
+    FileBytes bytes(in, size);
+    return read_directory(bytes);
+}
+
+std::optional<std::vector<ZipDirectoryEntry>>
+read_zip_directory(std::span<const std::uint8_t> zip) {
+    MemoryBytes bytes(zip);
+    return read_directory(bytes);
+}
+
+std::uint32_t zip_crc32(std::span<const std::uint8_t> bytes) {
+    // zlib's crc32 takes at most a uInt at a time.
+    uLong crc = crc32(0, nullptr, 0);
+    while (!bytes.empty()) {
+        const auto piece = bytes.first(std::min<std::size_t>(bytes.size(), 1u << 30));
+        crc = crc32(crc, piece.data(), static_cast<uInt>(piece.size()));
+        bytes = bytes.subspan(piece.size());
+    }
+    return static_cast<std::uint32_t>(crc);
 }
 
 } // namespace pc::archive

@@ -35,6 +35,8 @@ struct ZipDirectoryEntry {
 // (also behind an SFX stub, with or without adjusted offsets). nullopt when there is no
 // central directory that can be read, or it is a ZIP64 one.
 std::optional<std::vector<ZipDirectoryEntry>> read_zip_directory(const HostArchiveFile& zip);
+/// The same for a ZIP (or a program with one behind its stub) already in memory.
+std::optional<std::vector<ZipDirectoryEntry>> read_zip_directory(std::span<const std::uint8_t> zip);
 
 // CRC-32 as ZIP uses it (ISO 3309 polynomial, reflected).
 std::uint32_t zip_crc32(std::span<const std::uint8_t> bytes);
