@@ -21,6 +21,7 @@ Machine::Machine(MachineConfig config)
     : config_(std::move(config)), clock_(std::uint64_t(config_.mhz) * hz_per_mhz),
       cpu_(memory_, clock_, scheduler_, pic_, ports_, config_.processor),
       board_{config_, memory_, clock_, scheduler_, pic_, ports_, cpu_, events_} {
+    cpu_.skip_polled_waits(config_.skip_polled_waits);
     // The order is the power-on order: the BIOS fills its data area and vectors, then each
     // adapter's BIOS sets its mode, then the drivers load, then DOS.
     system_bios_ = std::make_unique<SystemBios>(board_);

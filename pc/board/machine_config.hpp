@@ -60,6 +60,9 @@ struct MachineConfig {
     std::optional<std::uint64_t> max_ticks;
     // Disks without the time of the period's drives, and archives unpacking in no time.
     bool fast_disks = false;
+    // A wait polling a port that holds its value is passed over to the read that sees it
+    // change; the run is the same either way, only cheaper (off to show that it is).
+    bool skip_polled_waits = true;
 
     // DOS
     std::vector<DriveSpec> drives;

@@ -115,7 +115,36 @@ void Cpu::spend_long(std::uint64_t cycles) {
     }
 }
 
+void Cpu::watch_poll(std::uint16_t port, std::uint8_t value) {
+    const std::uint64_t now = clock_.now();
+    const std::uint64_t interval = now - poll_.cycle;
+    const bool again = poll_.repeats > 0 && port == poll_.port && value == poll_.value;
+    const int repeats = again && interval == poll_.interval ? poll_.repeats + 1 : 1;
+    poll_ = PollRun{port, value, now, interval, repeats};
+    if (repeats >= repeats_before_skipping && skip_polled_waits_) {
+        skip_unchanging_reads();
+    }
+}
+
+void Cpu::skip_unchanging_reads() {
+    const std::uint64_t now = clock_.now();
+    const std::optional<std::uint64_t> changes_at = ports_.steady_before(poll_.port);
+    if (!changes_at || attention_at_ <= now || poll_.interval == 0) {
+        return;
+    }
+    // The reads at now + k x interval before the change see this value again; none of them
+    // may pass the next event, which the loop's own spending would have attended to.
+    const std::uint64_t last_unchanged = std::min(*changes_at, attention_at_) - 1;
+    if (last_unchanged <= now) {
+        return;
+    }
+    const std::uint64_t passed = (last_unchanged - now) / poll_.interval * poll_.interval;
+    clock_.advance(passed);
+    poll_.cycle += passed;
+}
+
 void Cpu::attend() {
+    break_poll();
     scheduler_.run_due(clock_.now());
     deliver_pending_interrupts();
     refresh_attention();
@@ -156,6 +185,7 @@ pc::Cpu& machine_processor(Processor& processor) {
 
 void Processor::interrupt(std::uint8_t number, Registers& registers) {
     pc::Cpu& cpu = machine_processor(*this);
+    cpu.break_poll();
     cpu.spend(cpu.costs_.software_interrupt);
     static_assert(std::endian::native == std::endian::little,
                   "the vector's words are read in one load");
@@ -166,6 +196,7 @@ void Processor::interrupt(std::uint8_t number, Registers& registers) {
 
 void Processor::call_handler(FarPtr address, Registers& registers) {
     pc::Cpu& cpu = machine_processor(*this);
+    cpu.break_poll();
     cpu.spend(cpu.costs_.software_interrupt);
     cpu.invoke(address, registers);
 }
@@ -184,12 +215,14 @@ std::uint16_t Processor::peek16(std::uint16_t segment, std::uint16_t offset) {
 
 void Processor::poke8(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) {
     pc::Cpu& cpu = machine_processor(*this);
+    cpu.break_poll();
     cpu.spend(cpu.costs_.memory_access);
     cpu.memory_.write8(FarPtr{segment, offset}, value);
 }
 
 void Processor::poke16(std::uint16_t segment, std::uint16_t offset, std::uint16_t value) {
     pc::Cpu& cpu = machine_processor(*this);
+    cpu.break_poll();
     cpu.spend(2 * cpu.costs_.memory_access);
     cpu.memory_.write16(FarPtr{segment, offset}, value);
 }
@@ -202,6 +235,7 @@ void Processor::read_block(FarPtr from, std::span<std::uint8_t> into) {
 
 void Processor::write_block(FarPtr to, std::span<const std::uint8_t> from) {
     pc::Cpu& cpu = machine_processor(*this);
+    cpu.break_poll();
     cpu.spend(std::uint64_t(cpu.costs_.memory_access) * from.size());
     cpu.memory_.write_block(to, from);
 }
@@ -215,6 +249,7 @@ std::string Processor::read_asciiz(FarPtr from, std::size_t max_length) {
 
 void Processor::write_asciiz(FarPtr to, std::string_view text) {
     pc::Cpu& cpu = machine_processor(*this);
+    cpu.break_poll();
     cpu.spend(std::uint64_t(cpu.costs_.memory_access) * (text.size() + 1));
     cpu.memory_.write_asciiz(to, text);
 }
@@ -222,17 +257,21 @@ void Processor::write_asciiz(FarPtr to, std::string_view text) {
 std::uint8_t Processor::in8(std::uint16_t port) {
     pc::Cpu& cpu = machine_processor(*this);
     cpu.spend(cpu.costs_.port_access);
-    return cpu.ports_.read(port);
+    const std::uint8_t value = cpu.ports_.read(port);
+    cpu.watch_poll(port, value);
+    return value;
 }
 
 void Processor::out8(std::uint16_t port, std::uint8_t value) {
     pc::Cpu& cpu = machine_processor(*this);
+    cpu.break_poll();
     cpu.spend(cpu.costs_.port_access);
     cpu.ports_.write(port, value);
 }
 
 void Processor::sti() {
     pc::Cpu& cpu = machine_processor(*this);
+    cpu.break_poll();
     interrupts_enabled_ = true;
     cpu.refresh_attention();
     if (cpu.clock_.now() >= cpu.attention_at_) {

@@ -58,6 +58,10 @@ class Cpu final : public guest::Processor {
     Memory& memory() { return memory_; }
     Clock& clock() { return clock_; }
 
+    // Whether a wait that polls an unchanging port is passed over to the read that would see
+    // it change (on by default; off only to compare runs with and without).
+    void skip_polled_waits(bool skip) { skip_polled_waits_ = skip; }
+
   private:
     // The program's view is implemented here, on the processor's own state.
     friend class guest::Processor;
@@ -66,6 +70,10 @@ class Cpu final : public guest::Processor {
     void refresh_attention();
     void deliver_pending_interrupts();
     void release_removed_handlers();
+    void watch_poll(std::uint16_t port, std::uint8_t value);
+    void skip_unchanging_reads();
+    // Anything a program does besides reading the polled port ends the run of reads.
+    void break_poll() { poll_.repeats = 0; }
     // Always inlined into INT and the chained call: every service call runs through it.
     [[gnu::always_inline]] inline void invoke(FarPtr address, Registers& registers);
 
@@ -92,6 +100,21 @@ class Cpu final : public guest::Processor {
     int invocation_depth_ = 0;
     bool delivering_ = false;
     std::uint64_t attention_at_ = 0;
+
+    // A program reading one port again and again, at the same interval, with nothing else in
+    // between: each read that would give the same value again is passed over, its cycles
+    // counted, up to the read that sees the device change or the next event falls due. So the
+    // wait costs a few reads and every later event keeps its cycle.
+    struct PollRun {
+        std::uint16_t port = 0;
+        std::uint8_t value = 0;
+        std::uint64_t cycle = 0;    // of the last read
+        std::uint64_t interval = 0; // between the last two reads
+        int repeats = 0;            // reads of the same value at that interval
+    };
+    static constexpr int repeats_before_skipping = 3;
+    PollRun poll_;
+    bool skip_polled_waits_ = true;
 };
 
 // The machine's processor behind a program's view of it, for the machine's own services and

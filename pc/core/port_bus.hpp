@@ -3,6 +3,7 @@
 // it reads FFh and ignores writes.
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace pc {
 
@@ -11,6 +12,12 @@ class IoDevice {
     virtual ~IoDevice() = default;
     virtual std::uint8_t read_port(std::uint16_t port) = 0;
     virtual void write_port(std::uint16_t port, std::uint8_t value) = 0;
+    // The first cycle at which a read of the port may give another value than a read now, for
+    // a port that changes with time alone; nullopt where the device promises nothing.
+    virtual std::optional<std::uint64_t> steady_before(std::uint16_t port) {
+        (void)port;
+        return std::nullopt;
+    }
 };
 
 class PortBus {
@@ -29,6 +36,10 @@ class PortBus {
     std::uint8_t read(std::uint16_t port) {
         IoDevice* device = devices_[port % decoded_ports];
         return device != nullptr ? device->read_port(port) : open_bus;
+    }
+    std::optional<std::uint64_t> steady_before(std::uint16_t port) {
+        IoDevice* device = devices_[port % decoded_ports];
+        return device != nullptr ? device->steady_before(port) : std::nullopt;
     }
     void write(std::uint16_t port, std::uint8_t value) {
         if (IoDevice* device = devices_[port % decoded_ports]) {

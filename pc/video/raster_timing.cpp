@@ -25,13 +25,24 @@ std::uint64_t RasterBeam::frame() const {
     return frames_before_timing_ + std::uint64_t((now_in_units() - timing_start_) / frame_units);
 }
 
-std::uint8_t RasterBeam::input_status() {
+std::uint64_t RasterBeam::into_current_line() {
     const Wide now = now_in_units();
     // Programs poll this port in tight loops: most reads fall in the line of the last one.
     if (now - line_start_ >= line_units_) {
         move_to_line_of(now);
     }
-    const std::uint64_t into_line = std::uint64_t(now - line_start_);
+    return std::uint64_t(now - line_start_);
+}
+
+std::uint64_t RasterBeam::status_steady_before() {
+    const std::uint64_t into_line = into_current_line();
+    const Wide boundary =
+        line_start_ + (into_line < displayed_units_ ? displayed_units_ : line_units_);
+    return std::uint64_t((boundary + timing_.dot_clock_hz - 1) / timing_.dot_clock_hz);
+}
+
+std::uint8_t RasterBeam::input_status() {
+    const std::uint64_t into_line = into_current_line();
     const bool vertical_blank = line_ >= timing_.displayed_lines;
     const bool horizontal_blank = into_line >= displayed_units_;
     const bool retrace = line_ - timing_.vertical_retrace_start < timing_.vertical_retrace_lines;

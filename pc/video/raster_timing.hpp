@@ -62,6 +62,9 @@ class RasterBeam {
     // Frames begun since power-on, as the adapter's frame counter has them: the cursor and
     // blinking characters take their phase from it. A reprogramming starts a new frame.
     std::uint64_t frame() const;
+    // The first cycle at which those bits may change: the end of the displayed part of the
+    // current line, or of the line.
+    std::uint64_t status_steady_before();
 
   private:
     __extension__ using Wide = unsigned __int128;
@@ -70,6 +73,8 @@ class RasterBeam {
     // meet in whole numbers: one processor cycle is dot_clock_hz units, one dot cpu_hz units.
     Wide now_in_units() const { return Wide(clock_.now()) * timing_.dot_clock_hz; }
     void move_to_line_of(Wide now);
+    // The time since the current line began, the beam moved on to the line of now first.
+    std::uint64_t into_current_line();
 
     const Clock& clock_;
     RasterTiming timing_;

@@ -99,6 +99,14 @@ std::uint8_t VideoAdapter::read_port(std::uint16_t port) {
     }
 }
 
+std::optional<std::uint64_t> VideoAdapter::steady_before(std::uint16_t port) {
+    port %= PortBus::decoded_ports;
+    if (!answers_at(port) || port - crtc_port_ != video_port::input_status_offset) {
+        return std::nullopt;
+    }
+    return beam_.status_steady_before();
+}
+
 void VideoAdapter::write_port(std::uint16_t port, std::uint8_t value) {
     port %= PortBus::decoded_ports;
     if (!answers_at(port)) {
