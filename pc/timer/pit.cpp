@@ -48,7 +48,8 @@ std::uint8_t Pit::read_port(std::uint16_t port) {
         // The control register cannot be read.
         return PortBus::open_bus;
     }
-    return channels_[decoded - pit_port::channel_0].read(now());
+    PitChannel& channel = channels_[decoded - pit_port::channel_0];
+    return channel.read(channel.holds_latch() ? 0 : now());
 }
 
 void Pit::write_port(std::uint16_t port, std::uint8_t value) {

@@ -166,10 +166,10 @@ std::uint16_t PitChannel::value_at(std::uint64_t now) const {
     const Run run = run_at(now);
     const std::uint64_t passed = elapsed(run, now);
     if (mode_ == rate_generator) {
-        return std::uint16_t(run.count - passed % run.count);
+        return std::uint16_t(run.count - phase_of(passed, run.count));
     }
     if (mode_ == square_wave) {
-        const std::uint64_t phase = passed % run.count;
+        const std::uint64_t phase = phase_of(passed, run.count);
         const std::uint64_t high_half = (run.count + 1) / 2;
         const std::uint64_t into_half = phase < high_half ? phase : phase - high_half;
         const std::uint32_t even_count = run.count & ~1u;
@@ -177,6 +177,12 @@ std::uint16_t PitChannel::value_at(std::uint64_t now) const {
     }
     // After the terminal count a one-shot counter goes on down from FFFFh.
     return std::uint16_t(std::uint64_t(run.count) - passed);
+}
+
+std::uint64_t PitChannel::phase_of(std::uint64_t passed, std::uint32_t count) {
+    // The BIOS's count of 65,536, which every tick and tone wait reads, needs no division.
+    const bool power_of_two = (count & (count - 1)) == 0;
+    return power_of_two ? passed & (count - 1) : passed % count;
 }
 
 std::uint64_t PitChannel::periods_at(std::uint64_t now) const {

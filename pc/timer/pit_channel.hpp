@@ -39,6 +39,9 @@ class PitChannel {
     bool write(std::uint8_t value, std::uint64_t now);
     // A byte read from the channel's port.
     std::uint8_t read(std::uint64_t now);
+    // Whether the next read gives a latched status or count, which needs no time: a tone wait
+    // latches and reads the count on every poll.
+    bool holds_latch() const { return latched_status_ || latched_count_; }
     void latch_count(std::uint64_t now);
     void latch_status(std::uint64_t now);
     void set_gate(bool high, std::uint64_t now);
@@ -67,6 +70,8 @@ class PitChannel {
     bool periodic() const;
     bool restarts_on_gate() const;
     Run run_at(std::uint64_t now) const;
+    // Where in its period the count is, `passed` clocks after the period began.
+    static std::uint64_t phase_of(std::uint64_t passed, std::uint32_t count);
     std::uint64_t elapsed(const Run& run, std::uint64_t now) const;
     void load(std::uint32_t count, std::uint64_t now);
     std::uint8_t status_at(std::uint64_t now) const;
