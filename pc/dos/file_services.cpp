@@ -720,11 +720,9 @@ void FileServices::file_time(Registers& registers) {
         return context_.errors.fail(registers, DosError::invalid_handle);
     }
     if (registers.al() == set_time) {
+        // The directory entry takes the time when the file is closed, as DOS writes it then.
         file->stamp = drives::DosStamp{registers.dx, registers.cx};
         file->written = file->kind == DeviceKind::file;
-        if (file->body) {
-            file->body->set_modified(drives::time_of(*file->stamp));
-        }
         return ExtendedError::succeed(registers);
     }
     if (registers.al() != get_time) {

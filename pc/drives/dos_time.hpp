@@ -17,7 +17,8 @@ namespace stamp_field = guest::stamp_field;
 
 // A host time as a stamp; times before 1980 read as 1 January 1980, midnight.
 DosStamp stamp_of(std::time_t when);
-// The host time of a stamp (fields out of range are carried over as the C library does).
+// The host time of a stamp (fields out of range are carried over as the C library does), as
+// mktime gives it but from the zone's rules as loaded once.
 std::time_t time_of(DosStamp stamp);
 
 } // namespace pc::drives
