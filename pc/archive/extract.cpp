@@ -462,8 +462,8 @@ ExtractResult extract(const HostArchiveFile& host_archive_file, ExtractionSink& 
 
 namespace {
 
-bool opens_as_archive(std::span<const std::uint8_t> program_file, bool as_zip) {
-    ArchiveReader reader = new_archive_reader_for(as_zip);
+bool opens_as_archive(std::span<const std::uint8_t> program_file) {
+    ArchiveReader reader = new_module_archive_reader();
     // Handed over in the chunks extract() reads, so that the format bidders look as far as they
     // do there: given the whole program at once, those that search a self-extractor's stub for
     // their signature scan all of it, which costs more than unpacking a floppy's archive.
@@ -479,8 +479,10 @@ bool opens_as_archive(std::span<const std::uint8_t> program_file, bool as_zip) {
 } // namespace
 
 bool is_module_archive(std::span<const std::uint8_t> program_file) {
-    return (read_zip_directory(program_file) && opens_as_archive(program_file, true)) ||
-           opens_as_archive(program_file, false);
+    // A ZIP is known by its central directory alone; libarchive would read every entry's
+    // header for it, and the extractor reads them once more.
+    const auto zip_entries = read_zip_directory(program_file);
+    return (zip_entries && !zip_entries->empty()) || opens_as_archive(program_file);
 }
 
 } // namespace pc::archive
