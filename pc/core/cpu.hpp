@@ -112,7 +112,7 @@ class Cpu final : public guest::Processor {
         std::uint64_t interval = 0; // between the last two reads
         int repeats = 0;            // reads of the same value at that interval
     };
-    static constexpr int repeats_before_skipping = 3;
+    static constexpr int repeats_before_skipping = 2;
     PollRun poll_;
     bool skip_polled_waits_ = true;
 };

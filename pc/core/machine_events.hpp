@@ -61,6 +61,10 @@ class MachineEvents {
     bool wants_dos_calls() const { return dos_call_listeners_ > 0; }
 
     template <typename Member, typename... Args> void notify(Member member, const Args&... args) {
+        // Most runs have no observer: the polls that notify on every call then cost one test.
+        if (observers_.empty()) [[likely]] {
+            return;
+        }
         for (MachineObserver* observer : observers_) {
             (observer->*member)(args...);
         }

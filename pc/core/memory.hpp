@@ -65,6 +65,13 @@ class Memory {
         std::memcpy(bytes_.data() + linear, &value, sizeof value);
     }
     std::uint32_t read32(FarPtr at) const {
+        // One load where neither word wraps (a far pointer, the keyboard buffer's head and
+        // tail).
+        if (at.offset <= last_offset - 3 && at.linear() + 3 <= address_mask) [[likely]] {
+            std::uint32_t words;
+            std::memcpy(&words, bytes_.data() + at.linear(), sizeof words);
+            return words;
+        }
         return read16(at) | (std::uint32_t(read16(at.plus(2))) << 16);
     }
     void write32(FarPtr at, std::uint32_t value) {

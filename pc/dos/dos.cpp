@@ -187,6 +187,8 @@ struct Dos::Kernel {
     static const ServiceTable services;
 
     Board& board;
+    // Asked on every call, so kept a load nearer than the board's.
+    const MachineEvents& events;
     drives::DriveTable drives;
     SystemSettings settings;
     ExtendedError errors;
@@ -210,9 +212,9 @@ struct Dos::Kernel {
 };
 
 Dos::Kernel::Kernel(Board& machine_board)
-    : board(machine_board), drives(machine_board.config), settings(settings_of(drives)),
-      arena(machine_board.memory, memory_map::first_arena_segment,
-            conventional_top(machine_board.config)),
+    : board(machine_board), events(machine_board.events), drives(machine_board.config),
+      settings(settings_of(drives)), arena(machine_board.memory, memory_map::first_arena_segment,
+                                           conventional_top(machine_board.config)),
       files(settings.files), console(machine_board.cpu, machine_board.memory),
       critical(machine_board.cpu, errors, console), printer(machine_board.config.printer_file),
       calendar(machine_board.memory, machine_board.config.date),
@@ -270,7 +272,7 @@ void Dos::Kernel::install_vectors() {
 }
 
 void Dos::Kernel::dispatch(Registers& registers) {
-    if (board.events.wants_dos_calls()) [[unlikely]] {
+    if (events.wants_dos_calls()) [[unlikely]] {
         return dispatch_observed(registers);
     }
     serve(registers);

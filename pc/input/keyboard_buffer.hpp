@@ -41,8 +41,12 @@ class KeyboardBuffer {
     void reset();
     bool empty() const { return !front(); }
     MaybeKey front() const {
-        const std::uint16_t head = read_word(bda::keyboard_buffer_head);
-        const std::uint16_t tail = read_word(bda::keyboard_buffer_tail);
+        // Head and tail are neighbours: one load gives both.
+        static_assert(bda::keyboard_buffer_tail == bda::keyboard_buffer_head + 2);
+        const std::uint32_t pointers =
+            memory_.read32(FarPtr{memory_map::bios_data_segment, bda::keyboard_buffer_head});
+        const auto head = std::uint16_t(pointers);
+        const auto tail = std::uint16_t(pointers >> 16);
         // An empty buffer, the common answer to a status poll, needs no look at the ring.
         if (head == tail) {
             return MaybeKey{};

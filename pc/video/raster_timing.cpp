@@ -36,9 +36,10 @@ std::uint64_t RasterBeam::into_current_line() {
 
 std::uint64_t RasterBeam::status_steady_before() {
     const std::uint64_t into_line = into_current_line();
-    const Wide boundary =
-        line_start_ + (into_line < displayed_units_ ? displayed_units_ : line_units_);
-    return std::uint64_t((boundary + timing_.dot_clock_hz - 1) / timing_.dot_clock_hz);
+    const std::uint64_t boundary = into_line < displayed_units_ ? displayed_units_ : line_units_;
+    // The boundary lies less than a line ahead: the cycles to it fit a narrow division.
+    const std::uint64_t units_ahead = boundary - into_line;
+    return clock_.now() + (units_ahead + timing_.dot_clock_hz - 1) / timing_.dot_clock_hz;
 }
 
 std::uint8_t RasterBeam::input_status() {
