@@ -35,7 +35,11 @@ void Memory::read_block(FarPtr from, std::span<std::uint8_t> into) const {
 }
 
 void Memory::write_block(FarPtr to, std::span<const std::uint8_t> from) {
-    if (from.empty()) {
+    if (from.size() <= 1) {
+        // A line reader's one-byte reads come here: no library call for them.
+        if (!from.empty()) {
+            write8(to, from.front());
+        }
         return;
     }
     if (contiguous(to, from.size())) {

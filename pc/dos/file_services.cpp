@@ -101,14 +101,14 @@ bool names_bare_device(std::string_view text, const drives::DosPath& path) {
 } // namespace
 
 FileServices::FileServices(DosContext& context)
-    : context_(context), transfer_(largest_transfer),
-      timed_drives_(!context.board.config.fast_disks) {}
+    : context_(context), state_(context.state), memory_(context.memory), files_(context.files),
+      transfer_(largest_transfer), timed_drives_(!context.board.config.fast_disks) {}
 
 // ---- handles and entries
 
 OpenFile* FileServices::file_of(std::uint16_t handle) {
-    const auto index = HandleTable(context_.memory, context_.state.current_psp).entry(handle);
-    return index ? context_.files.at(*index) : nullptr;
+    const auto index = HandleTable(memory_, state_.current_psp).entry(handle);
+    return index ? files_.at(*index) : nullptr;
 }
 
 Expected<std::uint16_t> FileServices::install(OpenFile file) {

@@ -72,6 +72,11 @@ class FileServices {
                                               std::string name) const;
 
     DosContext& context_;
+    // Every handle call finds its file through these: held here, a load nearer than the
+    // context's.
+    const DosState& state_;
+    Memory& memory_;
+    FileTable& files_;
     std::vector<std::uint8_t> transfer_;
     bool timed_drives_;
 };

@@ -96,15 +96,20 @@ void VideoBios::scroll_window(const Window& window, int lines, Direction directi
     if (lines == 0 || lines > height) {
         lines = height; // clears the window
     }
+    // The page and the row width hold for the whole scroll: each row's cells are found from
+    // its first one.
     const std::uint8_t page = data8(bda::active_page);
+    const std::uint16_t blank_cell = cell_word(blank, attribute);
     for (int step = 0; step < height; ++step) {
         const int row = direction == Direction::up ? window.top + step : window.bottom - step;
         const int source = direction == Direction::up ? row + lines : row - lines;
         const bool moved = step < height - lines;
+        std::uint32_t to = cell_offset(page, row, window.left);
+        std::uint32_t from = moved ? cell_offset(page, source, window.left) : 0;
         for (int column = window.left; column <= window.right; ++column) {
-            const std::uint16_t value = moved ? read_cell_word(cell_offset(page, source, column))
-                                              : cell_word(blank, attribute);
-            write_cell_word(cell_offset(page, row, column), value);
+            write_cell_word(to, moved ? read_cell_word(from) : blank_cell);
+            to += bytes_per_cell;
+            from += bytes_per_cell;
         }
     }
 }
