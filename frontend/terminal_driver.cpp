@@ -12,7 +12,6 @@
 
 #include <chrono>
 #include <ctime>
-#include <thread>
 
 namespace frontend {
 
@@ -24,6 +23,9 @@ using Seconds = std::chrono::duration<double>;
 // Emulated time between two looks at the host clock: short enough for keys and the screen to
 // feel immediate, long enough that pacing costs nothing.
 constexpr double pacing_period_seconds = 0.005;
+// The same while nothing happens (no key, no change on the screen, no tone): the host then
+// wakes some 20 times a second, and a key typed meanwhile ends the wait at once.
+constexpr double quiet_period_seconds = 0.050;
 // Redraws at most 50 times a second.
 constexpr double shortest_redraw_seconds = 0.020;
 // How long a terminal too small for the screen says so, at the start.
@@ -44,7 +46,7 @@ class Pacer {
         : machine_(machine), display_(display), labels_(labels), menu_(menu), signals_(signals),
           sound_(sound) {
         rebase();
-        schedule_next();
+        schedule_next(true);
     }
     ~Pacer() {
         if (event_) {
@@ -57,7 +59,7 @@ class Pacer {
   private:
     void step() {
         event_.reset();
-        keep_time();
+        bool active = keep_time();
         sound_.keep_up();
         signals_.check();
         follow_mouse_use();
@@ -67,28 +69,50 @@ class Pacer {
             if (!input) {
                 break;
             }
-            std::visit([this](const auto& report) { handle(report); }, *input);
+            take(*input);
+            active = true;
         }
-        show_screen();
-        schedule_next();
+        active = show_screen() || active;
+        schedule_next(active || sound_.sounding());
     }
 
-    void schedule_next() {
+    void take(const TerminalInput& input) {
+        std::visit([this](const auto& report) { handle(report); }, input);
+    }
+
+    void schedule_next(bool active) {
         pc::Clock& clock = machine_.clock();
-        event_ = machine_.scheduler().schedule(
-            clock.now() + clock.cycles_for_seconds(pacing_period_seconds), [this] { step(); });
+        const double period = active ? pacing_period_seconds : quiet_period_seconds;
+        event_ = machine_.scheduler().schedule(clock.now() + clock.cycles_for_seconds(period),
+                                               [this] { step(); });
     }
 
-    // The one place where the host clock is read.
-    void keep_time() {
+    // The one place where the host clock is read. Ahead of real time, waits for it or for the
+    // terminal, whichever comes first; true when the terminal reported something meanwhile.
+    bool keep_time() {
         const pc::Clock& clock = machine_.clock();
         const Seconds emulated{double(clock.now() - start_cycle_) / double(clock.cpu_hz())};
         const Seconds real = HostClock::now() - start_time_;
         if (emulated > real) {
-            std::this_thread::sleep_for(emulated - real);
-        } else if (real - emulated > longest_lag) {
+            return wait_for_terminal(emulated - real);
+        }
+        if (real - emulated > longest_lag) {
             rebase();
         }
+        return false;
+    }
+
+    // Less than a millisecond is not waited for: the next step's wait makes up for it.
+    bool wait_for_terminal(Seconds wait) {
+        const auto whole = std::chrono::duration_cast<std::chrono::milliseconds>(wait);
+        if (whole.count() == 0) {
+            return false;
+        }
+        if (const auto input = display_.wait_for(int(whole.count()))) {
+            take(*input);
+            return true;
+        }
+        return false;
     }
 
     void rebase() {
@@ -96,22 +120,24 @@ class Pacer {
         start_cycle_ = machine_.clock().now();
     }
 
-    // Emulated time runs with real time here, so it paces the redraws too.
-    void show_screen() {
+    // Emulated time runs with real time here, so it paces the redraws too. True when the
+    // screen changed, or may have since the last look.
+    bool show_screen() {
         const pc::Clock& clock = machine_.clock();
         if (last_draw_cycle_ && clock.now() - *last_draw_cycle_ < redraw_interval_cycles_) {
-            return;
+            return true;
         }
         machine_.video().snapshot(screen_);
         const SizeNotice notice =
             clock.now() < size_notice_end_ ? SizeNotice::shown : SizeNotice::hidden;
         if (shown_ && *shown_ == screen_ && notice == shown_notice_) {
-            return;
+            return false;
         }
         display_.draw(screen_, notice);
         shown_ = screen_;
         shown_notice_ = notice;
         last_draw_cycle_ = clock.now();
+        return true;
     }
 
     void handle(const TerminalKey& key) {

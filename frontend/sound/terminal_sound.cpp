@@ -68,10 +68,12 @@ void TerminalSound::queue_silence(std::uint32_t samples) {
 }
 
 void TerminalSound::tone_started(std::uint32_t hz, double start_ticks) {
+    sounding_ = true;
     track_.tone_started(hz, start_ticks);
 }
 
 void TerminalSound::tone_ended(const pc::Tone& tone) {
+    sounding_ = false;
     track_.tone_ended(tone);
 }
 

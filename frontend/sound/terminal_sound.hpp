@@ -20,6 +20,8 @@ class TerminalSound : public pc::MachineObserver {
     TerminalSound& operator=(const TerminalSound&) = delete;
 
     bool playing() const { return device_ != 0; }
+    // Whether the speaker sounds a tone now.
+    bool sounding() const { return sounding_; }
 
     void tone_started(std::uint32_t hz, double start_ticks) override;
     void tone_ended(const pc::Tone& tone) override;
@@ -34,6 +36,7 @@ class TerminalSound : public pc::MachineObserver {
     std::uint32_t device_ = 0; // SDL's audio device id; 0: none
     SpeakerTrack track_;
     std::vector<std::int16_t> samples_; // storage reused at every step
+    bool sounding_ = false;
 };
 
 } // namespace frontend
