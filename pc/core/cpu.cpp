@@ -115,7 +115,7 @@ void Cpu::spend_long(std::uint64_t cycles) {
     }
 }
 
-void Cpu::watch_poll(std::uint16_t port, std::uint8_t value) {
+inline void Cpu::watch_poll(std::uint16_t port, std::uint8_t value) {
     const std::uint64_t now = clock_.now();
     const std::uint64_t interval = now - poll_.cycle;
     const bool again = poll_.repeats > 0 && port == poll_.port && value == poll_.value;
@@ -258,7 +258,11 @@ std::uint8_t Processor::in8(std::uint16_t port) {
     pc::Cpu& cpu = machine_processor(*this);
     cpu.spend(cpu.costs_.port_access);
     const std::uint8_t value = cpu.ports_.read(port);
-    cpu.watch_poll(port, value);
+    if (cpu.ports_.may_hold_steady(port)) {
+        cpu.watch_poll(port, value);
+    } else {
+        cpu.break_poll();
+    }
     return value;
 }
 

@@ -70,7 +70,7 @@ class Cpu final : public guest::Processor {
     void refresh_attention();
     void deliver_pending_interrupts();
     void release_removed_handlers();
-    void watch_poll(std::uint16_t port, std::uint8_t value);
+    [[gnu::always_inline]] inline void watch_poll(std::uint16_t port, std::uint8_t value);
     void skip_unchanging_reads();
     // Anything a program does besides reading the polled port ends the run of reads.
     void break_poll() { poll_.repeats = 0; }

@@ -25,13 +25,26 @@ class PortBus {
     static constexpr std::uint16_t decoded_ports = 0x400;
     static constexpr std::uint8_t open_bus = 0xFF;
 
-    void attach(std::uint16_t port, IoDevice& device) { devices_[port % decoded_ports] = &device; }
+    void attach(std::uint16_t port, IoDevice& device) {
+        devices_[port % decoded_ports] = &device;
+        steady_[port % decoded_ports] = false;
+    }
+    // A port whose value holds for stretches of time (the display status), which a program's
+    // wait may poll: only such a port's reads are watched for a wait to pass over.
+    void attach_steady(std::uint16_t port, IoDevice& device) {
+        attach(port, device);
+        steady_[port % decoded_ports] = true;
+    }
+    bool may_hold_steady(std::uint16_t port) const { return steady_[port % decoded_ports]; }
     void attach_range(std::uint16_t first, std::uint16_t last, IoDevice& device) {
         for (std::uint32_t port = first; port <= last; ++port) {
             attach(std::uint16_t(port), device);
         }
     }
-    void detach(std::uint16_t port) { devices_[port % decoded_ports] = nullptr; }
+    void detach(std::uint16_t port) {
+        devices_[port % decoded_ports] = nullptr;
+        steady_[port % decoded_ports] = false;
+    }
 
     std::uint8_t read(std::uint16_t port) {
         IoDevice* device = devices_[port % decoded_ports];
@@ -49,6 +62,7 @@ class PortBus {
 
   private:
     std::array<IoDevice*, decoded_ports> devices_{};
+    std::array<bool, decoded_ports> steady_{};
 };
 
 } // namespace pc

@@ -59,6 +59,11 @@ void VideoAdapter::attach(std::uint16_t port) {
     attached_ports_.push_back(port);
 }
 
+void VideoAdapter::attach_status(std::uint16_t port) {
+    board_.ports.attach_steady(port, *this);
+    attached_ports_.push_back(port);
+}
+
 void VideoAdapter::attach_ports() {
     const bool monochrome_ports =
         traits_.starts_in_monochrome_mode || traits_.follows_mode_io_address;
@@ -66,7 +71,7 @@ void VideoAdapter::attach_ports() {
     const auto attach_group = [this](std::uint16_t base, bool colour) {
         attach(base);
         attach(std::uint16_t(base + video_port::crtc_data_offset));
-        attach(std::uint16_t(base + video_port::input_status_offset));
+        attach_status(std::uint16_t(base + video_port::input_status_offset));
         if (traits_.cga_mode_registers) {
             attach(std::uint16_t(base + video_port::mode_control_offset));
         }

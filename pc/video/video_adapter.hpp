@@ -95,6 +95,8 @@ class VideoAdapter final : public IoDevice {
   private:
     void attach_ports();
     void attach(std::uint16_t port);
+    // The input status port, whose bits hold between the raster's edges.
+    void attach_status(std::uint16_t port);
     bool answers_at(std::uint16_t port) const;
     std::uint32_t page_offset() const;
     std::uint32_t cell_address(std::uint32_t page_offset, std::uint32_t cell) const;
