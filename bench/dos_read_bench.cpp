@@ -173,7 +173,7 @@ int main(int argc, char** argv) {
     };
     using Goal = bench::Comparison::Goal;
     const std::vector<bench::Comparison> comparisons = {
-        {"INT 21h 3Fh, 1 byte a read", "DosRead/1", "HostRead/1", Goal::throughput_at_least, 50e6},
+        {"INT 21h 3Fh, 1 byte a read", "DosRead/1", "HostRead/1", Goal::throughput_at_least, 60e6},
         {"INT 21h 3Fh, 4 KiB a read", "DosRead/4096", "HostRead/4096", Goal::ratio_at_most, 1.5},
     };
     return bench::run_and_compare(argc, argv, register_benchmarks, comparisons);

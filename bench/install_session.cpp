@@ -2,9 +2,10 @@
 // --headless` installing four suite disks, each filled to a 1.44 MB diskette with module
 // archives of text-like, random and mixed data, against the extractor unpacking the same
 // archives on the host, and against the same archives run through the command interpreter on
-// one machine. The panels, the screen wipes, the tones and the key waits of the session run in
-// emulated time, so headless they should cost next to nothing beside the unpacking: the goal
-// is the session within 1.3 times either.
+// one machine, and against bsdtar run once per archive as a process. The panels, the screen
+// wipes, the tones and the key waits of the session run in emulated time, so headless they
+// should cost next to nothing beside the unpacking: the goals are the session within 1.15 times
+// the extractor alone and 1.3 times the archives through the shell, and no slower than bsdtar.
 //
 // The session is the real program, started as a process as a user starts it:
 //   setup --headless --drive A=DISK1 --drive C=TARGET --keys "  x<disk:DISK2>x...<Esc>" c
@@ -183,6 +184,26 @@ void extractor_alone(benchmark::State& state, const Suite& suite) {
                    std::to_string(bench::folder_bytes(target.path())) + " unpacked");
 }
 
+// bsdtar started once for each archive of the suite, every one into one host folder.
+void bsdtar_per_archive(benchmark::State& state, const Suite& suite) {
+    const bench::TempFolder target("install-bench-bsdtar");
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench::empty_folder(target.path());
+        state.ResumeTiming();
+        for (const SuiteDisk& disk : suite.disks()) {
+            for (const ArchiveFile& archive : disk.archives) {
+                const std::string path = (suite.folder(disk) / archive.name).string();
+                if (bench::run_process({"bsdtar", "-xf", path, "-C", target.path().string()}) !=
+                    0) {
+                    state.SkipWithError("bsdtar failed (is libarchive-tools installed?)");
+                    return;
+                }
+            }
+        }
+    }
+}
+
 // The archive commands of each disk through the command interpreter on one machine, with no
 // installer around them.
 void through_the_shell(benchmark::State& state, const Suite& suite) {
@@ -255,6 +276,12 @@ int run(int argc, char** argv) {
                                      }))
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
+        benchmark::RegisterBenchmark("BsdtarPerArchive",
+                                     bench::reporting_failures([&](benchmark::State& state) {
+                                         bsdtar_per_archive(state, suite);
+                                     }))
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
         benchmark::RegisterBenchmark(
             "SessionInstallingNothing", bench::reporting_failures([&](benchmark::State& state) {
                 whole_session(state, setup, suite, std::string(past_the_panels) + leave, 0);
@@ -264,7 +291,8 @@ int run(int argc, char** argv) {
     };
     using Goal = bench::Comparison::Goal;
     const std::vector<bench::Comparison> comparisons = {
-        {"session vs extractor alone", "Session", "ExtractorAlone", Goal::ratio_at_most, 1.3},
+        {"session vs extractor alone", "Session", "ExtractorAlone", Goal::ratio_at_most, 1.15},
+        {"session vs bsdtar per archive", "Session", "BsdtarPerArchive", Goal::ratio_at_most, 1.0},
         {"session vs archives through the shell", "Session", "ThroughTheShell", Goal::ratio_at_most,
          1.3},
         {"session vs the same with --fast-disks", "Session", "SessionFastDisks",

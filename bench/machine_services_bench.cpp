@@ -104,9 +104,9 @@ BENCHMARK(BM_TimerPollingMillisecond)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
     using Goal = bench::Comparison::Goal;
     const std::vector<bench::Comparison> goals = {
-        {"INT 21h 30h (DOS version)", "BM_ServiceCall/DosGetVersion", "", Goal::time_at_most, 8e-9},
+        {"INT 21h 30h (DOS version)", "BM_ServiceCall/DosGetVersion", "", Goal::time_at_most, 6e-9},
         {"INT 16h 01h (keyboard status)", "BM_ServiceCall/KeyboardStatus", "", Goal::time_at_most,
-         8e-9},
+         6e-9},
         {"INT 10h 02h (cursor position)", "BM_SetCursorPosition", "", Goal::time_at_most, 30e-9},
         {"IN 3DAh (display status)", "BM_StatusPortRead", ""},
         {"timer count: latch, two reads", "BM_TimerCountRead", ""},

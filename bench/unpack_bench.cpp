@@ -190,9 +190,11 @@ int main(int argc, char** argv) {
     using Goal = bench::Comparison::Goal;
     std::vector<bench::Comparison> comparisons;
     for (const Sample& sample : samples) {
-        const char* tool = sample.tool == HostTool::bsdtar ? "bsdtar" : "unzip";
-        comparisons.push_back({sample.name + " vs " + tool, "Emulated/" + sample.name,
-                               "Host/" + sample.name, Goal::ratio_at_most, 1.3});
+        const bool deflate = sample.tool == HostTool::bsdtar;
+        // Implode's extractor runs unzip itself, so its margin is DOS's side alone.
+        comparisons.push_back({sample.name + " vs " + (deflate ? "bsdtar" : "unzip"),
+                               "Emulated/" + sample.name, "Host/" + sample.name,
+                               Goal::ratio_at_most, deflate ? 1.3 : 1.2});
     }
     for (const Sample& sample : samples) {
         comparisons.push_back({sample.name + ": extractor alone vs emulated",
