@@ -160,15 +160,25 @@ void whole_session(benchmark::State& state, const bench::fs::path& setup, const 
     state.SetLabel(std::to_string(installed) + " bytes installed");
 }
 
-// The extractor alone, every archive of the suite into one host folder.
-std::uintmax_t unpack_on_host(const Suite& suite, const bench::fs::path& target) {
+// Calls `unpack` with the host path of each archive of the suite, in order, while it says to
+// go on.
+template <typename Unpack> void for_each_archive(const Suite& suite, Unpack unpack) {
     for (const SuiteDisk& disk : suite.disks()) {
         for (const ArchiveFile& archive : disk.archives) {
-            tools::HostFolderSink sink(target);
-            pc::archive::extract(suite.folder(disk) / archive.name, sink,
-                                 pc::archive::Overwrite::always);
+            if (!unpack(suite.folder(disk) / archive.name)) {
+                return;
+            }
         }
     }
+}
+
+// The extractor alone, every archive of the suite into one host folder.
+std::uintmax_t unpack_on_host(const Suite& suite, const bench::fs::path& target) {
+    for_each_archive(suite, [&](const bench::fs::path& archive) {
+        tools::HostFolderSink sink(target);
+        pc::archive::extract(archive, sink, pc::archive::Overwrite::always);
+        return true;
+    });
     return bench::folder_bytes(target);
 }
 
@@ -191,15 +201,15 @@ void bsdtar_per_archive(benchmark::State& state, const Suite& suite) {
         state.PauseTiming();
         bench::empty_folder(target.path());
         state.ResumeTiming();
-        for (const SuiteDisk& disk : suite.disks()) {
-            for (const ArchiveFile& archive : disk.archives) {
-                const std::string path = (suite.folder(disk) / archive.name).string();
-                if (bench::run_process({"bsdtar", "-xf", path, "-C", target.path().string()}) !=
-                    0) {
-                    state.SkipWithError("bsdtar failed (is libarchive-tools installed?)");
-                    return;
-                }
-            }
+        bool unpacked = true;
+        for_each_archive(suite, [&](const bench::fs::path& archive) {
+            unpacked = bench::run_process(
+                           {"bsdtar", "-xf", archive.string(), "-C", target.path().string()}) == 0;
+            return unpacked;
+        });
+        if (!unpacked) {
+            state.SkipWithError("bsdtar failed (is libarchive-tools installed?)");
+            return;
         }
     }
 }
