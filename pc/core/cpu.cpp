@@ -129,15 +129,17 @@ inline void Cpu::watch_poll(std::uint16_t port, std::uint8_t value) {
 void Cpu::skip_unchanging_reads() {
     const std::uint64_t now = clock_.now();
     const std::optional<std::uint64_t> changes_at = ports_.steady_before(poll_.port);
-    if (!changes_at || attention_at_ <= now || poll_.interval == 0) {
+    if (!changes_at || poll_.interval == 0) {
         return;
     }
     // The reads at now + k x interval before the change see this value again; none of them
-    // may pass the next event, which the loop's own spending would have attended to.
-    const std::uint64_t last_unchanged = std::min(*changes_at, attention_at_) - 1;
-    if (last_unchanged <= now) {
+    // may reach the next event (or a deliverable interrupt, due at once), which the loop's own
+    // spending would have attended to.
+    const std::uint64_t first_changed = std::min(*changes_at, attention_at_);
+    if (first_changed <= now + 1) {
         return;
     }
+    const std::uint64_t last_unchanged = first_changed - 1;
     const std::uint64_t passed = (last_unchanged - now) / poll_.interval * poll_.interval;
     clock_.advance(passed);
     poll_.cycle += passed;
