@@ -43,6 +43,16 @@ class Memory {
         write8(linear + 1, std::uint8_t(value >> 8));
     }
 
+    std::uint32_t read32(std::uint32_t linear) const {
+        linear &= address_mask;
+        if (linear + 3 < size) {
+            std::uint32_t words;
+            std::memcpy(&words, bytes_.data() + linear, sizeof words);
+            return words;
+        }
+        return read16(linear) | (std::uint32_t(read16(linear + 2)) << 16);
+    }
+
     std::uint8_t read8(FarPtr at) const { return read8(at.linear()); }
     void write8(FarPtr at, std::uint8_t value) { write8(at.linear(), value); }
     // A word at offset FFFFh takes its high byte from offset 0 of the same segment, as on the

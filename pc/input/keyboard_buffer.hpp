@@ -44,7 +44,7 @@ class KeyboardBuffer {
         // Head and tail are neighbours: one load gives both.
         static_assert(bda::keyboard_buffer_tail == bda::keyboard_buffer_head + 2);
         const std::uint32_t pointers =
-            memory_.read32(FarPtr{memory_map::bios_data_segment, bda::keyboard_buffer_head});
+            memory_.read32(linear_of(bda::keyboard_buffer_head));
         const auto head = std::uint16_t(pointers);
         const auto tail = std::uint16_t(pointers >> 16);
         // An empty buffer, the common answer to a status poll, needs no look at the ring.
@@ -84,11 +84,17 @@ class KeyboardBuffer {
                             given.end - given.start >= smallest_ring_bytes;
         return usable ? given : Ring{standard_start, standard_end};
     }
+    // No word of the buffer straddles the end of the data segment: its fields lie low in it,
+    // and a ring pointer is used only once it is known to lie on a word below the ring's end.
+    // So the words are read by linear address, which every status poll can afford.
+    static constexpr std::uint32_t linear_of(std::uint16_t offset) {
+        return FarPtr{memory_map::bios_data_segment, offset}.linear();
+    }
     std::uint16_t read_word(std::uint16_t offset) const {
-        return memory_.read16(FarPtr{memory_map::bios_data_segment, offset});
+        return memory_.read16(linear_of(offset));
     }
     void write_word(std::uint16_t offset, std::uint16_t value) {
-        memory_.write16(FarPtr{memory_map::bios_data_segment, offset}, value);
+        memory_.write16(linear_of(offset), value);
     }
 
     Memory& memory_;
