@@ -366,6 +366,20 @@ TEST(ProgramEntry, GivesTheExitStatusesItDocuments) {
     EXPECT_NE(stopped.errors.find("key script is used up"), std::string::npos) << stopped.errors;
 }
 
+TEST(ProgramEntry, AnOutputFileThatCannotKeepWhatIsWrittenIsABadOption) {
+    if (!std::filesystem::exists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full on this host";
+    }
+    for (const std::string option : {"--trace", "--screen"}) {
+        const auto full = run_main({"--headless", option, "/dev/full"}, [] {
+            return program_of([](pc::ProgramContext&) { return std::uint8_t(0); });
+        });
+        EXPECT_EQ(full.status, exit_status::bad_options) << option;
+        EXPECT_NE(full.errors.find(option + " /dev/full: cannot write"), std::string::npos)
+            << full.errors;
+    }
+}
+
 TEST(ScriptDevices, TheMouseMovesBeforeTheKeyThatFollowsIt) {
     std::pair<int, int> position;
     run_headless_with("<mouse:80,40>x", program_of([&](guest::ProgramContext& context) {
