@@ -122,6 +122,8 @@ RunOutcome RunSession::run(std::unique_ptr<guest::Program> program, std::string_
     } catch (const pc::ProgramTerminated& end) {
         outcome.exit_code = end.exit_code;
         outcome.exit_status = end.exit_code;
+    } catch (const pc::MachineRefused&) {
+        throw; // a fault of the options, not of the run
     } catch (const std::exception& error) {
         outcome =
             stopped(stop_reason::internal_error, std::string("internal error: ") + error.what(),
