@@ -343,12 +343,13 @@ CommonOptions::CommonOptions(CLI::App& app) {
     refuse_empty_values(app);
 }
 
-// An empty value is a mistake (an unset shell variable), never a way to ask for the default.
+// An empty value is a mistake (an unset shell variable), never a way to ask for the default;
+// only a key script may be empty, as a script of no keys.
 void CommonOptions::refuse_empty_values(CLI::App& app) {
     const CLI::Validator not_empty(
         [](const std::string& value) { return value.empty() ? "the value is empty" : ""; }, "");
     for (CLI::Option* option : app.get_options()) {
-        if (option->get_items_expected_min() > 0) {
+        if (option->get_items_expected_min() > 0 && option->get_name() != "--keys") {
             option->check(not_empty);
         }
     }
