@@ -98,6 +98,7 @@ DirectoryEntry Drive::entry_of(const HostEntry& host) const {
         std::min<std::uint64_t>(host.size, std::numeric_limits<std::uint32_t>::max()));
     entry.stamp = stamp_of(host.modified);
     entry.host_path = host.host_path;
+    entry.name_path = host.name_path;
     if (host.kind == EntryKind::folder) {
         entry.attributes = attribute::directory;
     } else {
