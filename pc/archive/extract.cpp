@@ -7,6 +7,7 @@
 #include "pc/archive/unzip_entry.hpp"
 #include "pc/archive/zip_directory.hpp"
 
+#include <algorithm>
 #include <archive_entry.h>
 #include <clocale>
 #include <cstring>
@@ -530,6 +531,18 @@ bool is_module_archive(std::span<const std::uint8_t> program_file) {
     // header for it, and the extractor reads them once more.
     const auto zip_entries = read_zip_directory(program_file);
     return (zip_entries && !zip_entries->empty()) || opens_as_archive(program_file);
+}
+
+bool holds_archive_signature(std::span<const std::uint8_t> program_file) {
+    static constexpr std::uint8_t zip_entry[] = {'P', 'K', 0x03, 0x04};
+    static constexpr std::uint8_t zip_end[] = {'P', 'K', 0x05, 0x06};
+    static constexpr std::uint8_t rar[] = {'R', 'a', 'r', '!', 0x1A, 0x07};
+    static constexpr std::uint8_t lha_method[] = {'-', 'l', 'h'};
+    constexpr std::span<const std::uint8_t> signatures[] = {zip_entry, zip_end, rar, lha_method};
+    return std::any_of(std::begin(signatures), std::end(signatures), [&](auto signature) {
+        return std::search(program_file.begin(), program_file.end(), signature.begin(),
+                           signature.end()) != program_file.end();
+    });
 }
 
 } // namespace pc::archive
