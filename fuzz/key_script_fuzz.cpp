@@ -1,0 +1,43 @@
+// The key script: parsed, and what parses played to a program that takes keys and watches the
+// mouse until the script is used up.
+#include "frontend/options.hpp"
+#include "fuzz_support.hpp"
+#include "pc/core/registers.hpp"
+
+namespace {
+
+constexpr std::uint8_t keyboard_interrupt = 0x16;
+constexpr std::uint8_t read_key = 0x00;
+constexpr std::uint8_t mouse_interrupt = 0x33;
+constexpr std::uint16_t mouse_reset = 0x0000;
+constexpr std::uint16_t mouse_position = 0x0003;
+
+std::uint8_t take_keys_for_ever(pc::ProgramContext& context) {
+    pc::Registers reset;
+    reset.ax = mouse_reset;
+    context.cpu().interrupt(mouse_interrupt, reset);
+    while (true) {
+        pc::Registers key;
+        key.set_ah(read_key);
+        context.cpu().interrupt(keyboard_interrupt, key);
+        pc::Registers position;
+        position.ax = mouse_position;
+        context.cpu().interrupt(mouse_interrupt, position);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    frontend::RunOptions options = fuzz::headless_options();
+    options.driver.keys = std::string(fuzz::text_of(data, size));
+    std::vector<frontend::ScriptItem> script;
+    try {
+        script = frontend::load_key_script(options);
+    } catch (const frontend::BadOption&) {
+        return 0;
+    }
+    fuzz::run(options, std::move(script), std::make_unique<fuzz::ProgramOf>(take_keys_for_ever),
+              "A:\\KEYS.EXE");
+    return 0;
+}
