@@ -2,7 +2,7 @@
 // line. Drive C:'s folder holds files, a folder, links inside and out, a hard link to a file
 // outside and a FIFO; nothing outside it may change, whatever DOS is asked.
 #include "fuzz_support.hpp"
-#include "pc/core/registers.hpp"
+#include "guest/registers.hpp"
 
 #include <fstream>
 #include <iterator>
@@ -75,7 +75,7 @@ void require_untouched(const fs::path& scratch) {
 
 class PathCalls {
   public:
-    PathCalls(pc::ProgramContext& context, std::string_view first, std::string_view second)
+    PathCalls(guest::ProgramContext& context, std::string_view first, std::string_view second)
         : context_(context), first_(place(first_path_paragraphs, first)),
           second_(place(second_path_paragraphs, second)) {}
 
@@ -95,16 +95,16 @@ class PathCalls {
     }
 
   private:
-    pc::FarPtr place(std::uint16_t paragraphs, std::string_view path) {
-        const pc::FarPtr at{std::uint16_t(context_.psp_segment() + paragraphs), 0};
-        context_.cpu().memory().write_asciiz(at, path.substr(0, longest_path));
+    guest::FarPtr place(std::uint16_t paragraphs, std::string_view path) {
+        const guest::FarPtr at{std::uint16_t(context_.psp_segment() + paragraphs), 0};
+        context_.cpu().write_asciiz(at, path.substr(0, longest_path));
         return at;
     }
 
     // The handle or other result in AX, nothing when DOS refused.
-    std::optional<std::uint16_t> call(std::uint8_t number, pc::FarPtr path, std::uint16_t cx = 0,
+    std::optional<std::uint16_t> call(std::uint8_t number, guest::FarPtr path, std::uint16_t cx = 0,
                                       std::uint8_t al = 0) {
-        pc::Registers registers;
+        guest::Registers registers;
         registers.set_ah(number);
         registers.set_al(al);
         registers.cx = cx;
@@ -114,8 +114,8 @@ class PathCalls {
         return registers.carry() ? std::nullopt : std::optional(registers.ax);
     }
 
-    void rename(pc::FarPtr from, pc::FarPtr to) {
-        pc::Registers registers;
+    void rename(guest::FarPtr from, guest::FarPtr to) {
+        guest::Registers registers;
         registers.set_ah(function::rename);
         registers.ds = from.segment;
         registers.dx = from.offset;
@@ -128,14 +128,14 @@ class PathCalls {
         if (!handle) {
             return;
         }
-        pc::Registers registers;
+        guest::Registers registers;
         registers.set_ah(direction);
         registers.bx = *handle;
         registers.cx = data_bytes;
         registers.ds = std::uint16_t(context_.psp_segment() + data_paragraphs);
         registers.dx = 0;
         context_.cpu().interrupt(dos_interrupt, registers);
-        pc::Registers closing;
+        guest::Registers closing;
         closing.set_ah(function::close);
         closing.bx = *handle;
         context_.cpu().interrupt(dos_interrupt, closing);
@@ -147,9 +147,9 @@ class PathCalls {
         transfer_and_close(handle, function::write);
     }
 
-    pc::ProgramContext& context_;
-    pc::FarPtr first_;
-    pc::FarPtr second_;
+    guest::ProgramContext& context_;
+    guest::FarPtr first_;
+    guest::FarPtr second_;
 };
 
 } // namespace
@@ -164,7 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     frontend::RunOptions options = fuzz::headless_options();
     options.machine.drives.push_back(fuzz::drive_on('C', scratch.path() / "c"));
     options.machine.current_drive = 'C';
-    fuzz::run(options, {}, std::make_unique<fuzz::ProgramOf>([&](pc::ProgramContext& context) {
+    fuzz::run(options, {}, std::make_unique<fuzz::ProgramOf>([&](guest::ProgramContext& context) {
                   PathCalls(context, first, second).run_all();
                   return std::uint8_t(0);
               }),

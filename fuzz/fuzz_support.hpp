@@ -42,14 +42,14 @@ class ScratchFolder {
 };
 
 // A program made of a function, for the targets that call DOS themselves.
-class ProgramOf final : public pc::Program {
+class ProgramOf final : public guest::Program {
   public:
-    explicit ProgramOf(std::function<std::uint8_t(pc::ProgramContext&)> code)
+    explicit ProgramOf(std::function<std::uint8_t(guest::ProgramContext&)> code)
         : code_(std::move(code)) {}
-    std::uint8_t run(pc::ProgramContext& context) override { return code_(context); }
+    std::uint8_t run(guest::ProgramContext& context) override { return code_(context); }
 
   private:
-    std::function<std::uint8_t(pc::ProgramContext&)> code_;
+    std::function<std::uint8_t(guest::ProgramContext&)> code_;
 };
 
 // Long enough for a script or an archive to do its work, short enough for many runs a second.
@@ -73,7 +73,7 @@ inline pc::DriveSpec drive_on(char letter, const std::filesystem::path& folder) 
 // sanitizer report is what the fuzzer looks for).
 inline frontend::RunOutcome run(const frontend::RunOptions& options,
                                 std::vector<frontend::ScriptItem> script,
-                                std::unique_ptr<pc::Program> program, std::string_view dos_path,
+                                std::unique_ptr<guest::Program> program, std::string_view dos_path,
                                 std::string_view tail = {}) {
     return frontend::run_headless(options, std::move(script), std::move(program), dos_path, tail);
 }

@@ -2,7 +2,7 @@
 // mouse until the script is used up.
 #include "frontend/options.hpp"
 #include "fuzz_support.hpp"
-#include "pc/core/registers.hpp"
+#include "guest/registers.hpp"
 
 namespace {
 
@@ -11,16 +11,17 @@ constexpr std::uint8_t read_key = 0x00;
 constexpr std::uint8_t mouse_interrupt = 0x33;
 constexpr std::uint16_t mouse_reset = 0x0000;
 constexpr std::uint16_t mouse_position = 0x0003;
+constexpr std::uint64_t key_run_ticks = 9;
 
-std::uint8_t take_keys_for_ever(pc::ProgramContext& context) {
-    pc::Registers reset;
+std::uint8_t take_keys_for_ever(guest::ProgramContext& context) {
+    guest::Registers reset;
     reset.ax = mouse_reset;
     context.cpu().interrupt(mouse_interrupt, reset);
     while (true) {
-        pc::Registers key;
+        guest::Registers key;
         key.set_ah(read_key);
         context.cpu().interrupt(keyboard_interrupt, key);
-        pc::Registers position;
+        guest::Registers position;
         position.ax = mouse_position;
         context.cpu().interrupt(mouse_interrupt, position);
     }
@@ -30,6 +31,8 @@ std::uint8_t take_keys_for_ever(pc::ProgramContext& context) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     frontend::RunOptions options = fuzz::headless_options();
+    // Half a second: the keys of a short script are taken long before.
+    options.machine.max_ticks = key_run_ticks;
     options.driver.keys = std::string(fuzz::text_of(data, size));
     std::vector<frontend::ScriptItem> script;
     try {

@@ -372,7 +372,7 @@ TEST(ProgramEntry, AnOutputFileThatCannotKeepWhatIsWrittenIsABadOption) {
     }
     for (const std::string option : {"--trace", "--screen"}) {
         const auto full = run_main({"--headless", option, "/dev/full"}, [] {
-            return program_of([](pc::ProgramContext&) { return std::uint8_t(0); });
+            return program_of([](guest::ProgramContext&) { return std::uint8_t(0); });
         });
         EXPECT_EQ(full.status, exit_status::bad_options) << option;
         EXPECT_NE(full.errors.find(option + " /dev/full: cannot write"), std::string::npos)
@@ -394,7 +394,7 @@ TEST(ProgramEntry, AMachineThatCannotStartTheProgramIsABadOptionThatSaysWhy) {
         std::vector<std::string> arguments{"--headless"};
         arguments.insert(arguments.end(), options.begin(), options.end());
         const auto refused = run_main(arguments, [] {
-            return program_of([](pc::ProgramContext&) { return std::uint8_t(0); });
+            return program_of([](guest::ProgramContext&) { return std::uint8_t(0); });
         });
         EXPECT_EQ(refused.status, exit_status::bad_options) << says;
         EXPECT_NE(refused.errors.find(says), std::string::npos) << refused.errors;

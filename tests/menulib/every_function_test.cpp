@@ -26,16 +26,16 @@ constexpr std::uint64_t tick_limit = 120;
 constexpr std::string_view keys = "<Enter><Esc>ab<F1><Enter><Esc>";
 constexpr int most_arguments = 7;
 
-class CodeOf final : public pc::Program {
+class CodeOf final : public guest::Program {
   public:
-    explicit CodeOf(std::function<void(pc::ProgramContext&)> code) : code_(std::move(code)) {}
-    std::uint8_t run(pc::ProgramContext& context) override {
+    explicit CodeOf(std::function<void(guest::ProgramContext&)> code) : code_(std::move(code)) {}
+    std::uint8_t run(guest::ProgramContext& context) override {
         code_(context);
         return 0;
     }
 
   private:
-    std::function<void(pc::ProgramContext&)> code_;
+    std::function<void(guest::ProgramContext&)> code_;
 };
 
 // What the menu program binds: the run time's built-ins and every table of the library.
@@ -43,7 +43,7 @@ std::vector<Bound> bound_functions() {
     std::vector<Bound> bound;
     pc::Machine machine(pc::MachineConfig{});
     machine.run(
-        std::make_unique<CodeOf>([&](pc::ProgramContext& context) {
+        std::make_unique<CodeOf>([&](guest::ProgramContext& context) {
             menu::MenuLibrary library(context, menulib::SnowFreeOutput::no);
             runtime::Runtime runtime(context, library.terminal());
             library.bind(runtime.symbols());
