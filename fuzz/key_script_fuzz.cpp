@@ -2,13 +2,16 @@
 // mouse until the script is used up.
 #include "frontend/options.hpp"
 #include "fuzz_support.hpp"
+#include "guest/bios.hpp"
+#include "guest/interrupts.hpp"
 #include "guest/registers.hpp"
 
 namespace {
 
-constexpr std::uint8_t keyboard_interrupt = 0x16;
-constexpr std::uint8_t read_key = 0x00;
-constexpr std::uint8_t mouse_interrupt = 0x33;
+using guest::interrupt_number::keyboard;
+using guest::interrupt_number::mouse;
+using guest::keyboard_function::read_key;
+// INT 33h functions (the mouse driver's).
 constexpr std::uint16_t mouse_reset = 0x0000;
 constexpr std::uint16_t mouse_position = 0x0003;
 constexpr std::uint64_t key_run_ticks = 9;
@@ -16,14 +19,14 @@ constexpr std::uint64_t key_run_ticks = 9;
 std::uint8_t take_keys_for_ever(guest::ProgramContext& context) {
     guest::Registers reset;
     reset.ax = mouse_reset;
-    context.cpu().interrupt(mouse_interrupt, reset);
+    context.cpu().interrupt(mouse, reset);
     while (true) {
         guest::Registers key;
         key.set_ah(read_key);
-        context.cpu().interrupt(keyboard_interrupt, key);
+        context.cpu().interrupt(keyboard, key);
         guest::Registers position;
         position.ax = mouse_position;
-        context.cpu().interrupt(mouse_interrupt, position);
+        context.cpu().interrupt(mouse, position);
     }
 }
 

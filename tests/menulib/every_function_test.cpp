@@ -7,12 +7,13 @@
 #include "menu/menu_library.hpp"
 #include "menu/menu_program.hpp"
 #include "runtime/runtime.hpp"
+#include "support/program_of.hpp"
+#include "support/temp_folder.hpp"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <random>
 
 namespace {
 
@@ -26,24 +27,12 @@ constexpr std::uint64_t tick_limit = 120;
 constexpr std::string_view keys = "<Enter><Esc>ab<F1><Enter><Esc>";
 constexpr int most_arguments = 7;
 
-class CodeOf final : public guest::Program {
-  public:
-    explicit CodeOf(std::function<void(guest::ProgramContext&)> code) : code_(std::move(code)) {}
-    std::uint8_t run(guest::ProgramContext& context) override {
-        code_(context);
-        return 0;
-    }
-
-  private:
-    std::function<void(guest::ProgramContext&)> code_;
-};
-
 // What the menu program binds: the run time's built-ins and every table of the library.
 std::vector<Bound> bound_functions() {
     std::vector<Bound> bound;
     pc::Machine machine(pc::MachineConfig{});
     machine.run(
-        std::make_unique<CodeOf>([&](guest::ProgramContext& context) {
+        wenk_test::program_of([&](guest::ProgramContext& context) {
             menu::MenuLibrary library(context, menulib::SnowFreeOutput::no);
             runtime::Runtime runtime(context, library.terminal());
             library.bind(runtime.symbols());
@@ -52,6 +41,7 @@ std::vector<Bound> bound_functions() {
                     bound.emplace_back(std::move(name), binding);
                 }
             }
+            return std::uint8_t(0);
         }),
         menu_path, "");
     return bound;
@@ -99,40 +89,20 @@ std::string script_calling(const std::string& name, const ArgumentKind& kind) {
            "? 'CAME BACK'\r\n";
 }
 
-class ScratchFolder {
-  public:
-    ScratchFolder() {
-        std::random_device seed;
-        path_ = fs::temp_directory_path() /
-                ("every-function-" + std::to_string(seed()) + "-" + std::to_string(seed()));
-        fs::create_directories(path_ / "c");
-    }
-    ~ScratchFolder() {
-        std::error_code error;
-        fs::remove_all(path_, error);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
-
 struct CallOutcome {
     frontend::RunOutcome run;
     std::string screen;
 };
 
 CallOutcome call(const std::string& script) {
-    const ScratchFolder scratch;
+    const wenk_test::TempFolder scratch;
     frontend::RunOptions options;
     options.driver.headless = true;
     options.driver.screen_file = scratch.path() / "screen.json";
     options.machine.max_ticks = tick_limit;
     pc::DriveSpec drive_c;
     drive_c.letter = 'C';
-    drive_c.host_folder = scratch.path() / "c";
+    drive_c.host_folder = scratch.folder("c");
     options.machine.drives.push_back(drive_c);
     options.machine.current_drive = 'C';
     CallOutcome outcome;

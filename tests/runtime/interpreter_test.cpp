@@ -12,7 +12,28 @@ struct Shown {
     std::string_view shown;
 };
 
-class Expressions : public StartedRuntime {};
+struct Failure {
+    std::string_view text;
+    std::string_view message;
+    std::size_t position;
+};
+
+class Expressions : public StartedRuntime {
+  protected:
+    // Each text gives its error, at its place, naming the text.
+    template <std::size_t count> void expect_each_to_fail(const Failure (&cases)[count]) {
+        for (const auto& [text, message, position] : cases) {
+            try {
+                runtime.evaluate_macro(text);
+                ADD_FAILURE() << text << " gave no error";
+            } catch (const runtime::RuntimeError& error) {
+                EXPECT_EQ(error.message, message) << text;
+                EXPECT_EQ(error.position, position) << text;
+                EXPECT_EQ(error.text, text);
+            }
+        }
+    }
+};
 
 TEST_F(Expressions, OperatorsFollowTheLanguagesPrecedenceAndTypes) {
     const Shown cases[] = {
@@ -158,12 +179,6 @@ TEST_F(Expressions, ByReferenceArgumentsReachTheCallersVariable) {
     EXPECT_EQ(shown("copy"), "xyz");
 }
 
-struct Failure {
-    std::string_view text;
-    std::string_view message;
-    std::size_t position;
-};
-
 TEST_F(Expressions, TextsThatCannotBeEvaluatedGiveTheMessageAndThePlace) {
     const Failure cases[] = {
         {"1 +", "expression expected", 4},
@@ -188,16 +203,7 @@ TEST_F(Expressions, TextsThatCannotBeEvaluatedGiveTheMessageAndThePlace) {
         {"&(1)", "argument error: &", 1},
         {"IIF(1, 2, 3)", "argument error: IIF", 1},
     };
-    for (const auto& [text, message, position] : cases) {
-        try {
-            runtime.evaluate_macro(text);
-            ADD_FAILURE() << text << " gave no error";
-        } catch (const runtime::RuntimeError& error) {
-            EXPECT_EQ(error.message, message) << text;
-            EXPECT_EQ(error.position, position) << text;
-            EXPECT_EQ(error.text, text);
-        }
-    }
+    expect_each_to_fail(cases);
 }
 
 TEST_F(Expressions, AnErrorInsideAMacroNamesTheMacrosText) {
@@ -275,14 +281,7 @@ TEST_F(Expressions, NotANumberIsAnArgumentErrorAndInfinitiesStayInRange) {
         {"REPLICATE('a', nan)", "argument error: REPLICATE", 1},
         {"SPACE(inf)", "string too long", 1},
     };
-    for (const auto& [text, message, position] : cases) {
-        try {
-            runtime.evaluate_macro(text);
-            ADD_FAILURE() << text << " gave no error";
-        } catch (const runtime::RuntimeError& error) {
-            EXPECT_EQ(error.message, message) << text;
-        }
-    }
+    expect_each_to_fail(cases);
     EXPECT_EQ(shown("SUBSTR('abc', inf)"), "");
     EXPECT_EQ(shown("SUBSTR('abc', -inf)"), "abc");
     EXPECT_EQ(shown("LEN(STR(1, inf))"), "65535");

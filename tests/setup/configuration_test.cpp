@@ -85,23 +85,20 @@ TEST_F(SetupFixture, ConfigurationFileOfMoreThanNinetyNineLinesKeepsEveryLine) {
     EXPECT_EQ(read_file(drive_c / "CONFIG.SYS"), after);
 }
 
-TEST_F(SetupFixture, ConfigurationRewriteLeavesTheUsersOwnDraftNamedFileAlone) {
-    write_file(drive_c / "CONFIG.SYS", "files=20\r\n");
-    write_file(drive_c / "CONFIG.$$$", "mine");
-    installer().max_ticks(ticks_past_the_step).run();
-    EXPECT_EQ(read_file(drive_c / "CONFIG.SYS"), "FILES=99\r\nBUFFERS=12\r\n");
-    EXPECT_EQ(read_file(drive_c / "CONFIG.$$$"), "mine");
-    EXPECT_EQ(std::distance(fs::directory_iterator(drive_c), fs::directory_iterator()), 2);
-}
-
-// DOS sees the first host spelling; the other, and a link's target, are never lost.
+// Neither a file of the draft's name nor another host spelling of CONFIG.SYS (DOS sees the
+// first in byte order) is overwritten or consumed.
 TEST_F(SetupFixture, ConfigurationRewriteChangesOnlyTheFileItRead) {
-    write_file(drive_c / "CONFIG.SYS", "files=20\r\n");
-    write_file(drive_c / "config.sys", "other");
-    installer().max_ticks(ticks_past_the_step).run();
-    EXPECT_EQ(read_file(drive_c / "CONFIG.SYS"), "FILES=99\r\nBUFFERS=12\r\n");
-    EXPECT_EQ(read_file(drive_c / "config.sys"), "other");
-    EXPECT_EQ(std::distance(fs::directory_iterator(drive_c), fs::directory_iterator()), 2);
+    for (const std::string neighbour : {"CONFIG.$$$", "config.sys"}) {
+        SCOPED_TRACE(neighbour);
+        fs::remove_all(drive_c);
+        fs::create_directories(drive_c);
+        write_file(drive_c / "CONFIG.SYS", "files=20\r\n");
+        write_file(drive_c / neighbour, "mine");
+        installer().max_ticks(ticks_past_the_step).run();
+        EXPECT_EQ(read_file(drive_c / "CONFIG.SYS"), "FILES=99\r\nBUFFERS=12\r\n");
+        EXPECT_EQ(read_file(drive_c / neighbour), "mine");
+        EXPECT_EQ(std::distance(fs::directory_iterator(drive_c), fs::directory_iterator()), 2);
+    }
 }
 
 TEST_F(SetupFixture, ConfigurationRewriteThroughALinkKeepsTheLinkAndItsTarget) {
