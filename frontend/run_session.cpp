@@ -83,7 +83,8 @@ void RunSession::open_pictures_and_sound() {
 
 void RunSession::finish_pictures_and_sound(RunOutcome& outcome) {
     if (wav_ && !wav_->finish()) {
-        fail_output(outcome, "--wav " + wav_->path().string() + ": the sound could not all be written");
+        fail_output(outcome,
+                    "--wav " + wav_->path().string() + ": the sound could not all be written");
     }
     if (!pictures_) {
         return;

@@ -110,7 +110,7 @@ TEST(ExtractImploded, AnEntryNamedWithABackslashUnpacksIntoItsFolder) {
     }
     MemorySink sink;
     const auto result =
-        pc::archive::extract(folder.file("BACKSL.ZIP", zip), sink, pc::archive::Overwrite::Always);
+        pc::archive::extract(folder.file("BACKSL.ZIP", zip), sink, pc::archive::Overwrite::always);
     EXPECT_EQ(result.failed, 0u) << testing::PrintToString(sink.lines);
     EXPECT_EQ(result.files, 5u);
     EXPECT_TRUE(sink.files.contains("4\\AP.DOC")) << testing::PrintToString(sink.lines);

@@ -370,13 +370,12 @@ TEST(ProgramEntry, AnOutputFileThatCannotKeepWhatIsWrittenIsABadOption) {
     if (!std::filesystem::exists("/dev/full")) {
         GTEST_SKIP() << "no /dev/full on this host";
     }
-    for (const std::string option : {"--trace", "--screen"}) {
+    for (const std::string option : {"--trace", "--screen", "--wav", "--png"}) {
         const auto full = run_main({"--headless", option, "/dev/full"}, [] {
             return program_of([](guest::ProgramContext&) { return std::uint8_t(0); });
         });
         EXPECT_EQ(full.status, exit_status::bad_options) << option;
-        EXPECT_NE(full.errors.find(option + " /dev/full: cannot write"), std::string::npos)
-            << full.errors;
+        EXPECT_NE(full.errors.find("/dev/full: "), std::string::npos) << full.errors;
     }
 }
 

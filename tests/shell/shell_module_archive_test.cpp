@@ -94,7 +94,7 @@ TEST_F(ModuleArchiveTest, AProgramThatIsNoArchiveSaysItCannotRunHere) {
 }
 
 TEST_F(ModuleArchiveTest, ADamagedSelfExtractorSaysItIsDamaged) {
-    pc::archive::write_sample_disks(host / "disks");
+    tools::write_sample_disks(host / "disks");
     const fs::path archive = host / "disks" / "menu" / "WENKME.EXE";
     std::string bytes;
     {
