@@ -122,6 +122,13 @@ TEST_F(HostileArchive, UnflaggedNamesAreCodePage437Bytes) {
     EXPECT_EQ(sink.md5_of("CAF_.TXT"), md5("one"));
 }
 
+TEST_F(HostileArchive, AnEndRecordOfAnEmptyDirectoryIsNoModuleArchive) {
+    Bytes program(32, 'x');
+    const Bytes end_record = {'P', 'K', 5, 6, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    program.insert(program.end(), end_record.begin(), end_record.end());
+    EXPECT_FALSE(pc::archive::is_module_archive(program));
+}
+
 TEST_F(HostileArchive, NamesThatClashAfterCuttingKeepTheFirstEntry) {
     const auto result = run(write_archive("zip", {{"longfilename1.text", "first"},
                                                   {"longfilename2.text", "second"},
