@@ -4,6 +4,7 @@
 #include "frontend/headless_driver.hpp"
 #include "frontend/options.hpp"
 #include "frontend/terminal_driver.hpp"
+#include "pc/core/control_flow.hpp"
 
 #include <CLI/CLI.hpp>
 #include <iostream>
@@ -77,6 +78,9 @@ int main(int argc, char** argv, const ProgramDescription& program) {
         return outcome.exit_status;
     } catch (const BadOption& error) {
         std::cerr << program.name << ": " << error.what() << '\n';
+        return exit_status::bad_options;
+    } catch (const pc::MachineRefused& refusal) {
+        std::cerr << program.name << ": " << refusal.reason << '\n';
         return exit_status::bad_options;
     } catch (const std::exception& error) {
         std::cerr << program.name << ": internal error: " << error.what() << '\n';

@@ -7,6 +7,8 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <cstdio>
+#include <limits>
 #include <optional>
 
 namespace frontend {
@@ -44,6 +46,39 @@ std::optional<pc::KeyStroke> character_stroke(char32_t character) {
     return pc::KeyStroke{.scan = 0, .character = *code};
 }
 
+// A message with the script's control characters written as \xNN, so that quoting the script
+// cannot move the cursor or change the colours of the terminal that shows the message.
+std::string visible(std::string_view message) {
+    constexpr unsigned char delete_character = 0x7F;
+    constexpr unsigned char utf8_c1_lead = 0xC2;
+    constexpr unsigned char first_c1 = 0x80;
+    constexpr unsigned char last_c1 = 0x9F;
+    std::string shown;
+    for (std::size_t i = 0; i < message.size(); ++i) {
+        auto byte = static_cast<unsigned char>(message[i]);
+        const bool c1 = byte == utf8_c1_lead && i + 1 < message.size() &&
+                        static_cast<unsigned char>(message[i + 1]) >= first_c1 &&
+                        static_cast<unsigned char>(message[i + 1]) <= last_c1;
+        if (c1) {
+            byte = static_cast<unsigned char>(message[++i]);
+        }
+        if (byte < ' ' || byte == delete_character || c1) {
+            char escape[5];
+            std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+            shown += escape;
+        } else {
+            shown.push_back(char(byte));
+        }
+    }
+    return shown;
+}
+
+// What one motion report of a mouse can carry.
+bool is_motion(int mickeys) {
+    return mickeys >= std::numeric_limits<std::int16_t>::min() &&
+           mickeys <= std::numeric_limits<std::int16_t>::max();
+}
+
 class Parser {
   public:
     explicit Parser(std::vector<Character> characters) : characters_(std::move(characters)) {}
@@ -73,7 +108,7 @@ class Parser {
     }
 
     [[noreturn]] void fail(const Character& where, const std::string& message) const {
-        throw KeyScriptError(where.line, where.column, message);
+        throw KeyScriptError(where.line, where.column, visible(message));
     }
 
     ScriptKey character_key(const Character& where, std::string token) const {
@@ -174,6 +209,9 @@ class Parser {
             const auto values = numbers(start, argument, 3, "<move:DX,DY,N>");
             if (values[2] < 1) {
                 fail(start, "<move:DX,DY,N> takes at least one event");
+            }
+            if (!is_motion(values[0]) || !is_motion(values[1])) {
+                fail(start, "<move:DX,DY,N> takes motions from -32768 to 32767 mickeys");
             }
             return MouseMotion{values[0], values[1], std::uint32_t(values[2])};
         }

@@ -18,6 +18,8 @@ constexpr int most_printer_ports = 3;
 // LIM EMS 4.0 addresses at most 32 MiB in 16 KiB pages.
 constexpr std::uint16_t most_expanded_pages = 2048;
 constexpr std::uint16_t least_conventional_kb = 64;
+// About seven years of emulated time; a longer limit would overflow the count of cycles.
+constexpr std::uint64_t most_ticks = 0xFFFF'FFFF;
 constexpr std::uint16_t most_conventional_kb = 640;
 // The years DOS's set-date function accepts.
 constexpr int first_dos_year = 1980;
@@ -218,11 +220,12 @@ std::optional<std::vector<int>> fixed_fields(std::string_view text, char separat
     std::vector<int> numbers;
     auto width = widths.begin();
     for (std::string_view part : parts) {
-        const auto number = whole_number<int>(part);
+        // Unsigned, so that a sign is refused as any other character is.
+        const auto number = whole_number<unsigned>(part);
         if (part.size() != *width++ || !number) {
             return std::nullopt;
         }
-        numbers.push_back(*number);
+        numbers.push_back(int(*number));
     }
     return numbers;
 }
@@ -337,6 +340,19 @@ CommonOptions::CommonOptions(CLI::App& app) {
     add_machine_options(app);
     add_dos_options(app);
     add_driver_options(app);
+    refuse_empty_values(app);
+}
+
+// An empty value is a mistake (an unset shell variable), never a way to ask for the default;
+// only a key script may be empty, as a script of no keys.
+void CommonOptions::refuse_empty_values(CLI::App& app) {
+    const CLI::Validator not_empty(
+        [](const std::string& value) { return value.empty() ? "the value is empty" : ""; }, "");
+    for (CLI::Option* option : app.get_options()) {
+        if (option->get_items_expected_min() > 0 && option->get_name() != "--keys") {
+            option->check(not_empty);
+        }
+    }
 }
 
 void CommonOptions::add_machine_options(CLI::App& app) {
@@ -390,7 +406,7 @@ void CommonOptions::add_machine_options(CLI::App& app) {
         ->type_name("HH:MM:SS")
         ->group(group);
     app.add_option("--max-ticks", machine.max_ticks, "Stop the run after N timer ticks")
-        ->check(CLI::PositiveNumber)
+        ->check(CLI::Range(std::uint64_t(1), most_ticks))
         ->group(group);
 }
 

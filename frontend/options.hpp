@@ -65,6 +65,7 @@ class CommonOptions {
     void add_machine_options(CLI::App& app);
     void add_dos_options(CLI::App& app);
     void add_driver_options(CLI::App& app);
+    static void refuse_empty_values(CLI::App& app);
     void apply_machine_texts(RunOptions& options) const;
     void apply_dos_texts(RunOptions& options) const;
 

@@ -10,12 +10,39 @@ namespace frontend {
 
 namespace {
 
+std::string cannot_write(std::string_view option, const std::filesystem::path& path) {
+    return std::string(option) + " " + path.string() + ": cannot write this file";
+}
+
 void open_for_writing(std::ofstream& file, const std::filesystem::path& path,
                       std::string_view option) {
     file.open(path, std::ios::binary | std::ios::trunc);
     if (!file) {
-        throw BadOption(std::string(option) + " " + path.string() + ": cannot write this file");
+        throw BadOption(cannot_write(option, path));
     }
+}
+
+// An output file that could not be written fails the run as a bad option does, whatever else
+// the run did.
+void fail_output(RunOutcome& outcome, const std::string& error) {
+    outcome.message = outcome.message.empty() ? error : outcome.message + "; " + error;
+    outcome.exit_status = exit_status::bad_options;
+}
+
+// A file that took the output but could not keep it (a full disk) fails the run as a file that
+// cannot be written does.
+void check_written(std::ofstream& file, const std::optional<std::filesystem::path>& path,
+                   std::string_view option, RunOutcome& outcome) {
+    if (!path) {
+        return;
+    }
+    file.close();
+    if (file) {
+        return;
+    }
+    const std::string error = cannot_write(option, *path);
+    outcome.message = outcome.message.empty() ? error : outcome.message + "\n" + error;
+    outcome.exit_status = exit_status::bad_options;
 }
 
 } // namespace
@@ -56,14 +83,15 @@ void RunSession::open_pictures_and_sound() {
 
 void RunSession::finish_pictures_and_sound(RunOutcome& outcome) {
     if (wav_ && !wav_->finish()) {
-        outcome.notice = "--wav " + wav_->path().string() + ": the sound could not all be written";
+        fail_output(outcome,
+                    "--wav " + wav_->path().string() + ": the sound could not all be written");
     }
     if (!pictures_) {
         return;
     }
     pictures_->write_last();
     if (pictures_->failure()) {
-        outcome.notice = pictures_->failure();
+        fail_output(outcome, *pictures_->failure());
     }
 }
 
@@ -95,6 +123,8 @@ RunOutcome RunSession::run(std::unique_ptr<guest::Program> program, std::string_
     } catch (const pc::ProgramTerminated& end) {
         outcome.exit_code = end.exit_code;
         outcome.exit_status = end.exit_code;
+    } catch (const pc::MachineRefused&) {
+        throw; // a fault of the options, not of the run
     } catch (const std::exception& error) {
         outcome =
             stopped(stop_reason::internal_error, std::string("internal error: ") + error.what(),
@@ -105,6 +135,8 @@ RunOutcome RunSession::run(std::unique_ptr<guest::Program> program, std::string_
     }
     write_last_screen();
     outcome.error_lines = error_output_->lines();
+    check_written(trace_file_, options_.trace_file, "--trace", outcome);
+    check_written(screen_file_, options_.screen_file, "--screen", outcome);
     finish_pictures_and_sound(outcome);
     return outcome;
 }

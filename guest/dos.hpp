@@ -44,6 +44,7 @@ inline constexpr std::uint8_t find_next = 0x4F;
 inline constexpr std::uint8_t rename_file = 0x56;
 inline constexpr std::uint8_t file_time = 0x57;
 inline constexpr std::uint8_t extended_error = 0x59;
+inline constexpr std::uint8_t create_new_file = 0x5B;
 // The system functions of the menu library.
 inline constexpr std::uint8_t set_date = 0x2B;
 inline constexpr std::uint8_t set_time = 0x2D;

@@ -66,9 +66,11 @@ class Dos {
         return call(registers);
     }
     DosResult create(FarPtr path, std::uint16_t attributes = file_attribute::normal) {
-        Registers registers = with_pointer(dos_function::create_file, path);
-        registers.cx = attributes;
-        return call(registers);
+        return create_by(dos_function::create_file, path, attributes);
+    }
+    // Fails when a file of the name exists, rather than emptying it.
+    DosResult create_new(FarPtr path, std::uint16_t attributes = file_attribute::normal) {
+        return create_by(dos_function::create_new_file, path, attributes);
     }
     DosResult close(std::uint16_t handle) {
         Registers registers = with_handle(dos_function::close_file, handle);
@@ -269,6 +271,11 @@ class Dos {
     }
 
   private:
+    DosResult create_by(std::uint8_t function, FarPtr path, std::uint16_t attributes) {
+        Registers registers = with_pointer(function, path);
+        registers.cx = attributes;
+        return call(registers);
+    }
     static DosResult result_of(const Registers& registers) {
         if (registers.carry()) {
             return {0, registers.ax == 0 ? dos_error::invalid_function : registers.ax};

@@ -23,8 +23,9 @@ const std::string& required_text(const CallContext& call, int n, std::string_vie
     return call.argument(n).as_character();
 }
 
+// Not-a-number has no count, place or code, so it is refused as a wrong type is.
 double required_number(const CallContext& call, int n, std::string_view function) {
-    if (!call.argument(n).is_numeric()) {
+    if (!call.argument(n).is_numeric() || std::isnan(call.argument(n).as_numeric().value)) {
         argument_error(function);
     }
     return call.argument(n).as_numeric().value;

@@ -140,6 +140,9 @@ void val(CallContext& call) {
 
 void chr(CallContext& call) {
     const double code = std::trunc(required_number(call, 1, "CHR"));
+    if (std::isinf(code)) {
+        argument_error("CHR");
+    }
     const double byte = std::fmod(std::fabs(code), double(byte_mask + 1));
     call.set_result(Value::character(std::string(1, char(std::uint8_t(byte)))));
 }
@@ -206,7 +209,8 @@ std::int16_t poll_for_key(Runtime& runtime, std::uint32_t ticks) {
 void inkey(CallContext& call) {
     Runtime& runtime = call.runtime();
     runtime.terminal().set_key_mode(plain_key_mode);
-    const bool has_limit = call.argument_count() >= 1 && call.argument(1).is_numeric();
+    const bool has_limit = call.argument_count() >= 1 && call.argument(1).is_numeric() &&
+                           !std::isnan(call.argument(1).as_numeric().value);
     const double seconds = has_limit ? call.argument(1).as_numeric().value : 0;
     std::int16_t key = 0;
     if (has_limit && seconds == 0) {

@@ -196,7 +196,11 @@ class Interpreter::Evaluator {
         Value value = evaluate(*node.children[1]);
         const Node& target = *node.children[0];
         if (target.kind == NodeKind::index) {
-            element_slot(target).value() = value;
+            const ElementSlot slot = element_slot(target);
+            if (value.is_array()) {
+                interpreter_.remember_array_holding_array(slot.array);
+            }
+            slot.value() = value;
         } else {
             const std::string name =
                 target.kind == NodeKind::macro ? macro_name(target) : target.name;
@@ -237,6 +241,25 @@ class Interpreter::Evaluator {
     Interpreter& interpreter_;
     std::string_view text_;
 };
+
+Interpreter::~Interpreter() {
+    for (const auto& held : arrays_holding_arrays_) {
+        if (const Array array = held.lock()) {
+            ArrayElements elements;
+            elements.swap(*array);
+        }
+    }
+}
+
+void Interpreter::remember_array_holding_array(const Array& array) {
+    // Whenever the set has doubled, the arrays freed meanwhile are forgotten, so it stays in
+    // proportion to the arrays that still live.
+    if (arrays_holding_arrays_.size() >= arrays_before_pruning_) {
+        std::erase_if(arrays_holding_arrays_, [](const auto& held) { return held.expired(); });
+        arrays_before_pruning_ = 2 * arrays_holding_arrays_.size() + 1;
+    }
+    arrays_holding_arrays_.insert(array);
+}
 
 Value Interpreter::evaluate(std::string_view expression) {
     if (macro_depth_ >= deepest_macro_nesting) {

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,9 @@ struct RuntimeError {
 class Interpreter {
   public:
     explicit Interpreter(Runtime& runtime) : runtime_(runtime) {}
+    ~Interpreter();
+    Interpreter(const Interpreter&) = delete;
+    Interpreter& operator=(const Interpreter&) = delete;
 
     // Macro evaluation: the value of an expression. Throws RuntimeError.
     Value evaluate(std::string_view expression);
@@ -55,10 +59,15 @@ class Interpreter {
 
     void print(std::string_view line, std::size_t command_end, NewLine new_line_first);
     void statement(std::string_view line);
+    void remember_array_holding_array(const Array& array);
 
     Runtime& runtime_;
     std::map<std::string, std::shared_ptr<Value>> variables_;
     int macro_depth_ = 0;
+    // Arrays an array was stored into: only these can be part of a cycle, which shared
+    // ownership alone never frees, so they are emptied when the interpreter goes.
+    std::set<std::weak_ptr<ArrayElements>, std::owner_less<>> arrays_holding_arrays_;
+    std::size_t arrays_before_pruning_ = 1;
 };
 
 } // namespace runtime

@@ -1,6 +1,7 @@
 #include "runtime/lexer.hpp"
 
 #include "runtime/interpreter.hpp"
+#include "runtime/operators.hpp"
 
 #include <array>
 #include <cctype>
@@ -146,6 +147,9 @@ class Lexer {
         const std::size_t close = text_.find(quote, at_ + 1);
         if (close == std::string_view::npos) {
             fail("unterminated string", start);
+        }
+        if (close - start - 1 > longest_string) {
+            fail("string too long", start);
         }
         at_ = close + 1;
         return {TokenKind::string,

@@ -8,7 +8,8 @@ namespace runtime {
 
 namespace {
 
-// Nesting deeper than this is refused before it can exhaust the stack.
+// Nesting deeper than this, in the parser's own calls or in the tree it builds (a long chain of
+// binary operators is a deep tree), is refused before it can exhaust the stack.
 constexpr int deepest_nesting = 200;
 
 constexpr TokenKind relations[] = {TokenKind::equal,         TokenKind::exactly_equal,
@@ -107,6 +108,14 @@ class Parser {
             fail("syntax error");
         }
     }
+    void adopt(Node& parent, NodePointer child) {
+        parent.height = std::max(parent.height, child->height + 1);
+        if (parent.height > deepest_nesting) {
+            fail("expression too complex");
+        }
+        parent.children.push_back(std::move(child));
+    }
+
     [[noreturn]] void fail(std::string message) const {
         throw RuntimeError{std::move(message), std::string(text_), peek().position};
     }
@@ -122,8 +131,8 @@ class Parser {
             throw RuntimeError{"cannot assign to this", std::string(text_), position};
         }
         auto node = make_node(NodeKind::assign, position);
-        node->children.push_back(std::move(target));
-        node->children.push_back(expression());
+        adopt(*node, std::move(target));
+        adopt(*node, expression());
         return node;
     }
 
@@ -147,8 +156,8 @@ class Parser {
             const Token& operation = take();
             auto node = make_node(NodeKind::binary, operation.position);
             node->operation = operation.kind;
-            node->children.push_back(std::move(left));
-            node->children.push_back(binary_level(tighter(level)));
+            adopt(*node, std::move(left));
+            adopt(*node, binary_level(tighter(level)));
             left = std::move(node);
         }
         return left;
@@ -158,7 +167,7 @@ class Parser {
         const Depth depth(*this);
         auto node = make_node(NodeKind::unary, take().position);
         node->operation = operation;
-        node->children.push_back((this->*operand)());
+        adopt(*node, (this->*operand)());
         return node;
     }
 
@@ -181,8 +190,8 @@ class Parser {
             std::size_t position = take().position;
             while (true) {
                 auto index = make_node(NodeKind::index, position);
-                index->children.push_back(std::move(node));
-                index->children.push_back(expression());
+                adopt(*index, std::move(node));
+                adopt(*index, expression());
                 node = std::move(index);
                 if (peek().kind != TokenKind::comma) {
                     break;
@@ -222,9 +231,9 @@ class Parser {
         NodePointer inner = expression();
         if (peek().kind == TokenKind::comma) {
             auto sequence = make_node(NodeKind::sequence, position);
-            sequence->children.push_back(std::move(inner));
+            adopt(*sequence, std::move(inner));
             while (accept(TokenKind::comma)) {
-                sequence->children.push_back(expression());
+                adopt(*sequence, expression());
             }
             inner = std::move(sequence);
         }
@@ -236,7 +245,7 @@ class Parser {
         auto node = make_node(NodeKind::array_literal, take().position);
         if (!accept(TokenKind::close_brace)) {
             do {
-                node->children.push_back(expression());
+                adopt(*node, expression());
             } while (accept(TokenKind::comma));
             expect(TokenKind::close_brace, "}");
         }
@@ -255,7 +264,7 @@ class Parser {
         take();
         if (!accept(TokenKind::close_paren)) {
             do {
-                node->children.push_back(argument());
+                adopt(*node, argument());
             } while (accept(TokenKind::comma));
             expect(TokenKind::close_paren, ")");
         }
@@ -281,11 +290,11 @@ class Parser {
     NodePointer macro() {
         auto node = make_node(NodeKind::macro, take().position);
         if (peek().kind == TokenKind::open_paren) {
-            node->children.push_back(parenthesised());
+            adopt(*node, parenthesised());
         } else if (peek().kind == TokenKind::identifier) {
             auto variable = make_node(NodeKind::variable, peek().position);
             variable->name = take().text;
-            node->children.push_back(std::move(variable));
+            adopt(*node, std::move(variable));
         } else {
             fail("variable name or '(' expected after &");
         }

@@ -32,6 +32,9 @@ struct Node {
     std::string name;
     Value value;
     std::vector<std::unique_ptr<Node>> children;
+    // Levels from this node down to its deepest leaf, 1 for a leaf. The parser bounds it, since
+    // evaluating and freeing a tree both recurse down it.
+    int height = 1;
 };
 
 using NodePointer = std::unique_ptr<Node>;

@@ -19,6 +19,8 @@ constexpr char end_of_file_mark = '\x1A';
 constexpr char carriage_return = '\r';
 constexpr char line_feed = '\n';
 constexpr std::string_view line_ending = "\r\n";
+// The draft's name ends in one of these in turn until a free one is found.
+constexpr std::string_view draft_name_endings = "$0123456789";
 
 // Thrown by the step's own calls when DOS refuses one; caught where the step began.
 struct StepAbandoned {};
@@ -219,8 +221,7 @@ void ConfigurationStep::create_new_file() {
 
 void ConfigurationStep::rewrite_existing_file() {
     input_ = required(files_.open_for_reading(configuration_file_name));
-    output_ = required(files_.create(configuration_file_draft));
-    draft_disposable_ = true;
+    output_ = required(create_draft());
     LineReader reader(files_, *input_);
     LineWriter writer(files_, *output_);
     ConfigurationRewrite rewrite;
@@ -233,9 +234,38 @@ void ConfigurationStep::rewrite_existing_file() {
     }
     writer.flush();
     require(files_.close(*std::exchange(output_, std::nullopt)));
-    require(files_.remove(configuration_file_name));
-    draft_disposable_ = false; // from here on it is the only copy
-    require(files_.rename(configuration_file_draft, configuration_file_name));
+    replace_from_draft();
+}
+
+// The old file is written over in place rather than deleted and replaced by a rename: it is
+// the very file that was read (not another host spelling of its name), and a link stays a link.
+void ConfigurationStep::replace_from_draft() {
+    input_ = required(files_.open_for_reading(draft_));
+    output_ = required(files_.create(configuration_file_name));
+    draft_disposable_ = false; // from here on it is the only whole copy
+    while (true) {
+        const auto bytes = required(files_.read(*input_));
+        if (bytes.empty()) {
+            break;
+        }
+        require(files_.write(*output_, bytes));
+    }
+    require(files_.close(*std::exchange(output_, std::nullopt)));
+    require(files_.close(*std::exchange(input_, std::nullopt)));
+    files_.remove(draft_);
+}
+
+// The first draft name that no file holds, so that a file of the user's is never overwritten.
+std::optional<FileHandle> ConfigurationStep::create_draft() {
+    for (const char last : draft_name_endings) {
+        draft_ = std::string(configuration_file_draft);
+        draft_.back() = last;
+        if (const auto handle = files_.create_new(draft_)) {
+            draft_disposable_ = true;
+            return handle;
+        }
+    }
+    return std::nullopt;
 }
 
 void ConfigurationStep::clean_up_after_failure() {
@@ -247,7 +277,7 @@ void ConfigurationStep::clean_up_after_failure() {
         files_.close(*std::exchange(output_, std::nullopt));
     }
     if (draft_disposable_) {
-        files_.remove(configuration_file_draft);
+        files_.remove(draft_);
         draft_disposable_ = false;
     }
 }

@@ -3,9 +3,10 @@
 // Every line is written back capitalised and left-trimmed; a FILES or BUFFERS line asking for
 // too little is replaced in its place, and a setting that was never read is added at the end.
 //
-// The new file is written beside the old one and put in its place only once it is complete, so
-// a failure part-way (a full or write-protected disk) leaves the old file whole. Any failure
-// ends the step, silently; the installer goes on.
+// The new file is written beside the old one, under a name no file holds, and copied over it
+// only once it is complete, so a failure part-way (a full or write-protected disk) leaves the
+// old file whole, or the new text whole beside it. Any failure ends the step, silently; the
+// installer goes on.
 #include "setup/dos_files.hpp"
 #include "setup/failure_rule.hpp"
 #include "setup/services.hpp"
@@ -43,6 +44,8 @@ class ConfigurationStep {
   private:
     void create_new_file();
     void rewrite_existing_file();
+    std::optional<FileHandle> create_draft();
+    void replace_from_draft();
     void clean_up_after_failure();
 
     Services& services_;
@@ -50,6 +53,7 @@ class ConfigurationStep {
     FailureRule& failure_;
     std::optional<FileHandle> input_;
     std::optional<FileHandle> output_;
+    std::string draft_;
     // The draft may be thrown away on failure until the old file has been deleted.
     bool draft_disposable_ = false;
 };

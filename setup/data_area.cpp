@@ -28,7 +28,6 @@ DataArea::DataArea(std::uint16_t psp) : psp_segment(psp) {
     command_tail = layout.take(psp, command_tail_size);
     exec_parameters = layout.take(psp, exec_parameters_size);
     file_name = layout.take(psp, file_name_size);
-    second_file_name = layout.take(psp, file_name_size);
     sector = layout.take(psp, sector_size);
     transfer = layout.take(psp, transfer_size);
 }

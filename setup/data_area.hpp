@@ -31,7 +31,6 @@ struct DataArea {
     guest::FarPtr command_tail;
     guest::FarPtr exec_parameters;
     guest::FarPtr file_name;
-    guest::FarPtr second_file_name;
     guest::FarPtr sector;
     guest::FarPtr transfer;
 };

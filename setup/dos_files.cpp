@@ -24,6 +24,10 @@ std::optional<FileHandle> DosFiles::create(std::string_view path) {
     return handle_of(dos_.create(put_file_name(data_.file_name, path)));
 }
 
+std::optional<FileHandle> DosFiles::create_new(std::string_view path) {
+    return handle_of(dos_.create_new(put_file_name(data_.file_name, path)));
+}
+
 std::optional<std::vector<std::uint8_t>> DosFiles::read(FileHandle handle) {
     const guest::DosResult result = dos_.read(handle, data_.transfer, std::uint16_t(transfer_size));
     if (!result.ok()) {
@@ -57,11 +61,6 @@ bool DosFiles::close(FileHandle handle) {
 
 bool DosFiles::remove(std::string_view path) {
     return dos_.remove(put_file_name(data_.file_name, path)).ok();
-}
-
-bool DosFiles::rename(std::string_view from, std::string_view to) {
-    const guest::FarPtr new_name = put_file_name(data_.second_file_name, to);
-    return dos_.rename(put_file_name(data_.file_name, from), new_name).ok();
 }
 
 } // namespace setup

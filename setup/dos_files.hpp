@@ -21,13 +21,14 @@ class DosFiles {
     std::optional<FileHandle> open_for_reading(std::string_view path);
     // Creates the file, or empties one that exists.
     std::optional<FileHandle> create(std::string_view path);
+    // Creates the file; fails when one exists.
+    std::optional<FileHandle> create_new(std::string_view path);
     // Up to one transfer buffer of bytes; empty at the end of the file.
     std::optional<std::vector<std::uint8_t>> read(FileHandle handle);
     // True only when every byte was written (fewer means the disk is full).
     bool write(FileHandle handle, std::span<const std::uint8_t> bytes);
     bool close(FileHandle handle);
     bool remove(std::string_view path);
-    bool rename(std::string_view from, std::string_view to);
 
     static constexpr std::size_t transfer_size = DataArea::transfer_size;
 

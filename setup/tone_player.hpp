@@ -27,7 +27,6 @@ class TimerChannelClock {
 
     guest::Processor& cpu_;
     std::optional<std::uint32_t> counts_per_tick_;
-    std::uint16_t last_count_ = 0;
 };
 
 class TonePlayer {

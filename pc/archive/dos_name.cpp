@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <iconv.h>
+#include <memory>
 
 namespace pc::archive {
 namespace {
@@ -59,7 +61,56 @@ DosName map_component(std::string_view component) {
     return {std::move(name), {}};
 }
 
+struct IconvCloser {
+    void operator()(void* converter) const { iconv_close(static_cast<iconv_t>(converter)); }
+};
+
+// The bytes of the character that starts `text`: a lead byte and the continuation bytes it
+// calls for, or one byte that is not UTF-8.
+std::size_t character_length(std::string_view text) {
+    constexpr unsigned char continuation_mask = 0xC0;
+    constexpr unsigned char continuation = 0x80;
+    constexpr unsigned char two_byte_lead = 0xC0;
+    constexpr unsigned char three_byte_lead = 0xE0;
+    constexpr unsigned char four_byte_lead = 0xF0;
+    const auto lead = static_cast<unsigned char>(text.front());
+    const std::size_t wanted = lead >= four_byte_lead    ? 4
+                               : lead >= three_byte_lead ? 3
+                               : lead >= two_byte_lead   ? 2
+                                                         : 1;
+    std::size_t length = 1;
+    while (length < wanted && length < text.size() &&
+           (static_cast<unsigned char>(text[length]) & continuation_mask) == continuation) {
+        ++length;
+    }
+    return length;
+}
+
 } // namespace
+
+std::string code_page_437_from_utf8(std::string_view utf8_name) {
+    const iconv_t converter = iconv_open("IBM437", "UTF-8");
+    if (converter == iconv_t(-1)) {
+        return std::string(utf8_name.size(), replacement);
+    }
+    const std::unique_ptr<void, IconvCloser> closing(converter);
+    std::string out(utf8_name.size(), '\0'); // never longer than the UTF-8 it comes from
+    char* input = const_cast<char*>(utf8_name.data());
+    std::size_t input_left = utf8_name.size();
+    char* output = out.data();
+    std::size_t output_left = out.size();
+    while (input_left > 0 &&
+           iconv(converter, &input, &input_left, &output, &output_left) == std::size_t(-1)) {
+        // No code for the character, or no UTF-8: one '_' in its place.
+        const std::size_t skipped = character_length(std::string_view(input, input_left));
+        input += skipped;
+        input_left -= skipped;
+        *output++ = replacement;
+        --output_left;
+    }
+    out.resize(out.size() - output_left);
+    return out;
+}
 
 DosName to_dos_path(std::string_view stored_path) {
     if (!stored_path.empty() && is_separator(stored_path.front())) {

@@ -36,6 +36,11 @@ struct DosName {
 // Maps a path stored in an archive to a relative DOS path.
 DosName to_dos_path(std::string_view stored_path);
 
+// A name stored as UTF-8 (a ZIP entry with general purpose flag bit 11) in code page 437, as a
+// DOS unpacker would hold it: each character that code page 437 lacks becomes '_', and so
+// does each byte that is not UTF-8.
+std::string code_page_437_from_utf8(std::string_view utf8_name);
+
 // The stored name made fit for a message: printable ASCII kept, every other byte shown as '?',
 // cut to at most 48 characters.
 std::string printable_name(std::string_view stored_path);

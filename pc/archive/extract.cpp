@@ -7,12 +7,16 @@
 #include "pc/archive/unzip_entry.hpp"
 #include "pc/archive/zip_directory.hpp"
 
+#include <algorithm>
 #include <archive_entry.h>
+#include <clocale>
 #include <cstring>
 #include <ctime>
 #include <exception>
+#include <locale.h>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -120,6 +124,44 @@ class MemoryStream final : public EntryStream {
     std::span<const std::uint8_t> data_;
 };
 
+// ZIP's general purpose flag that marks a name stored as UTF-8 (APPNOTE.TXT 4.4.4, bit 11).
+constexpr std::uint16_t utf8_name_flag = 0x0800;
+
+// The names a ZIP flags as UTF-8, as stored; none for an archive of another kind.
+std::set<std::string> utf8_names(const std::optional<std::vector<ZipDirectoryEntry>>& directory) {
+    std::set<std::string> names;
+    for (const ZipDirectoryEntry& entry : directory.value_or(std::vector<ZipDirectoryEntry>{})) {
+        if ((entry.flags & utf8_name_flag) != 0) {
+            names.insert(entry.name);
+        }
+    }
+    return names;
+}
+
+// While it lives, this thread's character type is UTF-8, so that libarchive hands names
+// flagged as UTF-8 over unchanged rather than fail to convert them to the "C" locale; names
+// without the flag come through as the bytes they are either way.
+class Utf8Names {
+  public:
+    Utf8Names() : utf8_(newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(nullptr))) {
+        if (utf8_ != locale_t(nullptr)) {
+            previous_ = uselocale(utf8_);
+        }
+    }
+    ~Utf8Names() {
+        if (utf8_ != locale_t(nullptr)) {
+            uselocale(previous_);
+            freelocale(utf8_);
+        }
+    }
+    Utf8Names(const Utf8Names&) = delete;
+    Utf8Names& operator=(const Utf8Names&) = delete;
+
+  private:
+    locale_t utf8_;
+    locale_t previous_ = LC_GLOBAL_LOCALE;
+};
+
 class Extractor {
   public:
     Extractor(const HostArchiveFile& archive_file, ExtractionSink& sink, Overwrite overwrite)
@@ -128,10 +170,12 @@ class Extractor {
     const ExtractResult& result() const { return result_; }
 
     void run() {
+        const Utf8Names names_as_stored;
         // A ZIP is opened by its central directory alone; should that reader refuse it, every
         // format is asked as for any other archive.
-        const bool zip = read_zip_directory(archive_file_).has_value();
-        if (!(zip && open(true)) && !open(false)) {
+        const auto directory = read_zip_directory(archive_file_);
+        utf8_names_ = utf8_names(directory);
+        if (!(directory && open(true)) && !open(false)) {
             return;
         }
         result_.opened = true;
@@ -151,10 +195,12 @@ class Extractor {
                 break;
             }
             if (status == ARCHIVE_FAILED) {
-                refuse(entry != nullptr ? stored_name(entry) : "?", libarchive_error());
+                refuse(entry != nullptr ? stored_name(entry)
+                                        : "entry " + std::to_string(entries + 1),
+                       libarchive_error());
                 continue;
             }
-            take(entry);
+            take(entry, entries);
             sink_.archive_read(std::uint64_t(archive_filter_bytes(reader_, -1)));
             if (broken_) {
                 sink_.say("Archive damaged: nothing more can be unpacked");
@@ -214,12 +260,13 @@ class Extractor {
         ++result_.failed;
     }
 
-    void take(struct archive_entry* entry) {
+    void take(struct archive_entry* entry, unsigned number) {
         const std::string stored = stored_name(entry);
         const auto type = archive_entry_filetype(entry);
-        const DosName name = to_dos_path(stored);
+        const DosName name =
+            to_dos_path(utf8_names_.contains(stored) ? code_page_437_from_utf8(stored) : stored);
         if (stored.empty()) {
-            refuse("?", "no readable name");
+            refuse("entry " + std::to_string(number + 1), "no readable name");
         } else if (archive_entry_hardlink(entry) != nullptr) {
             refuse(stored, "hard link");
         } else if (type == AE_IFLNK) {
@@ -434,6 +481,7 @@ class Extractor {
     std::vector<std::uint8_t> buffer_;
     ArchiveReader reader_owner_;
     struct archive* reader_ = nullptr;
+    std::set<std::string> utf8_names_;      // names the ZIP flags as UTF-8
     std::map<std::string, Claim> claims_;   // DOS paths taken by earlier entries
     std::uint64_t written_ = 0;             // bytes written for the whole archive
     std::uint64_t last_copied_ = 0;         // bytes written for the current file
@@ -483,6 +531,18 @@ bool is_module_archive(std::span<const std::uint8_t> program_file) {
     // header for it, and the extractor reads them once more.
     const auto zip_entries = read_zip_directory(program_file);
     return (zip_entries && !zip_entries->empty()) || opens_as_archive(program_file);
+}
+
+bool holds_archive_signature(std::span<const std::uint8_t> program_file) {
+    static constexpr std::uint8_t zip_entry[] = {'P', 'K', 0x03, 0x04};
+    static constexpr std::uint8_t zip_end[] = {'P', 'K', 0x05, 0x06};
+    static constexpr std::uint8_t rar[] = {'R', 'a', 'r', '!', 0x1A, 0x07};
+    static constexpr std::uint8_t lha_method[] = {'-', 'l', 'h'};
+    constexpr std::span<const std::uint8_t> signatures[] = {zip_entry, zip_end, rar, lha_method};
+    return std::any_of(std::begin(signatures), std::end(signatures), [&](auto signature) {
+        return std::search(program_file.begin(), program_file.end(), signature.begin(),
+                           signature.end()) != program_file.end();
+    });
 }
 
 } // namespace pc::archive

@@ -123,4 +123,9 @@ ExtractResult extract(const HostArchiveFile& host_archive_file, ExtractionSink& 
 // open and that holds at least one entry, with or without an MZ stub in front.
 bool is_module_archive(std::span<const std::uint8_t> program_file);
 
+/// Whether the file holds the signature of an archive format a module archive is made of
+/// (ZIP's local header or end record, LHA's method, RAR's marker), wherever it stands: what
+/// is_module_archive refuses but this finds is a damaged archive.
+bool holds_archive_signature(std::span<const std::uint8_t> program_file);
+
 } // namespace pc::archive

@@ -274,8 +274,9 @@ std::optional<std::string> unzip_pattern(std::string_view stored_name) {
         if (c < ' ' || c > '~') {
             return std::nullopt;
         }
-        if (c == '\\') {
-            pattern += '?';
+        // A class of the two rather than '?', which would match other entries too.
+        if (c == '\\' || c == '/') {
+            pattern += "[/\\\\]";
             continue;
         }
         if (c == '[' || c == ']' || c == '*' || c == '?' || (c == '-' && pattern.empty())) {

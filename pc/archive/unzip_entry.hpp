@@ -28,8 +28,9 @@ inline constexpr std::chrono::seconds unzip_time_limit{120};
 // The entry name as a pattern that unzip matches only against that name: unzip reads its name
 // arguments as wildcards, so [ ] * ? and \ are escaped, and so is a leading '-', which it would
 // take for an option. nullopt for names that unzip cannot be asked for by pattern (bytes
-// outside printable ASCII, whose conversion by unzip is not predictable). A '\' in the name
-// becomes '?', as unzip turns the backslashes of names made on MS-DOS into '/'.
+// outside printable ASCII, whose conversion by unzip is not predictable). A '\' or '/' in the
+// name becomes the class [/\\] of both, as libarchive and unzip each may turn the backslashes
+// of names made on MS-DOS into '/'.
 std::optional<std::string> unzip_pattern(std::string_view stored_name);
 
 // Starts unzip on one entry of the ZIP file. nullptr when it cannot be asked or started; then

@@ -60,7 +60,9 @@ class MemoryBytes final : public ZipBytes {
         if (offset > bytes_.size() || bytes_.size() - offset < out.size()) {
             return false;
         }
-        std::memcpy(out.data(), bytes_.data() + offset, out.size());
+        if (!out.empty()) { // an empty file's bytes may have no address at all
+            std::memcpy(out.data(), bytes_.data() + offset, out.size());
+        }
         return true;
     }
 

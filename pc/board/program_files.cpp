@@ -27,6 +27,10 @@ std::unique_ptr<Program> load_program_file(const LoadRequest& request,
         return std::make_unique<archive::ModuleArchiveProgram>(*request.host_path,
                                                                unpacking_cycles_per_byte);
     }
+    if (archive::holds_archive_signature(request.image)) {
+        return std::make_unique<UnrunnableProgram>(request.dos_path,
+                                                   UnrunnableProgram::damaged_archive);
+    }
     return std::make_unique<UnrunnableProgram>(request.dos_path);
 }
 

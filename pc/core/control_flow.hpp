@@ -26,6 +26,13 @@ struct RunStopped {
     std::string reason;
 };
 
+// The machine as described cannot do what it was asked: a drive's current folder is not
+// there, the first program does not fit in memory or its environment in DOS's limit. The
+// drivers report it as a fault of the options.
+struct MachineRefused {
+    std::string reason;
+};
+
 // A jump to the processor's reset address FFFF:0000.
 struct MachineReset {
     bool cold = true;

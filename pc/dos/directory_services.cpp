@@ -165,7 +165,7 @@ DosError DirectoryServices::remove(std::string_view text) {
     if (drive.tree().holds_anything(location->entry->host_path)) {
         return DosError::access_denied;
     }
-    const DosError removed = drive.tree().remove_folder(location->entry->host_path);
+    const DosError removed = drive.tree().remove_folder(location->entry->name_path);
     if (removed == DosError::none) {
         ++context_.state.disk_changes;
         drive.forget_attributes(location->entry->host_path);
@@ -239,11 +239,14 @@ DosError DirectoryServices::erase(std::string_view text) {
         identity && context_.files.is_open(*identity)) {
         return DosError::access_denied;
     }
-    const DosError removed = drive.tree().remove_file(entry.host_path);
+    const DosError removed = drive.tree().remove_file(entry.name_path);
+    const bool is_link = entry.name_path != entry.host_path;
     if (removed == DosError::none) {
         ++context_.state.disk_changes;
-        drive.shrank(entry.size);
-        drive.forget_attributes(entry.host_path);
+        if (!is_link) {
+            drive.shrank(entry.size);
+            drive.forget_attributes(entry.host_path);
+        }
     }
     return removed;
 }
@@ -340,10 +343,13 @@ DosError DirectoryServices::rename_path(std::string_view from, std::string_view 
         return refused;
     }
     const DosError renamed =
-        drive.tree().rename(entry.host_path, new_location->folder, new_path->last());
+        drive.tree().rename(entry.name_path, new_location->folder, new_path->last());
+    // A renamed link still leads to the same target, which keeps its attributes.
+    if (renamed == DosError::none && entry.name_path == entry.host_path) {
+        drive.move_attributes(entry.host_path, new_location->folder / new_path->last());
+    }
     if (renamed == DosError::none) {
         ++context_.state.disk_changes;
-        drive.move_attributes(entry.host_path, new_location->folder / new_path->last());
     }
     return renamed;
 }

@@ -5,7 +5,6 @@
 #include "pc/dos/program_segment_prefix.hpp"
 
 #include <algorithm>
-#include <stdexcept>
 
 namespace pc::dos {
 
@@ -39,6 +38,15 @@ constexpr std::uint8_t set_upper_link = 0x03;
 } // namespace strategy_function
 constexpr std::uint16_t strategy_bits = 0x3F;
 constexpr std::uint16_t highest_strategy = 2;
+
+std::string why_not_started(DosError error) {
+    switch (error) {
+    case DosError::insufficient_memory: return "not enough conventional memory";
+    case DosError::invalid_environment: return "the environment is larger than 32 KiB";
+    default: break;
+    }
+    return "DOS error " + std::to_string(code_of(error));
+}
 
 // The owner name DOS 4+ writes into a program's memory control blocks: the file name without
 // its extension.
@@ -84,11 +92,14 @@ ProcessServices::ProcessServices(DosContext& context, FileServices& files,
 void ProcessServices::start_shell(const Variables& environment) {
     const auto block = context_.arena.allocate(shell_paragraphs, mcb::system_owner);
     const std::string strings = environment_strings(environment);
+    if (environment_size(strings, {}) > largest_environment) {
+        throw MachineRefused{why_not_started(DosError::invalid_environment)};
+    }
     const auto environment_paragraphs =
         std::max(smallest_master_environment, paragraphs_for(environment_size(strings, {})));
     const auto master = context_.arena.allocate(environment_paragraphs, mcb::system_owner);
     if (!block || !master) {
-        throw std::invalid_argument("conventional memory too small for DOS");
+        throw MachineRefused{"conventional memory too small for DOS"};
     }
     shell_psp_ = *block;
     context_.arena.set_owner(*block, shell_psp_);
@@ -230,10 +241,8 @@ std::uint8_t ProcessServices::run_root(std::unique_ptr<Program> program, std::st
     const auto outcome = run(std::move(program),
                              Launch{std::string(dos_path), std::string(command_tail), 0, {}, {}});
     if (!outcome) {
-        throw std::runtime_error("DOS cannot start " + std::string(dos_path) + ": " +
-                                 (outcome.error() == DosError::insufficient_memory
-                                      ? "not enough conventional memory"
-                                      : "DOS error " + std::to_string(code_of(outcome.error()))));
+        throw MachineRefused{"DOS cannot start " + std::string(dos_path) + ": " +
+                             why_not_started(outcome.error())};
     }
     return outcome->exit_code;
 }

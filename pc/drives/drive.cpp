@@ -1,10 +1,10 @@
 #include "pc/drives/drive.hpp"
 
+#include "pc/core/control_flow.hpp"
 #include "pc/drives/dos_path.hpp"
 
 #include <algorithm>
 #include <limits>
-#include <stdexcept>
 #include <sys/statvfs.h>
 
 namespace pc::drives {
@@ -58,8 +58,8 @@ void Drive::insert(const DriveSpec& disk) {
     const auto folder =
         parse_path_from(disk.current_folder, letter_, root_folder, Wildcards::refused);
     if (!folder || !tree.folder(folder->components)) {
-        throw std::invalid_argument(std::string("drive ") + letter_ + ": has no folder " +
-                                    disk.current_folder);
+        throw MachineRefused{std::string("drive ") + letter_ + ": has no folder " +
+                             disk.current_folder};
     }
     const std::uint32_t identity = identity_of(tree.root());
     disk_ = std::make_unique<Disk>(Disk{std::move(tree), identity, disk.free_bytes, disk.size_bytes,
@@ -98,6 +98,7 @@ DirectoryEntry Drive::entry_of(const HostEntry& host) const {
         std::min<std::uint64_t>(host.size, std::numeric_limits<std::uint32_t>::max()));
     entry.stamp = stamp_of(host.modified);
     entry.host_path = host.host_path;
+    entry.name_path = host.name_path;
     if (host.kind == EntryKind::folder) {
         entry.attributes = attribute::directory;
     } else {

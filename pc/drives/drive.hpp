@@ -41,6 +41,7 @@ struct DirectoryEntry {
     DosStamp stamp;
     std::uint8_t attributes = 0;
     std::filesystem::path host_path;           // empty for a virtual file
+    std::filesystem::path name_path;           // the name itself: a link, not its target
     const VirtualFile* virtual_file = nullptr; // set for a virtual file
 
     bool is_folder() const { return kind == EntryKind::folder; }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <map>
@@ -42,6 +43,48 @@ DosError error_of(int host_error, DosError missing) {
 
 DosError result_of(int status, DosError missing) {
     return status == 0 ? DosError::none : error_of(errno, missing);
+}
+
+// Never blocks on a FIFO, never takes a terminal; the type is checked on what was opened.
+constexpr int safe_open_flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+// A descriptor of a plain file, or the refusal.
+Expected<int> plain_file(int descriptor, DosError missing) {
+    if (descriptor < 0) {
+        return error_of(errno, missing);
+    }
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(descriptor);
+        return DosError::access_denied;
+    }
+    return descriptor;
+}
+
+bool is_shared_file(const std::filesystem::path& path) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_nlink > 1;
+}
+
+// Gives `path` a copy of its own in place of the file it shares with other host links.
+DosError unshare(const std::filesystem::path& path) {
+    std::string temporary = path.string() + ".XXXXXX";
+    const int descriptor = ::mkstemp(temporary.data());
+    if (descriptor < 0) {
+        return error_of(errno, DosError::access_denied);
+    }
+    ::close(descriptor);
+    std::error_code error;
+    std::filesystem::copy_file(path, temporary, std::filesystem::copy_options::overwrite_existing,
+                               error);
+    struct stat status {};
+    if (!error && ::stat(path.c_str(), &status) == 0 &&
+        ::chmod(temporary.c_str(), status.st_mode & 07777) == 0 &&
+        ::rename(temporary.c_str(), path.c_str()) == 0) {
+        return DosError::none;
+    }
+    ::unlink(temporary.c_str());
+    return DosError::access_denied;
 }
 
 std::optional<EntryKind> kind_of(const struct stat& status) {
@@ -178,7 +221,8 @@ std::optional<HostEntry> HostTree::examine(const std::filesystem::path& folder,
     if (!dos_name) {
         return std::nullopt;
     }
-    std::filesystem::path path = folder / host_name;
+    const std::filesystem::path name_path = folder / host_name;
+    std::filesystem::path path = name_path;
     struct stat status {};
     if (lstat(path.c_str(), &status) != 0) {
         return std::nullopt;
@@ -196,6 +240,7 @@ std::optional<HostEntry> HostTree::examine(const std::filesystem::path& folder,
     }
     return HostEntry{std::move(*dos_name),
                      std::move(path),
+                     name_path,
                      *kind,
                      *kind == EntryKind::file ? std::uint64_t(status.st_size) : 0,
                      status.st_mtime,
@@ -263,22 +308,36 @@ Expected<int> HostTree::create_file(const std::filesystem::path& folder,
     const std::string name(dos_name);
     const std::filesystem::path path = folder / name;
     const bool was_current = listing_is_current(folder);
-    const int descriptor =
-        ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, new_file_mode);
-    if (descriptor < 0) {
+    // A name DOS cannot see may still be taken on the host, by a device as well as a file.
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+        return DosError::access_denied;
+    }
+    if (is_shared_file(path) && ::unlink(path.c_str()) != 0) {
         return error_of(errno, DosError::path_not_found);
+    }
+    const auto descriptor =
+        plain_file(::open(path.c_str(), O_RDWR | O_CREAT | safe_open_flags, new_file_mode),
+                   DosError::path_not_found);
+    if (!descriptor) {
+        return descriptor;
+    }
+    if (::ftruncate(*descriptor, 0) != 0) {
+        ::close(*descriptor);
+        return DosError::access_denied;
     }
     follow_change(folder, was_current, add_name, name);
     return descriptor;
 }
 
 Expected<int> HostTree::open_file(const std::filesystem::path& path, bool writable) const {
-    const int descriptor =
-        ::open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_CLOEXEC);
-    if (descriptor < 0) {
-        return error_of(errno, DosError::file_not_found);
+    if (writable && is_shared_file(path)) {
+        if (const DosError refused = unshare(path); refused != DosError::none) {
+            return refused;
+        }
     }
-    return descriptor;
+    return plain_file(::open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | safe_open_flags),
+                      DosError::file_not_found);
 }
 
 DosError HostTree::make_folder(const std::filesystem::path& folder,
@@ -299,7 +358,11 @@ DosError HostTree::remove_folder(const std::filesystem::path& path) const {
         return DosError::access_denied;
     }
     const bool was_current = listing_is_current(path.parent_path());
-    const DosError removed = result_of(::rmdir(path.c_str()), DosError::path_not_found);
+    // A link to a folder goes as a link: its target stays.
+    struct stat status {};
+    const bool is_link = ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+    const DosError removed = result_of(is_link ? ::unlink(path.c_str()) : ::rmdir(path.c_str()),
+                                       DosError::path_not_found);
     if (removed == DosError::none) {
         follow_change(path.parent_path(), was_current, remove_name, path.filename().string());
         listings_.erase(path.string());

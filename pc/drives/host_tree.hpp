@@ -31,6 +31,9 @@ struct HostEntry {
     std::string dos_name;
     // Where the entry really is: its folder's path and host name, or a link's resolved target.
     std::filesystem::path host_path;
+    // The entry's own name on the host, which removing and renaming change: for a link, the
+    // link and not its target.
+    std::filesystem::path name_path;
     EntryKind kind = EntryKind::file;
     std::uint64_t size = 0;
     std::time_t modified = 0;
@@ -56,10 +59,14 @@ class HostTree {
     bool holds_anything(const std::filesystem::path& folder) const;
 
     // Changes to the host. `folder` and `path` are host paths that list, find or folder gave;
-    // new entries are named by their canonical DOS name. Files come back as open descriptors.
+    // new entries are named by their canonical DOS name. Files come back as open descriptors,
+    // of plain files only: a name that a device, a FIFO or a socket holds is refused, and a file
+    // with more than one host link is first replaced by a copy of its own, so that writing it
+    // never reaches another name, perhaps outside the drive.
     Expected<int> create_file(const std::filesystem::path& folder, std::string_view dos_name) const;
     Expected<int> open_file(const std::filesystem::path& path, bool writable) const;
     DosError make_folder(const std::filesystem::path& folder, std::string_view dos_name) const;
+    // These take an entry's name_path.
     DosError remove_folder(const std::filesystem::path& path) const;
     DosError remove_file(const std::filesystem::path& path) const;
     DosError rename(const std::filesystem::path& path, const std::filesystem::path& to_folder,

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 namespace pc {
 
@@ -69,6 +70,9 @@ void MouseDriver::Axis::clamp() {
 }
 
 bool MouseDriver::Axis::move_by(int mickeys) {
+    // One report of the hardware counts at most a 16-bit signed motion.
+    mickeys = std::clamp<int>(mickeys, std::numeric_limits<std::int16_t>::min(),
+                              std::numeric_limits<std::int16_t>::max());
     motion = std::int16_t(motion + mickeys);
     raw_count = std::uint16_t(raw_count + mickeys);
     const int scaled = remainder + mickeys * pixels_per_mickey_unit;

@@ -53,8 +53,13 @@ std::string drive_letter(std::uint8_t drive) {
 }
 
 // "WENKMENU EXE" as DIR lists a name.
+bool is_dot_name(std::string_view name) {
+    return name == "." || name == "..";
+}
+
 std::string listed_name(const guest::FoundFile& file) {
-    const auto dot = file.name.find('.');
+    // The folder itself and its parent have no extension to set apart.
+    const auto dot = is_dot_name(file.name) ? std::string::npos : file.name.find('.');
     const std::string base = file.name.substr(0, dot);
     const std::string extension = dot == std::string::npos ? "" : file.name.substr(dot + 1);
     char line[16];
@@ -491,13 +496,20 @@ void CommandInterpreter::copy(Session& session, std::string_view arguments) {
     const bool many = has_wildcards(split.name);
 
     std::string target = words.size() > 1 ? words[1] : "";
-    bool target_is_folder = target.empty() || target.back() == ':' || target.back() == '\\';
+    bool target_is_folder = target.empty() || target.back() == ':' || target.back() == '\\' ||
+                            is_dot_name(split_path(target).name);
     if (!target_is_folder) {
         const guest::DosResult kind = session.dos.attributes(target);
         target_is_folder = kind.ok() && (kind.value & guest::file_attribute::directory) != 0;
     }
 
     const auto files = session.dos.find(source, copy_attributes);
+    if (files.empty() && !many && names_device(session, source)) {
+        const std::string to = target_is_folder ? join(target, split.name) : target;
+        const bool copied = copy_file(session, source, to);
+        session.dos.write_line(right_aligned(copied ? "1" : "0", 9) + " file(s) copied");
+        return;
+    }
     if (files.empty()) {
         session.dos.write_line(std::string(message::file_not_found) + " - " +
                                to_upper(words.front()));
@@ -518,6 +530,16 @@ void CommandInterpreter::copy(Session& session, std::string_view arguments) {
         }
     }
     session.dos.write_line(right_aligned(std::to_string(copied), 9) + " file(s) copied");
+}
+
+// A name that DOS opens but no search finds: a device, such as NUL or CON.
+bool CommandInterpreter::names_device(Session& session, const std::string& path) {
+    const guest::DosResult opened = session.dos.open(path, guest::OpenMode::read);
+    if (!opened.ok()) {
+        return false;
+    }
+    session.dos.close(opened.value);
+    return true;
 }
 
 bool CommandInterpreter::copy_file(Session& session, const std::string& source,

@@ -45,6 +45,7 @@ class CommandInterpreter : public guest::Program {
     void remark(Session& session, std::string_view arguments);
     void exit(Session& session, std::string_view arguments);
 
+    static bool names_device(Session& session, const std::string& path);
     bool copy_file(Session& session, const std::string& source, const std::string& target);
 };
 

@@ -6,9 +6,7 @@ namespace pc {
 
 std::uint8_t UnrunnableProgram::run(guest::ProgramContext& context) {
     guest::DosClient dos(context);
-    dos.write_line(dos_path_ +
-                   ": this program cannot run here; only the command interpreter and module "
-                   "archives run on this machine");
+    dos.write_line(dos_path_ + ": " + std::string(why_));
     return exit_code;
 }
 

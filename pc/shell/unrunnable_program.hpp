@@ -1,20 +1,30 @@
 #pragma once
-// What runs in place of a DOS program that this machine cannot run: it says so and ends.
+// What runs in place of a DOS program that this machine cannot run: it says why and ends.
 #include "guest/program.hpp"
 
 #include <string>
+#include <string_view>
 
 namespace pc {
 
 class UnrunnableProgram : public guest::Program {
   public:
-    explicit UnrunnableProgram(std::string dos_path) : dos_path_(std::move(dos_path)) {}
+    static constexpr std::string_view not_runnable =
+        "this program cannot run here; only the command interpreter and module archives run on "
+        "this machine";
+    // A file that holds an archive's signature but that no archive can be read from.
+    static constexpr std::string_view damaged_archive =
+        "this module archive is damaged; nothing can be unpacked from it";
+
+    explicit UnrunnableProgram(std::string dos_path, std::string_view why = not_runnable)
+        : dos_path_(std::move(dos_path)), why_(why) {}
     std::uint8_t run(guest::ProgramContext& context) override;
 
     static constexpr std::uint8_t exit_code = 1;
 
   private:
     std::string dos_path_;
+    std::string_view why_;
 };
 
 } // namespace pc

@@ -84,6 +84,51 @@ TEST_F(HostileArchive, DosDeviceNamesAreRefused) {
     EXPECT_TRUE(sink.said("     Refused: con.txt (a DOS device name)"));
 }
 
+// Sets or clears ZIP's "name is UTF-8" flag (bit 11) of every entry.
+void flag_names_as_utf8(Bytes& zip, bool utf8) {
+    constexpr std::uint16_t utf8_flag = 0x0800;
+    const auto set = [&](std::size_t at) {
+        const auto flags = std::uint16_t(zip[at] | zip[at + 1] << 8);
+        put16(zip, at, utf8 ? std::uint16_t(flags | utf8_flag) : std::uint16_t(flags & ~utf8_flag));
+    };
+    for (const ZipRecord& record : zip_records(zip)) {
+        set(record.local_header + local_flags);
+        set(record.central_header + central_flags);
+    }
+}
+
+TEST_F(HostileArchive, NamesFlaggedAsUtf8BecomeCodePage437Names) {
+    Bytes zip = write_archive("zip", {{"caf\xC3\xA9.txt", "accented"},
+                                      {"\xE6\x97\xA5\xE6\x9C\xAC.txt", "no code page 437"},
+                                      {"bad\xFF.txt", "not UTF-8"},
+                                      {"\xC3\xA9t\xC3\xA9/r\xC3\xA9sum\xC3\xA9.doc", "folder"}});
+    flag_names_as_utf8(zip, true);
+    const auto result = run(zip);
+    EXPECT_EQ(sink.md5_of("CAF_.TXT"), md5("accented"));
+    EXPECT_EQ(sink.md5_of("__.TXT"), md5("no code page 437"));
+    // A flagged name that is no UTF-8 cannot be read at all; the refusal says which entry.
+    EXPECT_EQ(result.failed, 1u);
+    EXPECT_TRUE(sink.said("     Refused: entry 3 (no readable name)"))
+        << testing::PrintToString(sink.lines);
+    EXPECT_EQ(sink.md5_of("_T_\\R_SUM_.DOC"), md5("folder"));
+}
+
+TEST_F(HostileArchive, UnflaggedNamesAreCodePage437Bytes) {
+    Bytes zip = write_archive("zip", {{"caf\xC3\xA9.txt", "two bytes"}, {"caf\x82.txt", "one"}});
+    flag_names_as_utf8(zip, false);
+    const auto result = run(zip);
+    EXPECT_EQ(result.failed, 0u);
+    EXPECT_EQ(sink.md5_of("CAF__.TXT"), md5("two bytes"));
+    EXPECT_EQ(sink.md5_of("CAF_.TXT"), md5("one"));
+}
+
+TEST_F(HostileArchive, AnEndRecordOfAnEmptyDirectoryIsNoModuleArchive) {
+    Bytes program(32, 'x');
+    const Bytes end_record = {'P', 'K', 5, 6, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    program.insert(program.end(), end_record.begin(), end_record.end());
+    EXPECT_FALSE(pc::archive::is_module_archive(program));
+}
+
 TEST_F(HostileArchive, NamesThatClashAfterCuttingKeepTheFirstEntry) {
     const auto result = run(write_archive("zip", {{"longfilename1.text", "first"},
                                                   {"longfilename2.text", "second"},

@@ -108,8 +108,10 @@ void put16(Bytes& bytes, std::size_t at, std::uint16_t value);
 void put32(Bytes& bytes, std::size_t at, std::uint32_t value);
 
 // Field offsets inside ZIP headers (PKWARE APPNOTE.TXT 4.3.7 and 4.3.12).
+inline constexpr std::size_t local_flags = 6;
 inline constexpr std::size_t local_method = 8;
 inline constexpr std::size_t local_uncompressed_size = 22;
+inline constexpr std::size_t central_flags = 8;
 inline constexpr std::size_t central_method = 10;
 inline constexpr std::size_t central_uncompressed_size = 24;
 

@@ -100,6 +100,22 @@ TEST(UnzipBatch, LeavesOutEntriesLibarchiveReads) {
     EXPECT_FALSE(batch.find("A.TXT", 1));
 }
 
+TEST(ExtractImploded, AnEntryNamedWithABackslashUnpacksIntoItsFolder) {
+    TempFolder folder;
+    Bytes zip = read_file(shared_archive("pkzip110-implode.zip"));
+    const std::string name = "4MAP.DOC";
+    for (auto at = std::search(zip.begin(), zip.end(), name.begin(), name.end()); at != zip.end();
+         at = std::search(at, zip.end(), name.begin(), name.end())) {
+        at[1] = '\\'; // 4\AP.DOC, as a DOS zipper could store it
+    }
+    MemorySink sink;
+    const auto result =
+        pc::archive::extract(folder.file("BACKSL.ZIP", zip), sink, pc::archive::Overwrite::always);
+    EXPECT_EQ(result.failed, 0u) << testing::PrintToString(sink.lines);
+    EXPECT_EQ(result.files, 5u);
+    EXPECT_TRUE(sink.files.contains("4\\AP.DOC")) << testing::PrintToString(sink.lines);
+}
+
 TEST(ExtractImploded, UnpacksBehindAnUnadjustedStub) {
     if (!have_shared_archives()) {
         return;

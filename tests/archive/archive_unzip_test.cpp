@@ -33,7 +33,8 @@ TEST(UnzipPattern, EscapesWildcardsAndALeadingDash) {
     EXPECT_EQ(unzip_pattern("a[1]*?.txt"), "a\\[1\\]\\*\\?.txt");
     EXPECT_EQ(unzip_pattern("-x"), "\\-x");
     EXPECT_EQ(unzip_pattern("a-b"), "a-b");
-    EXPECT_EQ(unzip_pattern("dir\\file"), "dir?file");
+    EXPECT_EQ(unzip_pattern("dir\\file"), "dir[/\\\\]file");
+    EXPECT_EQ(unzip_pattern("dir/file"), "dir[/\\\\]file");
     EXPECT_EQ(unzip_pattern("caf\xc3\xa9"), std::nullopt);
     EXPECT_EQ(unzip_pattern("tab\there"), std::nullopt);
     EXPECT_EQ(unzip_pattern(""), std::nullopt);

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace {
 
 using namespace dos_test;
+using pc::DosError;
 using pc::drives::HostTree;
 
 std::vector<std::string> names_in(const HostTree& tree, const fs::path& folder) {
@@ -85,6 +88,64 @@ TEST_F(HostTreeTest, OnlyPlainFilesAndFoldersAreSeen) {
     root.write("plain", "x");
     const HostTree tree(root.path());
     EXPECT_EQ(names_in(tree, tree.root()), std::vector<std::string>{"PLAIN"});
+}
+
+void write_through(int descriptor, std::string_view text) {
+    ASSERT_EQ(::write(descriptor, text.data(), text.size()), ssize_t(text.size()));
+    ::close(descriptor);
+}
+
+TEST_F(HostTreeTest, ANameThatNoPlainFileHoldsIsNeverOpened) {
+    ASSERT_EQ(mkfifo((root / "CONFIG.SYS").c_str(), 0600), 0);
+    fs::create_symlink("/dev/null", root / "NULL.TXT");
+    // The harmless null device, where the host lets a test make a device node.
+    const bool has_device =
+        ::mknod((root / "DEVICE.TXT").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+    const HostTree tree(root.path());
+    EXPECT_EQ(tree.create_file(tree.root(), "CONFIG.SYS").error(), DosError::access_denied);
+    EXPECT_EQ(tree.create_file(tree.root(), "NULL.TXT").error(), DosError::access_denied);
+    EXPECT_EQ(tree.open_file(root / "CONFIG.SYS", true).error(), DosError::access_denied);
+    if (has_device) {
+        EXPECT_EQ(tree.create_file(tree.root(), "DEVICE.TXT").error(), DosError::access_denied);
+        EXPECT_EQ(tree.open_file(root / "DEVICE.TXT", false).error(), DosError::access_denied);
+    }
+}
+
+TEST_F(HostTreeTest, AFileWithAnotherHostLinkIsReplacedNotWrittenThrough) {
+    outside.write("shared.txt", "outside");
+    fs::create_hard_link(outside / "shared.txt", root / "HARD.TXT");
+    fs::create_hard_link(outside / "shared.txt", root / "OPEN.TXT");
+    const HostTree tree(root.path());
+    const auto created = tree.create_file(tree.root(), "HARD.TXT");
+    ASSERT_TRUE(created);
+    write_through(*created, "new");
+    const auto opened = tree.open_file(root / "OPEN.TXT", true);
+    ASSERT_TRUE(opened);
+    write_through(*opened, "OUT");
+    EXPECT_EQ(outside.read("shared.txt"), "outside");
+    EXPECT_EQ(root.read("HARD.TXT"), "new");
+    EXPECT_EQ(root.read("OPEN.TXT"), "OUTside");
+    EXPECT_EQ(names_in(tree, tree.root()), (std::vector<std::string>{"HARD.TXT", "OPEN.TXT"}));
+}
+
+TEST_F(HostTreeTest, RemovingOrRenamingALinkChangesTheLinkAndNotItsTarget) {
+    root.write("data/target.txt", "kept");
+    fs::create_symlink(root / "data" / "target.txt", root / "inlink.txt");
+    fs::create_symlink(root / "data" / "target.txt", root / "moved.txt");
+    fs::create_directory_symlink(root / "data", root / "folder");
+    const HostTree tree(root.path());
+    const auto link = tree.find(tree.root(), "INLINK.TXT");
+    ASSERT_TRUE(link);
+    EXPECT_EQ(tree.remove_file(link->name_path), DosError::none);
+    const auto moved = tree.find(tree.root(), "MOVED.TXT");
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(tree.rename(moved->name_path, tree.root(), "NEW.TXT"), DosError::none);
+    const auto folder = tree.find(tree.root(), "FOLDER");
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(tree.remove_folder(folder->name_path), DosError::none);
+    EXPECT_EQ(root.read("data/target.txt"), "kept");
+    EXPECT_TRUE(fs::is_symlink(root / "NEW.TXT"));
+    EXPECT_EQ(names_in(tree, tree.root()), (std::vector<std::string>{"DATA", "NEW.TXT"}));
 }
 
 TEST_F(HostTreeTest, AFolderThatDoesNotExistCannotBeADrive) {

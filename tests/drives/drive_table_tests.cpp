@@ -1,5 +1,6 @@
 // The drive letters of a machine from its description, and disks changing in a floppy drive.
 #include "dos/dos_test_support.hpp"
+#include "pc/core/control_flow.hpp"
 #include "pc/drives/drive_table.hpp"
 
 #include <gtest/gtest.h>
@@ -48,7 +49,9 @@ TEST(DriveTable, DescriptionsThatCannotBeMetAreRefusedClearly) {
     refused({fixed_drive('3', c.path())});
     auto drive = fixed_drive('C', c.path());
     drive.current_folder = "\\NOWHERE";
-    refused({drive});
+    pc::MachineConfig config;
+    config.drives = {drive};
+    EXPECT_THROW(DriveTable table(config), pc::MachineRefused); // only the run can tell
 }
 
 TEST(DriveTable, ADiskChangeTakesTheFloppyDriveBackToItsRoot) {

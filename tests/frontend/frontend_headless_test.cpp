@@ -366,6 +366,40 @@ TEST(ProgramEntry, GivesTheExitStatusesItDocuments) {
     EXPECT_NE(stopped.errors.find("key script is used up"), std::string::npos) << stopped.errors;
 }
 
+TEST(ProgramEntry, AnOutputFileThatCannotKeepWhatIsWrittenIsABadOption) {
+    if (!std::filesystem::exists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full on this host";
+    }
+    for (const std::string option : {"--trace", "--screen", "--wav", "--png"}) {
+        const auto full = run_main({"--headless", option, "/dev/full"}, [] {
+            return program_of([](guest::ProgramContext&) { return std::uint8_t(0); });
+        });
+        EXPECT_EQ(full.status, exit_status::bad_options) << option;
+        EXPECT_NE(full.errors.find("/dev/full: "), std::string::npos) << full.errors;
+    }
+}
+
+TEST(ProgramEntry, AMachineThatCannotStartTheProgramIsABadOptionThatSaysWhy) {
+    struct Case {
+        std::vector<std::string> options;
+        std::string_view says;
+    };
+    const Case cases[] = {
+        {{"--drive", "C=" + ::testing::TempDir() + ",cwd=\\NOPE"}, "has no folder \\NOPE"},
+        {{"--env", "BIG=" + std::string(40'000, 'a')}, "environment is larger than 32 KiB"},
+        {{"--conventional-kb", "64"}, "not enough conventional memory"},
+    };
+    for (const auto& [options, says] : cases) {
+        std::vector<std::string> arguments{"--headless"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        const auto refused = run_main(arguments, [] {
+            return program_of([](guest::ProgramContext&) { return std::uint8_t(0); });
+        });
+        EXPECT_EQ(refused.status, exit_status::bad_options) << says;
+        EXPECT_NE(refused.errors.find(says), std::string::npos) << refused.errors;
+    }
+}
+
 TEST(ScriptDevices, TheMouseMovesBeforeTheKeyThatFollowsIt) {
     std::pair<int, int> position;
     run_headless_with("<mouse:80,40>x", program_of([&](guest::ProgramContext& context) {

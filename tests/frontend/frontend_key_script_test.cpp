@@ -119,28 +119,30 @@ struct FaultCase {
 
 class ScriptFaults : public ::testing::TestWithParam<FaultCase> {};
 
-INSTANTIATE_TEST_SUITE_P(Each, ScriptFaults,
-                         ::testing::Values(FaultCase{"ab<Foo>", 1, 3, "unknown key <Foo>"},
-                                           FaultCase{"<Enter", 1, 1, "without its '>'"},
-                                           FaultCase{"<>", 1, 1, "unknown key"},
-                                           FaultCase{"x<Ctrl-1>", 1, 2, "no code for <Ctrl-1>"},
-                                           FaultCase{"<Ctrl-Ctrl-A>", 1, 1, "same prefix twice"},
-                                           FaultCase{"<nokey:x>", 1, 1, "whole numbers"},
-                                           FaultCase{"<nokey:-1>", 1, 1, "whole numbers"},
-                                           FaultCase{"<idle:>", 1, 1, "whole numbers"},
-                                           FaultCase{"<mouse:1>", 1, 1, "takes 2 numbers"},
-                                           FaultCase{"<mouse:-1,0>", 1, 1, "from 0"},
-                                           FaultCase{"<move:1,2,0>", 1, 1, "at least one event"},
-                                           FaultCase{"<press:side>", 1, 1, "left, right or middle"},
-                                           FaultCase{"<disk:/no/such/folder>", 1, 1, "no folder"},
-                                           FaultCase{"ok\n  \xE2\x98\x83", 2, 3, "no key for"},
-                                           FaultCase{"a\xFF", 1, 2, "not UTF-8"}));
+INSTANTIATE_TEST_SUITE_P(
+    Each, ScriptFaults,
+    ::testing::Values(
+        FaultCase{"ab<Foo>", 1, 3, "unknown key <Foo>"},
+        FaultCase{"<Enter", 1, 1, "without its '>'"}, FaultCase{"<>", 1, 1, "unknown key"},
+        FaultCase{"x<Ctrl-1>", 1, 2, "no code for <Ctrl-1>"},
+        FaultCase{"<Ctrl-Ctrl-A>", 1, 1, "same prefix twice"},
+        FaultCase{"<nokey:x>", 1, 1, "whole numbers"},
+        FaultCase{"<nokey:-1>", 1, 1, "whole numbers"}, FaultCase{"<idle:>", 1, 1, "whole numbers"},
+        FaultCase{"<mouse:1>", 1, 1, "takes 2 numbers"}, FaultCase{"<mouse:-1,0>", 1, 1, "from 0"},
+        FaultCase{"<move:1,2,0>", 1, 1, "at least one event"},
+        FaultCase{"<press:side>", 1, 1, "left, right or middle"},
+        FaultCase{"<disk:/no/such/folder>", 1, 1, "no folder"},
+        FaultCase{"ok\n  \xE2\x98\x83", 2, 3, "no key for"}, FaultCase{"a\xFF", 1, 2, "not UTF-8"},
+        FaultCase{"<move:268435456,0,1>", 1, 1, "from -32768 to 32767"},
+        FaultCase{"<F\x1B[2J>", 1, 1, "<F\\x1B[2J>"},
+        FaultCase{"<disk:\xC2\x9B>", 1, 1, "'\\x9B'"}));
 
 TEST_P(ScriptFaults, NameTheirLineAndColumn) {
     try {
         parse_key_script(GetParam().script);
         FAIL() << "parsed " << GetParam().script;
     } catch (const KeyScriptError& error) {
+        EXPECT_EQ(std::string(error.what()).find('\x1B'), std::string::npos) << error.what();
         EXPECT_EQ(error.line(), GetParam().line);
         EXPECT_EQ(error.column(), GetParam().column);
         EXPECT_NE(std::string(error.what()).find(GetParam().message_part), std::string::npos)

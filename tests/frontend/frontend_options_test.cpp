@@ -171,7 +171,14 @@ INSTANTIATE_TEST_SUITE_P(
         std::vector<std::string>{"--disks", "/no/such/folder"},
         std::vector<std::string>{"--png-each", "/no/such/folder"},
         std::vector<std::string>{"--keys", "abc"}, // needs --headless
-        std::vector<std::string>{"--trace-dos"}));
+        std::vector<std::string>{"--trace-dos"}, std::vector<std::string>{"--time", "-1:-1:-1"},
+        std::vector<std::string>{"--time", "+1:00:00"},
+        std::vector<std::string>{"--max-ticks", "281474976710656"},
+        std::vector<std::string>{"--adapter", ""}, std::vector<std::string>{"--dos", ""},
+        std::vector<std::string>{"--cpu", ""}, std::vector<std::string>{"--model", ""},
+        std::vector<std::string>{"--date", ""}, std::vector<std::string>{"--time", ""},
+        std::vector<std::string>{"--ext-kb", ""}, std::vector<std::string>{"--current", ""},
+        std::vector<std::string>{"--printer", ""}));
 
 TEST_P(BadOptions, AreRefusedWithAMessage) {
     try {

@@ -4,6 +4,7 @@
 #include "frontend/headless_driver.hpp"
 #include "pc/core/bios_data_area.hpp"
 #include "pc/core/memory_map.hpp"
+#include "support/program_of.hpp"
 #include "support/temp_folder.hpp"
 
 #include <algorithm>
@@ -49,21 +50,8 @@ inline std::uint32_t ticks_now(guest::Processor& cpu) {
             << 16);
 }
 
-// A program whose code is a function, for tests that need only one.
-class ProgramOf : public guest::Program {
-  public:
-    explicit ProgramOf(std::function<std::uint8_t(guest::ProgramContext&)> code)
-        : code_(std::move(code)) {}
-    std::uint8_t run(guest::ProgramContext& context) override { return code_(context); }
-
-  private:
-    std::function<std::uint8_t(guest::ProgramContext&)> code_;
-};
-
-inline std::unique_ptr<guest::Program>
-program_of(std::function<std::uint8_t(guest::ProgramContext&)> code) {
-    return std::make_unique<ProgramOf>(std::move(code));
-}
+using wenk_test::program_of;
+using wenk_test::ProgramOf;
 
 struct HeadlessRun {
     RunOutcome outcome;

@@ -105,6 +105,18 @@ TEST_F(MouseTest, FractionsOfAPixelAddUp) {
     EXPECT_EQ(position(), std::make_pair(std::uint16_t(8), std::uint16_t(8)));
 }
 
+TEST_F(MouseTest, AMotionBeyondWhatOneReportCarriesIsHeldAtItsLimit) {
+    mouse.move_to_pixel(0, 0);
+    deliver();
+    driver(mouse_service::motion_counters);
+    mouse.move_by_mickeys(268'435'456, -268'435'456);
+    deliver();
+    const Registers counted = driver(mouse_service::motion_counters);
+    EXPECT_EQ(std::int16_t(counted.cx), 32767);
+    EXPECT_EQ(std::int16_t(counted.dx), -32768);
+    EXPECT_EQ(position(), std::make_pair(std::uint16_t(632), std::uint16_t(0))); // the last cell
+}
+
 TEST_F(MouseTest, MotionCountersCountMickeysSinceTheyWereLastRead) {
     mouse.move_by_mickeys(5, -3);
     mouse.move_by_mickeys(5, -3);

@@ -12,7 +12,28 @@ struct Shown {
     std::string_view shown;
 };
 
-class Expressions : public StartedRuntime {};
+struct Failure {
+    std::string_view text;
+    std::string_view message;
+    std::size_t position;
+};
+
+class Expressions : public StartedRuntime {
+  protected:
+    // Each text gives its error, at its place, naming the text.
+    template <std::size_t count> void expect_each_to_fail(const Failure (&cases)[count]) {
+        for (const auto& [text, message, position] : cases) {
+            try {
+                runtime.evaluate_macro(text);
+                ADD_FAILURE() << text << " gave no error";
+            } catch (const runtime::RuntimeError& error) {
+                EXPECT_EQ(error.message, message) << text;
+                EXPECT_EQ(error.position, position) << text;
+                EXPECT_EQ(error.text, text);
+            }
+        }
+    }
+};
 
 TEST_F(Expressions, OperatorsFollowTheLanguagesPrecedenceAndTypes) {
     const Shown cases[] = {
@@ -158,12 +179,6 @@ TEST_F(Expressions, ByReferenceArgumentsReachTheCallersVariable) {
     EXPECT_EQ(shown("copy"), "xyz");
 }
 
-struct Failure {
-    std::string_view text;
-    std::string_view message;
-    std::size_t position;
-};
-
 TEST_F(Expressions, TextsThatCannotBeEvaluatedGiveTheMessageAndThePlace) {
     const Failure cases[] = {
         {"1 +", "expression expected", 4},
@@ -188,16 +203,7 @@ TEST_F(Expressions, TextsThatCannotBeEvaluatedGiveTheMessageAndThePlace) {
         {"&(1)", "argument error: &", 1},
         {"IIF(1, 2, 3)", "argument error: IIF", 1},
     };
-    for (const auto& [text, message, position] : cases) {
-        try {
-            runtime.evaluate_macro(text);
-            ADD_FAILURE() << text << " gave no error";
-        } catch (const runtime::RuntimeError& error) {
-            EXPECT_EQ(error.message, message) << text;
-            EXPECT_EQ(error.position, position) << text;
-            EXPECT_EQ(error.text, text);
-        }
-    }
+    expect_each_to_fail(cases);
 }
 
 TEST_F(Expressions, AnErrorInsideAMacroNamesTheMacrosText) {
@@ -223,6 +229,75 @@ TEST_F(Expressions, RunawayNestingIsRefusedInsteadOfExhaustingTheStack) {
         EXPECT_EQ(error.message, "macros nested too deep");
     }
     EXPECT_EQ(shown("1 + 1"), "2"); // and the interpreter goes on
+}
+
+TEST_F(Expressions, LongChainsOfOperatorsAreRefusedInsteadOfExhaustingTheStack) {
+    const std::string_view units[] = {"1+", "1*", "1**", "1=", "-1-"};
+    for (const std::string_view unit : units) {
+        std::string chain;
+        for (int i = 0; i < 50'000; ++i) {
+            chain += unit;
+        }
+        chain += "1";
+        try {
+            runtime.evaluate_macro(chain);
+            ADD_FAILURE() << unit << " chain gave no error";
+        } catch (const runtime::RuntimeError& error) {
+            EXPECT_EQ(error.message, "expression too complex") << unit;
+        }
+    }
+    runtime.interpreter().execute("a := {1}");
+    runtime.interpreter().execute("m := 'a' + REPLICATE('[1]', 20000)");
+    EXPECT_THROW(runtime.evaluate_macro("&m"), runtime::RuntimeError);
+    runtime.interpreter().execute("m := REPLICATE('1+', 32767) + '1'");
+    EXPECT_THROW(runtime.interpreter().execute("? &m"), runtime::RuntimeError);
+    EXPECT_EQ(shown("1" + std::string(50, '+') + "1"), "2"); // within the bound
+    EXPECT_EQ(shown(std::string(190, '(') + "1" + std::string(190, ')')), "1");
+}
+
+TEST_F(Expressions, AStringLiteralLongerThanTheLongestTextIsRefused) {
+    const std::string literal = "'" + std::string(70'000, 'x') + "'";
+    try {
+        runtime.evaluate_macro(literal);
+        FAIL();
+    } catch (const runtime::RuntimeError& error) {
+        EXPECT_EQ(error.message, "string too long");
+    }
+    EXPECT_EQ(shown("LEN('" + std::string(65'535, 'x') + "')"), "65535");
+}
+
+TEST_F(Expressions, NotANumberIsAnArgumentErrorAndInfinitiesStayInRange) {
+    runtime.interpreter().execute("nan := (-1) ** 0.5");
+    runtime.interpreter().execute("inf := 10 ** 400");
+    const Failure cases[] = {
+        {"SPACE(nan)", "argument error: SPACE", 1},
+        {"CHR(nan)", "argument error: CHR", 1},
+        {"CHR(inf)", "argument error: CHR", 1},
+        {"CHR(-inf)", "argument error: CHR", 1},
+        {"SUBSTR('abc', nan)", "argument error: SUBSTR", 1},
+        {"SUBSTR('abc', 1, nan)", "argument error: SUBSTR", 1},
+        {"STR(1, nan)", "argument error: STR", 1},
+        {"LEFT('abc', nan)", "argument error: LEFT", 1},
+        {"REPLICATE('a', nan)", "argument error: REPLICATE", 1},
+        {"SPACE(inf)", "string too long", 1},
+    };
+    expect_each_to_fail(cases);
+    EXPECT_EQ(shown("SUBSTR('abc', inf)"), "");
+    EXPECT_EQ(shown("SUBSTR('abc', -inf)"), "abc");
+    EXPECT_EQ(shown("LEN(STR(1, inf))"), "65535");
+    EXPECT_EQ(shown("INKEY(nan)"), "0"); // no key waiting
+}
+
+TEST_F(Expressions, AnArrayHoldingItselfIsFreedWithTheInterpreter) {
+    std::weak_ptr<runtime::ArrayElements> cycle;
+    {
+        runtime::Interpreter own(runtime);
+        own.execute("a := {1, {2}}");
+        own.execute("a[1] := a");
+        own.execute("a[2][1] := a");
+        cycle = own.find_variable("A")->as_array();
+    }
+    EXPECT_TRUE(cycle.expired());
 }
 
 } // namespace

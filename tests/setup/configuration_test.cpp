@@ -85,6 +85,31 @@ TEST_F(SetupFixture, ConfigurationFileOfMoreThanNinetyNineLinesKeepsEveryLine) {
     EXPECT_EQ(read_file(drive_c / "CONFIG.SYS"), after);
 }
 
+// Neither a file of the draft's name nor another host spelling of CONFIG.SYS (DOS sees the
+// first in byte order) is overwritten or consumed.
+TEST_F(SetupFixture, ConfigurationRewriteChangesOnlyTheFileItRead) {
+    for (const std::string neighbour : {"CONFIG.$$$", "config.sys"}) {
+        SCOPED_TRACE(neighbour);
+        fs::remove_all(drive_c);
+        fs::create_directories(drive_c);
+        write_file(drive_c / "CONFIG.SYS", "files=20\r\n");
+        write_file(drive_c / neighbour, "mine");
+        installer().max_ticks(ticks_past_the_step).run();
+        EXPECT_EQ(read_file(drive_c / "CONFIG.SYS"), "FILES=99\r\nBUFFERS=12\r\n");
+        EXPECT_EQ(read_file(drive_c / neighbour), "mine");
+        EXPECT_EQ(std::distance(fs::directory_iterator(drive_c), fs::directory_iterator()), 2);
+    }
+}
+
+TEST_F(SetupFixture, ConfigurationRewriteThroughALinkKeepsTheLinkAndItsTarget) {
+    fs::create_directory(drive_c / "DOS");
+    write_file(drive_c / "DOS" / "REAL.SYS", "buffers=20\r\n");
+    fs::create_symlink(drive_c / "DOS" / "REAL.SYS", drive_c / "CONFIG.SYS");
+    installer().max_ticks(ticks_past_the_step).run();
+    EXPECT_TRUE(fs::is_symlink(drive_c / "CONFIG.SYS"));
+    EXPECT_EQ(read_file(drive_c / "DOS" / "REAL.SYS"), "BUFFERS=20\r\nFILES=99\r\n");
+}
+
 struct FailingDriveCase {
     std::string name;
     std::string drive_options; // after the folder

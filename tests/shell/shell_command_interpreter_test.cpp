@@ -65,6 +65,32 @@ TEST_F(CommandInterpreterTest, RefusesToCopyAFileOntoItself) {
     EXPECT_EQ(host.read("c/SAME.TXT"), "kept");
 }
 
+TEST_F(CommandInterpreterTest, CopiesIntoTheDotFoldersAndFromADevice) {
+    host.write("c/X.TXT", "x");
+    fs::create_directories(drive_c() / "SUB");
+    const std::string onto_itself = run("COPY X.TXT .");
+    EXPECT_NE(onto_itself.find("File cannot be copied onto itself"), std::string::npos)
+        << onto_itself;
+    forget_machine();
+    run("CD SUB");
+    const std::string into_parent = run("COPY \\X.TXT ..\\Y.TXT");
+    EXPECT_NE(into_parent.find("1 file(s) copied"), std::string::npos) << into_parent;
+    EXPECT_EQ(host.read("c/Y.TXT"), "x");
+    forget_machine();
+    const std::string from_nul = run("COPY NUL N.TXT");
+    EXPECT_NE(from_nul.find("1 file(s) copied"), std::string::npos) << from_nul;
+    ASSERT_TRUE(fs::exists(drive_c() / "N.TXT"));
+    EXPECT_EQ(fs::file_size(drive_c() / "N.TXT"), 0u);
+}
+
+TEST_F(CommandInterpreterTest, ListsTheDotFoldersByTheirNames) {
+    fs::create_directories(drive_c() / "SUB");
+    run("CD SUB");
+    const std::string shown = run("DIR");
+    EXPECT_NE(shown.find("\n.            <DIR>"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\n..           <DIR>"), std::string::npos) << shown;
+}
+
 TEST_F(CommandInterpreterTest, TypesAFileUpToItsEndMarkAndDeletesByPattern) {
     host.write("c/NOTE.TXT", "visible\x1Ahidden");
     const std::string shown = run("TYPE NOTE.TXT");

@@ -93,4 +93,23 @@ TEST_F(ModuleArchiveTest, AProgramThatIsNoArchiveSaysItCannotRunHere) {
     EXPECT_NE(screen().find("cannot run here"), std::string::npos) << screen();
 }
 
+TEST_F(ModuleArchiveTest, ADamagedSelfExtractorSaysItIsDamaged) {
+    tools::write_sample_disks(host / "disks");
+    const fs::path archive = host / "disks" / "menu" / "WENKME.EXE";
+    std::string bytes;
+    {
+        std::ifstream file(archive, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(file), {});
+    }
+    // The stub and the first entry's header kept, the rest garbled: no header can be read.
+    const std::size_t first_entry = bytes.find("PK\x03\x04");
+    ASSERT_NE(first_entry, std::string::npos);
+    for (std::size_t at = first_entry + 4; at < bytes.size(); ++at) {
+        bytes[at] = char(bytes[at] ^ 0x5A);
+    }
+    std::ofstream(drive_a() / "WENKME.EXE", std::ios::binary) << bytes;
+    run("A:WENKME -O");
+    EXPECT_NE(screen().find("this module archive is damaged"), std::string::npos) << screen();
+}
+
 } // namespace
