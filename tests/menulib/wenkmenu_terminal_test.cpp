@@ -32,19 +32,27 @@ TEST(WenkmenuInTheTerminal, AClickIsEnterForTheKeyboardEmulation) {
         std::string(WENK_BINARY_DIR) + "/WENKMENU " + (work / "MENU.PRG").string() + "; sleep 10";
     const wenk_test::TmuxSession session("wenkmenu-mouse", command);
     ASSERT_TRUE(session.started());
-    const auto shows = [&](const std::string& text) {
+    // The terminal answers in its own time, later on a loaded machine.
+    const auto eventually = [](const auto& condition) {
         const auto started = std::chrono::steady_clock::now();
         while (std::chrono::steady_clock::now() - started < std::chrono::seconds(20)) {
-            session.capture((work / "screen").string());
-            if (file_text(work / "screen").find(text) != std::string::npos) {
+            if (condition()) {
                 return true;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         return false;
     };
+    const auto shows = [&](const std::string& text) {
+        return eventually([&] {
+            session.capture((work / "screen").string());
+            return file_text(work / "screen").find(text) != std::string::npos;
+        });
+    };
     ASSERT_TRUE(shows(".T.")) << file_text(work / "screen");
-    EXPECT_EQ(session.pane_format("#{mouse_any_flag}"), "1");
+    // The terminal asks for mouse reports at its next step after the reset, which may come
+    // after the screen shows the answer.
+    ASSERT_TRUE(eventually([&] { return session.pane_format("#{mouse_any_flag}") == "1"; }));
     // The terminal's reports of a press and a release of the left button at column 10, row 5
     // (X10 encoding: button, column and row each plus 32, from 1).
     session.send_bytes("\x1b[M *&");
