@@ -67,8 +67,12 @@ class TmuxSession {
     }
     // Bytes as the terminal would pass them to the program (a mouse report, an escape
     // sequence); no single quote among them.
+    // In one write, as a terminal sends an escape sequence: keys sent one by one may reach the
+    // program further apart than its escape delay on a loaded machine.
     void send_bytes(const std::string& bytes) const {
-        std::system((tmux() + " send-keys -t run -l '" + bytes + "'").c_str());
+        std::system(
+            (tmux() + " set-buffer -b bytes '" + bytes + "' \\; paste-buffer -d -b bytes -t run")
+                .c_str());
     }
 
   private:
