@@ -194,6 +194,10 @@ class Dos {
         Registers registers = with_pointer(dos_function::change_directory, path);
         return call(registers);
     }
+    DosResult remove_directory(FarPtr path) {
+        Registers registers = with_pointer(dos_function::remove_directory, path);
+        return call(registers);
+    }
     // The path of the drive's current folder, without drive and leading backslash, as a
     // zero-terminated text of up to 64 bytes at `buffer`.
     DosResult current_directory(std::uint8_t drive_number, FarPtr buffer) {

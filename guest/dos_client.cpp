@@ -43,15 +43,6 @@ DosClient::~DosClient() {
     }
 }
 
-DosResult DosClient::call_with_path(std::uint8_t function, std::string_view path,
-                                    Registers& registers) {
-    registers.set_ah(function);
-    const FarPtr at = put_string(first_path, path);
-    registers.ds = at.segment;
-    registers.dx = at.offset;
-    return call(registers);
-}
-
 FarPtr DosClient::put_string(std::uint16_t offset, std::string_view text) {
     const FarPtr at{work_segment_, offset};
     cpu_.write_asciiz(at, text.substr(0, max_path - 1));
@@ -98,49 +89,37 @@ std::uint8_t DosClient::read_key() {
 }
 
 std::pair<std::uint8_t, std::uint8_t> DosClient::version() {
-    Registers registers;
-    registers.set_ah(dos_function::get_version);
-    call(registers);
-    return {registers.al(), registers.ah()};
+    const DosVersionNumber version = dos_.version();
+    return {version.major, version.minor};
 }
 
 std::uint8_t DosClient::current_drive() {
-    Registers registers;
-    registers.set_ah(dos_function::current_disk);
-    call(registers);
-    return registers.al();
+    return dos_.current_disk();
 }
 
 bool DosClient::select_drive(std::uint8_t drive) {
-    Registers registers;
-    registers.set_ah(dos_function::select_disk);
-    registers.set_dl(drive);
-    call(registers);
+    dos_.select_disk(drive);
     return current_drive() == drive;
 }
 
 DosResult DosClient::change_folder(std::string_view path) {
-    return call_with_path(dos_function::change_directory, path);
+    return dos_.change_directory(put_string(first_path, path));
 }
 
 DosResult DosClient::make_folder(std::string_view path) {
-    return call_with_path(dos_function::make_directory, path);
+    return dos_.make_directory(put_string(first_path, path));
 }
 
 DosResult DosClient::remove_folder(std::string_view path) {
-    return call_with_path(dos_function::remove_directory, path);
+    return dos_.remove_directory(put_string(first_path, path));
 }
 
 std::optional<std::string> DosClient::current_folder(std::uint8_t drive_number) {
-    Registers registers;
-    registers.set_ah(dos_function::current_directory);
-    registers.set_dl(drive_number);
-    registers.ds = work_segment_;
-    registers.si = folder_buffer;
-    if (!call(registers).ok()) {
+    const FarPtr buffer{work_segment_, folder_buffer};
+    if (!dos_.current_directory(drive_number, buffer).ok()) {
         return std::nullopt;
     }
-    return cpu_.read_asciiz(FarPtr{work_segment_, folder_buffer}, 64);
+    return cpu_.read_asciiz(buffer, 64);
 }
 
 std::optional<DiskSpace> DosClient::disk_space(std::uint8_t drive_number) {
@@ -158,12 +137,7 @@ std::optional<std::string> DosClient::volume_label(std::uint8_t drive_number) {
     cpu_.write_block(FarPtr{work_segment_, fcb_area}, fcb);
 
     use_own_transfer_area();
-    Registers search;
-    search.set_ah(dos_function::find_first_fcb);
-    search.ds = work_segment_;
-    search.dx = fcb_area;
-    call(search);
-    if (search.al() != 0) {
+    if (dos_.find_first_fcb(FarPtr{work_segment_, fcb_area}) != 0) {
         return std::nullopt;
     }
     // The found entry is an extended FCB too: the name starts at offset 8.
@@ -214,9 +188,13 @@ DosResult DosClient::remove(std::string_view path) {
 }
 
 DosResult DosClient::attributes(std::string_view path) {
+    const FarPtr at = put_string(first_path, path);
     Registers registers;
-    registers.set_al(0);
-    const DosResult result = call_with_path(dos_function::file_attributes, path, registers);
+    registers.set_ah(dos_function::file_attributes);
+    registers.set_al(dos_value::get_attributes);
+    registers.ds = at.segment;
+    registers.dx = at.offset;
+    const DosResult result = call(registers);
     return result.ok() ? DosResult{registers.cx, 0} : result;
 }
 

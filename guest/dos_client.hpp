@@ -85,12 +85,6 @@ class DosClient {
     DosResult call(Registers& registers) { return dos_.call(registers); }
     // Points the disk transfer area at the client's own, where searches leave what they find.
     void use_own_transfer_area();
-    // A call that names a path in DS:DX, with the other registers as given.
-    DosResult call_with_path(std::uint8_t function, std::string_view path, Registers& registers);
-    DosResult call_with_path(std::uint8_t function, std::string_view path) {
-        Registers registers;
-        return call_with_path(function, path, registers);
-    }
     FarPtr put_string(std::uint16_t offset, std::string_view text);
     FoundFile read_found_file();
 
