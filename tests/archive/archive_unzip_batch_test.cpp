@@ -101,6 +101,9 @@ TEST(UnzipBatch, LeavesOutEntriesLibarchiveReads) {
 }
 
 TEST(ExtractImploded, AnEntryNamedWithABackslashUnpacksIntoItsFolder) {
+    if (!have_shared_archives()) {
+        return;
+    }
     TempFolder folder;
     Bytes zip = read_file(shared_archive("pkzip110-implode.zip"));
     const std::string name = "4MAP.DOC";
