@@ -31,6 +31,8 @@ depends=$(dpkg-deb --field "$package" Depends)
 for needed in libarchive libncurses unzip; do
     grep -q "$needed" <<<"$depends" || fail "the package does not depend on $needed: $depends"
 done
+recommends=$(dpkg-deb --field "$package" Recommends)
+grep -q libsdl2 <<<"$recommends" || fail "the package does not recommend SDL2: $recommends"
 
 # One install at a time on this machine.
 exec 9>/tmp/wenk-package-test.lock

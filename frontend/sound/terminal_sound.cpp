@@ -1,8 +1,5 @@
 #include "frontend/sound/terminal_sound.hpp"
 
-#include <SDL2/SDL.h>
-#include <alsa/asoundlib.h>
-
 namespace frontend {
 
 namespace {
@@ -17,18 +14,15 @@ constexpr std::uint32_t most_queued_samples = 8 * lead_samples;
 constexpr std::uint16_t device_buffer_samples = 1024;
 constexpr int play = 0;
 
-// ALSA writes its complaints (no sound card, no such device) to stderr, which is the
-// terminal's screen: SDL's ALSA backend uses this same library, which then keeps quiet.
-void keep_alsa_quiet(const char*, int, const char*, int, const char*, ...) {}
-
 } // namespace
 
-TerminalSound::TerminalSound(pc::Machine& machine, Wanted wanted) : machine_(machine) {
-    if (wanted == Wanted::no || !open_device()) {
+TerminalSound::TerminalSound(pc::Machine& machine, Wanted wanted, const SoundLibraries& libraries)
+    : machine_(machine) {
+    if (wanted == Wanted::no || !open_device(libraries)) {
         return;
     }
     queue_silence(lead_samples);
-    SDL_PauseAudioDevice(device_, play);
+    sdl_->pause_audio_device(device_, play);
     machine_.events().subscribe(*this);
 }
 
@@ -37,15 +31,19 @@ TerminalSound::~TerminalSound() {
         return;
     }
     machine_.events().unsubscribe(*this);
-    SDL_CloseAudioDevice(device_);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    sdl_->close_audio_device(device_);
+    sdl_->quit_subsystem(SDL_INIT_AUDIO);
 }
 
-bool TerminalSound::open_device() {
+bool TerminalSound::open_device(const SoundLibraries& libraries) {
+    sdl_ = SdlAudio::load(libraries);
+    if (!sdl_) {
+        return false;
+    }
     // The terminal driver handles the signals itself.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    snd_lib_error_set_handler(keep_alsa_quiet);
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    sdl_->set_hint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (sdl_->init_subsystem(SDL_INIT_AUDIO) != 0) {
+        sdl_.reset();
         return false;
     }
     SDL_AudioSpec wanted{};
@@ -54,9 +52,10 @@ bool TerminalSound::open_device() {
     wanted.channels = 1;
     wanted.samples = device_buffer_samples;
     SDL_AudioSpec obtained{};
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+    device_ = sdl_->open_audio_device(nullptr, 0, &wanted, &obtained, 0);
     if (device_ == 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        sdl_->quit_subsystem(SDL_INIT_AUDIO);
+        sdl_.reset();
         return false;
     }
     return true;
@@ -64,7 +63,7 @@ bool TerminalSound::open_device() {
 
 void TerminalSound::queue_silence(std::uint32_t samples) {
     samples_.assign(samples, 0);
-    SDL_QueueAudio(device_, samples_.data(), std::uint32_t(samples_.size()) * bytes_per_sample);
+    sdl_->queue_audio(device_, samples_.data(), std::uint32_t(samples_.size()) * bytes_per_sample);
 }
 
 void TerminalSound::tone_started(std::uint32_t hz, double start_ticks) {
@@ -81,9 +80,9 @@ void TerminalSound::keep_up() {
     if (device_ == 0) {
         return;
     }
-    const std::uint32_t queued = SDL_GetQueuedAudioSize(device_) / bytes_per_sample;
+    const std::uint32_t queued = sdl_->get_queued_audio_size(device_) / bytes_per_sample;
     if (queued > most_queued_samples) {
-        SDL_ClearQueuedAudio(device_);
+        sdl_->clear_queued_audio(device_);
         queue_silence(lead_samples);
     } else if (queued < lead_samples / 2) {
         queue_silence(lead_samples - queued); // the device ran dry: the lead again
@@ -91,7 +90,8 @@ void TerminalSound::keep_up() {
     samples_.clear();
     track_.render_until(machine_.clock().ticks(), samples_);
     if (!samples_.empty()) {
-        SDL_QueueAudio(device_, samples_.data(), std::uint32_t(samples_.size()) * bytes_per_sample);
+        sdl_->queue_audio(device_, samples_.data(),
+                          std::uint32_t(samples_.size()) * bytes_per_sample);
     }
 }
 

@@ -2,11 +2,14 @@
 // The speaker heard through the host's sound (SDL2's audio, over whatever the host has:
 // PipeWire, PulseAudio or ALSA). Samples are made from the tones' emulated times and queued
 // ahead of the device by a lead of some pacing steps, since the terminal runs the machine in
-// bursts while it waits. A host without a sound device leaves the run silent, without a word.
+// bursts while it waits. A host without a sound device, or without SDL2, leaves the run silent,
+// without a word; SDL2 is loaded only here, when sound is wanted.
+#include "frontend/sound/sdl_audio.hpp"
 #include "frontend/sound/speaker_track.hpp"
 #include "pc/board/machine.hpp"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace frontend {
@@ -14,7 +17,7 @@ namespace frontend {
 class TerminalSound : public pc::MachineObserver {
   public:
     enum class Wanted { yes, no };
-    TerminalSound(pc::Machine& machine, Wanted wanted);
+    TerminalSound(pc::Machine& machine, Wanted wanted, const SoundLibraries& libraries = {});
     ~TerminalSound() override;
     TerminalSound(const TerminalSound&) = delete;
     TerminalSound& operator=(const TerminalSound&) = delete;
@@ -29,11 +32,12 @@ class TerminalSound : public pc::MachineObserver {
     void keep_up();
 
   private:
-    bool open_device();
+    bool open_device(const SoundLibraries& libraries);
     void queue_silence(std::uint32_t samples);
 
     pc::Machine& machine_;
-    std::uint32_t device_ = 0; // SDL's audio device id; 0: none
+    std::unique_ptr<SdlAudio> sdl_; // loaded while a device is open
+    std::uint32_t device_ = 0;      // SDL's audio device id; 0: none
     SpeakerTrack track_;
     std::vector<std::int16_t> samples_; // storage reused at every step
     bool sounding_ = false;
