@@ -26,7 +26,7 @@ void Memory::read_block(FarPtr from, std::span<std::uint8_t> into) const {
         return;
     }
     if (contiguous(from, into.size())) {
-        std::memcpy(into.data(), bytes_.data() + from.linear(), into.size());
+        std::memcpy(into.data(), bytes_.get() + from.linear(), into.size());
         return;
     }
     for (std::size_t i = 0; i < into.size(); ++i) {
@@ -43,7 +43,7 @@ void Memory::write_block(FarPtr to, std::span<const std::uint8_t> from) {
         return;
     }
     if (contiguous(to, from.size())) {
-        std::memcpy(bytes_.data() + to.linear(), from.data(), from.size());
+        std::memcpy(bytes_.get() + to.linear(), from.data(), from.size());
         return;
     }
     for (std::size_t i = 0; i < from.size(); ++i) {

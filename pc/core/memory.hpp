@@ -5,11 +5,13 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace pc {
 
@@ -19,7 +21,11 @@ class Memory {
   public:
     static constexpr std::uint32_t size = address_mask + 1;
 
-    Memory() : bytes_(size, 0) {}
+    Memory() : bytes_(static_cast<std::uint8_t*>(std::calloc(size, 1))) {
+        if (!bytes_) {
+            throw std::bad_alloc();
+        }
+    }
 
     std::uint8_t read8(std::uint32_t linear) const { return bytes_[linear & address_mask]; }
     void write8(std::uint32_t linear, std::uint8_t value) { bytes_[linear & address_mask] = value; }
@@ -28,7 +34,7 @@ class Memory {
         if (linear + 1 < size) {
             // Little-endian host and guest: one load where the word does not wrap.
             std::uint16_t word;
-            std::memcpy(&word, bytes_.data() + linear, sizeof word);
+            std::memcpy(&word, bytes_.get() + linear, sizeof word);
             return word;
         }
         return std::uint16_t(read8(linear) | (read8(linear + 1) << 8));
@@ -36,7 +42,7 @@ class Memory {
     void write16(std::uint32_t linear, std::uint16_t value) {
         linear &= address_mask;
         if (linear + 1 < size) {
-            std::memcpy(bytes_.data() + linear, &value, sizeof value);
+            std::memcpy(bytes_.get() + linear, &value, sizeof value);
             return;
         }
         write8(linear, std::uint8_t(value));
@@ -47,7 +53,7 @@ class Memory {
         linear &= address_mask;
         if (linear + 3 < size) {
             std::uint32_t words;
-            std::memcpy(&words, bytes_.data() + linear, sizeof words);
+            std::memcpy(&words, bytes_.get() + linear, sizeof words);
             return words;
         }
         return read16(linear) | (std::uint32_t(read16(linear + 2)) << 16);
@@ -63,7 +69,7 @@ class Memory {
             return read16_wrapping(at);
         }
         std::uint16_t word;
-        std::memcpy(&word, bytes_.data() + linear, sizeof word);
+        std::memcpy(&word, bytes_.get() + linear, sizeof word);
         return word;
     }
     void write16(FarPtr at, std::uint16_t value) {
@@ -72,14 +78,14 @@ class Memory {
             write16_wrapping(at, value);
             return;
         }
-        std::memcpy(bytes_.data() + linear, &value, sizeof value);
+        std::memcpy(bytes_.get() + linear, &value, sizeof value);
     }
     std::uint32_t read32(FarPtr at) const {
         // One load where neither word wraps (a far pointer, the keyboard buffer's head and
         // tail).
         if (at.offset <= last_offset - 3 && at.linear() + 3 <= address_mask) [[likely]] {
             std::uint32_t words;
-            std::memcpy(&words, bytes_.data() + at.linear(), sizeof words);
+            std::memcpy(&words, bytes_.get() + at.linear(), sizeof words);
             return words;
         }
         return read16(at) | (std::uint32_t(read16(at.plus(2))) << 16);
@@ -101,7 +107,7 @@ class Memory {
 
     // The bytes at a linear address, for the processor's own fast paths (vectors, stubs).
     const std::uint8_t* at(std::uint32_t linear) const {
-        return bytes_.data() + (linear & address_mask);
+        return bytes_.get() + (linear & address_mask);
     }
 
   private:
@@ -111,7 +117,12 @@ class Memory {
     std::uint16_t read16_wrapping(FarPtr at) const;
     void write16_wrapping(FarPtr at, std::uint16_t value);
 
-    std::vector<std::uint8_t> bytes_;
+    // Zeroed by calloc, not filled: a block this large comes as fresh pages that the host
+    // clears only where the machine touches them, so a machine costs little to make.
+    struct Free {
+        void operator()(std::uint8_t* bytes) const { std::free(bytes); }
+    };
+    std::unique_ptr<std::uint8_t[], Free> bytes_;
 };
 
 } // namespace pc
