@@ -102,6 +102,11 @@ template <typename Body> auto reporting_failures(Body body) {
     };
 }
 
+// A program built beside this benchmark, like "setup".
+inline fs::path beside_this_program(const std::string& name) {
+    return fs::read_symlink("/proc/self/exe").parent_path() / name;
+}
+
 // Runs a host command (looked up in PATH) with its output thrown away, and waits for it; its
 // exit status. Throws when it cannot be started or does not end normally.
 inline int run_process(const std::vector<std::string>& arguments) {

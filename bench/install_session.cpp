@@ -243,15 +243,12 @@ void through_the_shell(benchmark::State& state, const Suite& suite) {
     }
 }
 
-bench::fs::path default_setup() {
-    return bench::fs::read_symlink("/proc/self/exe").parent_path() / "setup";
-}
-
 } // namespace
 
 int run(int argc, char** argv) {
     const std::optional<std::string> setup_option = bench::take_option(argc, argv, "--setup");
-    const bench::fs::path setup = setup_option ? bench::fs::path(*setup_option) : default_setup();
+    const bench::fs::path setup =
+        setup_option ? bench::fs::path(*setup_option) : bench::beside_this_program("setup");
     if (!bench::fs::exists(setup)) {
         std::fprintf(stderr, "install_session: no installer at %s (give --setup=PATH)\n",
                      setup.c_str());
