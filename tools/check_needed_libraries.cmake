@@ -2,6 +2,9 @@
 # terminal's sound loads them when it opens, so that a headless run or one without sound never
 # loads them (SDL2 alone brings some fifty more).
 set(sound_libraries "libSDL|libasound")
+if(NOT READELF)
+    message(FATAL_ERROR "No readelf to read the programs with (binutils)")
+endif()
 set(offences "")
 foreach(program IN LISTS PROGRAMS)
     execute_process(COMMAND ${READELF} --dynamic --wide ${program}
