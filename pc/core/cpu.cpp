@@ -32,28 +32,42 @@ Cpu::Cpu(Memory& memory, Clock& clock, Scheduler& scheduler, InterruptController
       ports_(ports), processor_(processor), costs_(costs_of(processor)) {
     costs_.port_access += bus_cycles_of_port_access(clock_.cpu_hz());
     scheduler_.on_change([this] { refresh_attention(); });
-    pic_.on_request([this] { refresh_attention(); });
+    pic_.on_request([this] {
+        calls_have_work_ = true;
+        refresh_attention();
+    });
+    forget_decoded_vectors();
     refresh_attention();
     // Handlers never move: a running one (DOS, while a child it started installs its own)
     // must keep its captures where they are.
     handlers_.reserve(max_handlers);
 }
 
-inline void Cpu::invoke(FarPtr address, Registers& registers) {
+Handler* Cpu::handler_at(FarPtr address) {
     const std::uint32_t linear = address.linear();
     // A stub never straddles the top of memory; one that would is not ours.
     if (linear > Memory::size - handler_stub_size) {
-        return;
+        return nullptr;
     }
     const std::uint8_t* stub = memory_bytes_ + linear;
     if (stub[0] != stub_opcode_first || stub[1] != stub_opcode_second) {
         // No handler of ours: whatever code lies there is taken to return at once.
-        return;
+        return nullptr;
     }
     const std::uint16_t index = std::uint16_t(stub[2] | (stub[3] << 8));
     if (index >= handlers_.size() || handlers_[index].stub_linear != linear) {
-        return;
+        return nullptr;
     }
+    return &handlers_[index].handler;
+}
+
+inline std::uint32_t Cpu::stub_head_at(std::uint32_t linear) const {
+    std::uint32_t head;
+    std::memcpy(&head, memory_bytes_ + linear, sizeof head);
+    return head;
+}
+
+inline void Cpu::run_handler(Handler& handler, Registers& registers) {
     // INT clears the interrupt flag; IRET restores the caller's.
     const bool caller_interrupts = interrupts_enabled_;
     interrupts_enabled_ = false;
@@ -63,16 +77,49 @@ inline void Cpu::invoke(FarPtr address, Registers& registers) {
         bool interrupts;
         ~Restore() {
             cpu.interrupts_enabled_ = interrupts;
-            if (--cpu.invocation_depth_ == 0 && !cpu.removed_handler_slots_.empty()) {
-                cpu.release_removed_handlers();
-            }
-            // While the handler ran, requests waited for the flag; with it back they are due.
-            if (interrupts && cpu.pic_.has_pending() && !cpu.delivering_) {
-                cpu.attention_at_ = 0;
+            --cpu.invocation_depth_;
+            if (cpu.calls_have_work_) [[unlikely]] {
+                cpu.finish_calls(interrupts);
             }
         }
     } restore{*this, caller_interrupts};
-    handlers_[index].handler(registers);
+    handler(registers);
+}
+
+inline void Cpu::call_vector(std::uint8_t number, std::uint32_t vector, Registers& registers) {
+    const DecodedVector& decoded = decoded_vectors_[number];
+    if (decoded.vector == vector && stub_head_at(decoded.stub_linear) == decoded.stub_head)
+        [[likely]] {
+        return run_handler(*decoded.handler, registers);
+    }
+    call_undecoded_vector(number, vector, registers);
+}
+
+void Cpu::call_undecoded_vector(std::uint8_t number, std::uint32_t vector, Registers& registers) {
+    const FarPtr address = FarPtr::unpack(vector);
+    Handler* handler = handler_at(address);
+    if (!handler) {
+        return;
+    }
+    const std::uint32_t linear = address.linear();
+    decoded_vectors_[number] = DecodedVector{vector, linear, stub_head_at(linear), handler};
+    run_handler(*handler, registers);
+}
+
+void Cpu::forget_decoded_vectors() {
+    decoded_vectors_.fill(DecodedVector{0, 0, 0, &returns_at_once_});
+}
+
+void Cpu::finish_calls(bool caller_interrupts) {
+    if (invocation_depth_ == 0 && !removed_handler_slots_.empty()) {
+        release_removed_handlers();
+    }
+    // While the handler ran, requests waited for the flag; with it back they are due.
+    if (caller_interrupts && pic_.has_pending() && !delivering_) {
+        attention_at_ = 0;
+    }
+    // A request stays until it is taken, masked or not, so the work ends with the last one.
+    calls_have_work_ = !removed_handler_slots_.empty() || pic_.has_requests();
 }
 
 void Cpu::remove_handler(FarPtr at) {
@@ -90,6 +137,10 @@ void Cpu::remove_handlers_in(std::uint32_t first_linear, std::uint32_t last_line
             removed_handler_slots_.push_back(std::uint16_t(index));
             memory_.write8(linear, iret_opcode);
         }
+    }
+    if (!removed_handler_slots_.empty()) {
+        calls_have_work_ = true;
+        forget_decoded_vectors();
     }
     if (invocation_depth_ == 0) {
         release_removed_handlers();
@@ -191,16 +242,18 @@ void Processor::interrupt(std::uint8_t number, Registers& registers) {
     cpu.spend(cpu.costs_.software_interrupt);
     static_assert(std::endian::native == std::endian::little,
                   "the vector's words are read in one load");
-    std::uint16_t vector[2];
-    std::memcpy(vector, cpu.memory_bytes_ + memory_map::vector_address(number), sizeof vector);
-    cpu.invoke(FarPtr{vector[1], vector[0]}, registers);
+    std::uint32_t vector;
+    std::memcpy(&vector, cpu.memory_bytes_ + memory_map::vector_address(number), sizeof vector);
+    cpu.call_vector(number, vector, registers);
 }
 
 void Processor::call_handler(FarPtr address, Registers& registers) {
     pc::Cpu& cpu = machine_processor(*this);
     cpu.break_poll();
     cpu.spend(cpu.costs_.software_interrupt);
-    cpu.invoke(address, registers);
+    if (Handler* handler = cpu.handler_at(address)) {
+        cpu.run_handler(*handler, registers);
+    }
 }
 
 std::uint8_t Processor::peek8(std::uint16_t segment, std::uint16_t offset) {

@@ -22,6 +22,7 @@
 #include "pc/core/registers.hpp"
 #include "pc/core/scheduler.hpp"
 
+#include <array>
 #include <span>
 #include <vector>
 
@@ -70,12 +71,22 @@ class Cpu final : public guest::Processor {
     void refresh_attention();
     void deliver_pending_interrupts();
     void release_removed_handlers();
+    void finish_calls(bool caller_interrupts);
     [[gnu::always_inline]] inline void watch_poll(std::uint16_t port, std::uint8_t value);
     void skip_unchanging_reads();
     // Anything a program does besides reading the polled port ends the run of reads.
     void break_poll() { poll_.repeats = 0; }
+    // The handler whose stub is at `address`, or null when none of ours is there.
+    Handler* handler_at(FarPtr address);
+    std::uint32_t stub_head_at(std::uint32_t linear) const;
+    // INT n: through the vector's decoded handler while vector and stub are unchanged.
+    [[gnu::always_inline]] inline void call_vector(std::uint8_t number, std::uint32_t vector,
+                                                   Registers& registers);
+    [[gnu::noinline]] void call_undecoded_vector(std::uint8_t number, std::uint32_t vector,
+                                                 Registers& registers);
+    void forget_decoded_vectors();
     // Always inlined into INT and the chained call: every service call runs through it.
-    [[gnu::always_inline]] inline void invoke(FarPtr address, Registers& registers);
+    [[gnu::always_inline]] inline void run_handler(Handler& handler, Registers& registers);
 
     Memory& memory_;
     // The vector table and the stubs, read on every call without going through memory_.
@@ -97,6 +108,24 @@ class Cpu final : public guest::Processor {
     std::vector<HandlerSlot> handlers_;
     std::vector<std::uint16_t> free_handler_slots_;
     std::vector<std::uint16_t> removed_handler_slots_;
+
+    // What each vector led to when it was last called: while the vector and the first bytes of
+    // its stub stay as they were, the call needs no decoding. Removing a handler forgets them
+    // all; a stub written over or a vector changed no longer matches.
+    struct DecodedVector {
+        std::uint32_t vector = 0;
+        std::uint32_t stub_linear = 0;
+        std::uint32_t stub_head = 0; // 0F FF and the index, as they lie in memory
+        Handler* handler = nullptr;
+    };
+    // What an entry that knows nothing holds: vector 0000:0000, to bytes that are not a stub,
+    // which lead to code that returns at once.
+    Handler returns_at_once_ = [](Registers&) {};
+    std::array<DecodedVector, 256> decoded_vectors_;
+
+    // Whether the end of a call may have more to do than restore the interrupt flag: a removed
+    // handler to release, or an interrupt request to deliver now that the flag is back.
+    bool calls_have_work_ = false;
     int invocation_depth_ = 0;
     bool delivering_ = false;
     std::uint64_t attention_at_ = 0;

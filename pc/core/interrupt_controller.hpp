@@ -29,6 +29,8 @@ class InterruptController {
         }
     }
     bool has_pending() const { return (requests_ & ~mask_) != 0; }
+    // Also the masked ones, which an unmasking makes pending.
+    bool has_requests() const { return requests_ != 0; }
     // Takes the highest-priority unmasked request and gives its interrupt number.
     std::uint8_t acknowledge() {
         const std::uint16_t ready = requests_ & ~mask_;
