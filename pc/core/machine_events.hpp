@@ -1,6 +1,7 @@
 #pragma once
 // What the machine tells its drivers (the trace, the terminal, the key script) as it runs.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,15 +51,21 @@ class MachineEvents {
   public:
     void subscribe(MachineObserver& observer) {
         observers_.push_back(&observer);
-        dos_call_listeners_ += observer.wants_dos_calls() ? 1 : 0;
+        if (observer.wants_dos_calls()) {
+            count_dos_call_listener(+1);
+        }
     }
     void unsubscribe(MachineObserver& observer) {
-        if (std::erase(observers_, &observer) > 0) {
-            dos_call_listeners_ -= observer.wants_dos_calls() ? 1 : 0;
+        if (std::erase(observers_, &observer) > 0 && observer.wants_dos_calls()) {
+            count_dos_call_listener(-1);
         }
     }
     bool has_observers() const { return !observers_.empty(); }
     bool wants_dos_calls() const { return dos_call_listeners_ > 0; }
+    // Told whenever wants_dos_calls() changes, so that DOS need not ask on every call.
+    void on_dos_call_listening(std::function<void(bool)> listener) {
+        dos_call_listening_ = std::move(listener);
+    }
 
     template <typename Member, typename... Args> void notify(Member member, const Args&... args) {
         // Most runs have no observer: the polls that notify on every call then cost one test.
@@ -71,8 +78,17 @@ class MachineEvents {
     }
 
   private:
+    void count_dos_call_listener(int change) {
+        const bool before = wants_dos_calls();
+        dos_call_listeners_ += change;
+        if (wants_dos_calls() != before && dos_call_listening_) {
+            dos_call_listening_(wants_dos_calls());
+        }
+    }
+
     std::vector<MachineObserver*> observers_;
     int dos_call_listeners_ = 0;
+    std::function<void(bool)> dos_call_listening_;
 };
 
 } // namespace pc

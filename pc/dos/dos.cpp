@@ -148,10 +148,14 @@ std::uint16_t conventional_top(const MachineConfig& config) {
 
 struct Dos::Kernel {
     explicit Kernel(Board& machine_board);
+    ~Kernel();
+    Kernel(const Kernel&) = delete;
+    Kernel& operator=(const Kernel&) = delete;
 
     void install_vectors();
+    void listen_for_observers(bool listening);
     FarPtr next_stub();
-    void dispatch(Registers& registers);
+    void dispatch(Registers& registers) { entries[registers.ah()](*this, registers); }
     [[gnu::noinline]] void dispatch_observed(Registers& registers);
     void serve(Registers& registers) { services[registers.ah()](*this, registers); }
     void notify(std::uint8_t ah, std::uint8_t al, std::string subject, std::uint32_t failures);
@@ -185,10 +189,18 @@ struct Dos::Kernel {
     }
     static constexpr ServiceTable service_table();
     static const ServiceTable services;
+    // While someone listens to DOS calls, every function goes through the observer's entry.
+    static void observed(Kernel& kernel, Registers& r) { kernel.dispatch_observed(r); }
+    static constexpr ServiceTable observed_table() {
+        ServiceTable table{};
+        table.fill(&observed);
+        return table;
+    }
+    static const ServiceTable observed_services;
 
     Board& board;
-    // Asked on every call, so kept a load nearer than the board's.
-    const MachineEvents& events;
+    // The table each call goes through: the services, or the observer's entries.
+    const Service* entries = services.data();
     drives::DriveTable drives;
     SystemSettings settings;
     ExtendedError errors;
@@ -212,9 +224,9 @@ struct Dos::Kernel {
 };
 
 Dos::Kernel::Kernel(Board& machine_board)
-    : board(machine_board), events(machine_board.events), drives(machine_board.config),
-      settings(settings_of(drives)), arena(machine_board.memory, memory_map::first_arena_segment,
-                                           conventional_top(machine_board.config)),
+    : board(machine_board), drives(machine_board.config), settings(settings_of(drives)),
+      arena(machine_board.memory, memory_map::first_arena_segment,
+            conventional_top(machine_board.config)),
       files(settings.files), console(machine_board.cpu, machine_board.memory),
       critical(machine_board.cpu, errors, console), printer(machine_board.config.printer_file),
       calendar(machine_board.memory, machine_board.config.date),
@@ -240,6 +252,16 @@ Dos::Kernel::Kernel(Board& machine_board)
     processes = std::make_unique<ProcessServices>(
         context, file_services, ProcessAddresses{dispatcher_stub, exec_return_stub});
     processes->start_shell(startup_environment(board.config));
+    listen_for_observers(board.events.wants_dos_calls());
+    board.events.on_dos_call_listening([this](bool listening) { listen_for_observers(listening); });
+}
+
+Dos::Kernel::~Kernel() {
+    board.events.on_dos_call_listening(nullptr);
+}
+
+void Dos::Kernel::listen_for_observers(bool listening) {
+    entries = listening ? observed_services.data() : services.data();
 }
 
 FarPtr Dos::Kernel::next_stub() {
@@ -269,13 +291,6 @@ void Dos::Kernel::install_vectors() {
     board.set_vector_handler(vector::idle, next_stub(), [](Registers&) {});
     board.set_vector_handler(vector::fast_console, next_stub(),
                              [this](Registers& r) { console_services.fast_output(r); });
-}
-
-void Dos::Kernel::dispatch(Registers& registers) {
-    if (events.wants_dos_calls()) [[unlikely]] {
-        return dispatch_observed(registers);
-    }
-    serve(registers);
 }
 
 // Kept apart so that describing a call for an observer costs the unobserved calls nothing.
@@ -420,12 +435,13 @@ constexpr Dos::Kernel::ServiceTable Dos::Kernel::service_table() {
 }
 
 constinit const Dos::Kernel::ServiceTable Dos::Kernel::services = service_table();
+constinit const Dos::Kernel::ServiceTable Dos::Kernel::observed_services = observed_table();
 
 // ---- the small functions
 
 void Dos::Kernel::version(Registers& registers) {
-    registers.set_al(board.config.dos_major);
-    registers.set_ah(board.config.dos_minor);
+    // Whole words: AL the major version, AH the minor.
+    registers.ax = std::uint16_t(board.config.dos_minor << 8 | board.config.dos_major);
     registers.bx = std::uint16_t(oem_microsoft << 8);
     registers.cx = 0;
 }
