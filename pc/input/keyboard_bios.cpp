@@ -66,7 +66,7 @@ MaybeKey compatible_form(std::uint16_t key) {
 } // namespace
 
 KeyboardBios::KeyboardBios(Board& board)
-    : board_(board), enhanced_(board.config.enhanced_keyboard),
+    : board_(board), events_(board.events), enhanced_(board.config.enhanced_keyboard),
       look_cycles_(4 * board.cpu.costs().memory_access + board.cpu.costs().loop),
       buffer_(board.memory), controller_(board) {
     buffer_.reset();
@@ -130,7 +130,20 @@ std::optional<std::uint16_t> KeyboardBios::stored_form(const KeyStroke& stroke) 
     return std::uint16_t((stroke.scan << 8) | character);
 }
 
+inline MaybeKey KeyboardBios::look(KeyForm form) {
+    MaybeKey key = buffer_.front();
+    if (key && enhanced_ && form == KeyForm::compatible) {
+        key = first_compatible_key(key);
+    }
+    events_.notify(&MachineObserver::key_look, bool(key));
+    return key;
+}
+
 void KeyboardBios::service(Registers& registers) {
+    // Programs poll the status far more often than they call anything else.
+    if (registers.ah() == keyboard_service::status) [[likely]] {
+        return check_key(registers);
+    }
     switch (registers.ah()) {
     case keyboard_service::read: return read_key(registers);
     case keyboard_service::status: return check_key(registers);
@@ -186,15 +199,6 @@ void KeyboardBios::read_extended_shift_flags(Registers& registers) {
                                   (down & flags_2::lock_keys_down) | system_request));
 }
 
-MaybeKey KeyboardBios::look(KeyForm form) {
-    MaybeKey key = buffer_.front();
-    if (key && enhanced_ && form == KeyForm::compatible) {
-        key = first_compatible_key(key);
-    }
-    board_.events.notify(&MachineObserver::key_look, bool(key));
-    return key;
-}
-
 MaybeKey KeyboardBios::first_compatible_key(MaybeKey key) {
     while (key && !compatible_form(key.word())) {
         buffer_.pop();
@@ -209,7 +213,7 @@ std::uint16_t KeyboardBios::wait_and_take(KeyForm form) {
     for (;;) {
         if (const MaybeKey key = look(form)) {
             buffer_.pop();
-            board_.events.notify(&MachineObserver::key_taken, key.word());
+            events_.notify(&MachineObserver::key_taken, key.word());
             return key.word();
         }
         board_.cpu.spend(look_cycles_);

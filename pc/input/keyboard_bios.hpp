@@ -67,8 +67,8 @@ class KeyboardBios {
     void accept(const KeyStroke& stroke);
     void hold_shift_keys(std::uint8_t shift_flags);
     std::optional<std::uint16_t> stored_form(const KeyStroke& stroke) const;
-    // Kept small enough to be inlined into the status functions, which programs poll.
-    MaybeKey look(KeyForm form);
+    // Inlined into the status functions, which programs poll.
+    [[gnu::always_inline]] MaybeKey look(KeyForm form);
     // An enhanced keyboard's buffer read in the compatible form: keys that have none are dropped.
     [[gnu::noinline]] MaybeKey first_compatible_key(MaybeKey key);
     std::uint16_t wait_and_take(KeyForm form);
@@ -78,6 +78,8 @@ class KeyboardBios {
     void set_flags_byte(std::uint16_t offset, std::uint8_t value);
 
     Board& board_;
+    // Told of every look: held here, a load nearer than the board's.
+    MachineEvents& events_;
     bool enhanced_;
     std::uint64_t look_cycles_;
     KeyboardBuffer buffer_;
