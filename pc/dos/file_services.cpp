@@ -106,7 +106,7 @@ FileServices::FileServices(DosContext& context)
 
 // ---- handles and entries
 
-OpenFile* FileServices::file_of(std::uint16_t handle) {
+inline OpenFile* FileServices::file_of(std::uint16_t handle) {
     const auto index = HandleTable(memory_, state_.current_psp).entry(handle);
     return index ? files_.at(*index) : nullptr;
 }
@@ -413,15 +413,21 @@ Expected<std::vector<std::uint8_t>> FileServices::read_file(const Location& loca
 
 // ---- reading and writing
 
+namespace {
+// Whether the file's disk is in its drive, ready for the operation, with nothing to ask.
+bool disk_at_hand(const OpenFile& file, Operation operation) {
+    const drives::Drive* drive = file.drive;
+    const std::uint32_t ready_disk = drive->ready_disk_identity();
+    return ready_disk != 0 && ready_disk == file.disk_identity &&
+           (operation == Operation::read || !drive->write_protected());
+}
+} // namespace
+
 DiskAccess FileServices::require_file_disk(const OpenFile& file, Operation operation) {
-    drives::Drive* drive = file.drive;
-    const bool ready = drive->media() == drives::MediaState::ready &&
-                       drive->disk_identity() == file.disk_identity &&
-                       (operation == Operation::read || !drive->write_protected());
-    if (ready) {
+    if (disk_at_hand(file, operation)) {
         return DiskAccess::granted;
     }
-    return context_.paths.require_disk(*drive, operation, DiskArea::data, IgnoreAllowed::yes,
+    return context_.paths.require_disk(*file.drive, operation, DiskArea::data, IgnoreAllowed::yes,
                                        file.disk_identity);
 }
 
@@ -443,11 +449,6 @@ std::uint16_t FileServices::read_device(OpenFile& file, FarPtr buffer, std::uint
 }
 
 std::uint16_t FileServices::read_file_data(OpenFile& file, FarPtr buffer, std::uint16_t count) {
-    if (const auto held = file.body->held(file.position, count); held.size() == count) {
-        context_.memory.write_block(buffer, held);
-        file.position += count;
-        return count;
-    }
     const std::uint64_t fetched_before = file.body->fetched_bytes();
     const auto got = file.body->read(file.position, std::span(transfer_.data(), count));
     wait_for_transfer(file, file.position, file.body->fetched_bytes() - fetched_before);
@@ -456,8 +457,32 @@ std::uint16_t FileServices::read_file_data(OpenFile& file, FarPtr buffer, std::u
     return std::uint16_t(got.count);
 }
 
+inline void FileServices::copy_to_program(FarPtr buffer, std::span<const std::uint8_t> bytes) {
+    if (bytes.size() == 1) {
+        return memory_.write8(buffer, bytes.front());
+    }
+    memory_.write_block(buffer, bytes);
+}
+
+// A line reader's one-byte reads mostly find the byte in memory already: that case goes straight
+// through, and everything else (errors, devices, a disk to ask for, the host) out of line.
 void FileServices::read(Registers& registers) {
     OpenFile* file = file_of(registers.bx);
+    if (file && !file->is_device() && file->can_read() && disk_at_hand(*file, Operation::read))
+        [[likely]] {
+        const std::uint16_t count = registers.cx;
+        if (const auto held = file->body->held(file->position, count); held.size() == count)
+            [[likely]] {
+            copy_to_program(FarPtr{registers.ds, registers.dx}, held);
+            file->position += count;
+            registers.ax = count;
+            return ExtendedError::succeed(registers);
+        }
+    }
+    read_in_full(registers, file);
+}
+
+void FileServices::read_in_full(Registers& registers, OpenFile* file) {
     if (!file) {
         return context_.errors.fail(registers, DosError::invalid_handle);
     }

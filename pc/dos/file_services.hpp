@@ -46,7 +46,8 @@ class FileServices {
                                         WhenExists when_exists);
 
   private:
-    OpenFile* file_of(std::uint16_t handle);
+    // Inlined into the handle calls: a line reader makes one for every byte.
+    [[gnu::always_inline]] OpenFile* file_of(std::uint16_t handle);
     Expected<std::uint16_t> install(OpenFile file);
     Expected<std::uint16_t> open_device(drives::CharacterDevice device, std::uint8_t mode,
                                         std::string name);
@@ -55,6 +56,8 @@ class FileServices {
                                       WhenExists when_exists);
     Expected<std::shared_ptr<drives::FileBody>> open_body(const Location& location, bool writable);
     void release(std::uint8_t index);
+    [[gnu::noinline]] void read_in_full(Registers& registers, OpenFile* file);
+    void copy_to_program(FarPtr buffer, std::span<const std::uint8_t> bytes);
     std::uint16_t read_file_data(OpenFile& file, FarPtr buffer, std::uint16_t count);
     std::uint16_t read_device(OpenFile& file, FarPtr buffer, std::uint16_t count);
     Expected<std::uint16_t> write_file_data(OpenFile& file, FarPtr buffer, std::uint16_t count);

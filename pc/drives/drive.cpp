@@ -64,12 +64,14 @@ void Drive::insert(const DriveSpec& disk) {
     const std::uint32_t identity = identity_of(tree.root());
     disk_ = std::make_unique<Disk>(Disk{std::move(tree), identity, disk.free_bytes, disk.size_bytes,
                                         disk.label, disk.read_only, disk.unformatted});
+    ready_disk_identity_ = disk.unformatted ? 0 : identity;
     current_folder_ = folder_text(folder->components);
     boot_image_.reset();
 }
 
 void Drive::eject() {
     disk_.reset();
+    ready_disk_identity_ = 0;
     current_folder_ = std::string(root_folder);
     boot_image_.reset();
 }

@@ -75,6 +75,9 @@ class Drive {
     // Stays the same while the same disk (host folder) is in the drive, also when it is taken
     // out and put back; open files check it.
     std::uint32_t disk_identity() const { return disk_ ? disk_->identity : 0; }
+    // The disk's identity while a formatted disk is in the drive, else 0 (no identity): every
+    // file read and write asks, so it is one load away.
+    std::uint32_t ready_disk_identity() const { return ready_disk_identity_; }
     const std::optional<std::string>& label() const;
 
     const std::string& current_folder() const { return current_folder_; }
@@ -124,6 +127,7 @@ class Drive {
     MediaKind kind_;
     DriveTiming timing_;
     std::unique_ptr<Disk> disk_;
+    std::uint32_t ready_disk_identity_ = 0;
     std::string current_folder_ = "\\";
     std::vector<VirtualFile> root_files_;
     std::map<std::string, std::uint8_t> kept_attributes_;

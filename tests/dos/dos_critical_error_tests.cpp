@@ -180,6 +180,28 @@ TEST_F(DosCriticalErrors, AFileOpenOnADiskAsksForThatDiskAgain) {
     EXPECT_EQ(text, "on the diskette");
 }
 
+// What DOS has read ahead of a file stays its disk's: with the disk out, the next byte asks for
+// it like any other read.
+TEST_F(DosCriticalErrors, AByteReadAheadIsServedOnlyWithItsDiskIn) {
+    with_disk_in_a();
+    std::string first;
+    std::string second;
+    run([&](Calls& calls) {
+        handler.install(calls);
+        const auto handle = calls.open("A:\\README.TXT", 0x00).ax;
+        calls.read(handle, 1, &first);
+        machine().dos().eject('A');
+        handler.answer = [&](std::size_t) {
+            machine().dos().insert_disk('A', disk.path());
+            return answer::retry;
+        };
+        calls.read(handle, 1, &second);
+    });
+    ASSERT_EQ(handler.calls.size(), 1u);
+    EXPECT_EQ(handler.calls[0].di & 0xFF, 0x02); // not ready
+    EXPECT_EQ(first + second, "on");
+}
+
 TEST_F(DosCriticalErrors, ACriticalErrorInsideTheHandlerFailsWithoutCallingItAgain) {
     std::uint16_t inner = 0;
     run([&](Calls& calls) {

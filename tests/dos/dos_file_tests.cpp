@@ -1,5 +1,6 @@
 // The handle functions: create, open, close, read, write, seek, duplicate, time, devices.
 #include "dos_test_support.hpp"
+#include "guest/dos.hpp"
 
 #include <sys/stat.h>
 
@@ -136,6 +137,55 @@ TEST_F(DosFiles, EveryHandleOfAFileSeesWhatAnotherWroteAtOnce) {
         calls.seek(reader, 0, 0);
         calls.read(reader, 5, &line);
         EXPECT_EQ(line, "FIRST");
+    });
+}
+
+// A program may rewrite or move its own handle table at any time: every read goes by the table
+// as the program left it, even where the byte it asks for is in memory already.
+TEST_F(DosFiles, EachReadFollowsTheHandleTableAsTheProgramLeftIt) {
+    c.write("ONE.TXT", "abcd");
+    c.write("TWO.TXT", "wxyz");
+    run([](Calls& calls) {
+        pc::Memory& memory = calls.cpu().memory();
+        const std::uint16_t psp = calls.context().psp_segment();
+        const auto one = calls.open("ONE.TXT", 0x00).ax;
+        const auto two = calls.open("TWO.TXT", 0x00).ax;
+        std::string byte;
+        calls.read(one, 1, &byte);
+        EXPECT_EQ(byte, "a");
+        calls.read(two, 1, &byte);
+        EXPECT_EQ(byte, "w");
+        const pc::FarPtr table = memory.read_far({psp, guest::psp::handle_table});
+        const std::uint8_t one_entry = memory.read8(table.plus(one));
+
+        // Handle `one` made a second name of TWO.TXT's entry, then closed by hand.
+        memory.write8(table.plus(one), memory.read8(table.plus(two)));
+        calls.read(one, 1, &byte);
+        EXPECT_EQ(byte, "x");
+        memory.write8(table.plus(one), guest::psp::unused_handle);
+        EXPECT_EQ(calls.read(one, 1).ax, 0x06);
+
+        // The table moved into the program's data and made longer, ONE.TXT as handle 25.
+        constexpr std::uint16_t moved_offset = 0x0200;
+        constexpr std::uint16_t moved_count = 30;
+        constexpr std::uint16_t high_handle = 25;
+        for (std::uint16_t handle = 0; handle < moved_count; ++handle) {
+            const bool copied = handle < guest::psp::own_handle_entries;
+            memory.write8(calls.at(std::uint16_t(moved_offset + handle)),
+                          copied ? memory.read8(table.plus(handle)) : guest::psp::unused_handle);
+        }
+        memory.write8(calls.at(moved_offset + high_handle), one_entry);
+        memory.write16({psp, guest::psp::handle_count}, moved_count);
+        memory.write_far({psp, guest::psp::handle_table}, calls.at(moved_offset));
+        calls.read(high_handle, 1, &byte);
+        EXPECT_EQ(byte, "b");
+        calls.read(two, 1, &byte);
+        EXPECT_EQ(byte, "y");
+
+        // A handle at or above the count is no handle.
+        memory.write16({psp, guest::psp::handle_count}, two);
+        EXPECT_EQ(calls.read(two, 1).ax, 0x06);
+        memory.write16({psp, guest::psp::handle_count}, moved_count);
     });
 }
 
