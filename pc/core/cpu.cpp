@@ -72,18 +72,22 @@ inline void Cpu::run_handler(Handler& handler, Registers& registers) {
     const bool caller_interrupts = interrupts_enabled_;
     interrupts_enabled_ = false;
     ++invocation_depth_;
-    struct Restore {
-        Cpu& cpu;
-        bool interrupts;
-        ~Restore() {
-            cpu.interrupts_enabled_ = interrupts;
-            --cpu.invocation_depth_;
-            if (cpu.calls_have_work_) [[unlikely]] {
-                cpu.finish_calls(interrupts);
-            }
-        }
-    } restore{*this, caller_interrupts};
-    handler(registers);
+    // Also when the handler ends the program or the run: the caller's flag comes back either way.
+    try {
+        handler(registers);
+    } catch (...) {
+        end_call(caller_interrupts);
+        throw;
+    }
+    end_call(caller_interrupts);
+}
+
+inline void Cpu::end_call(bool caller_interrupts) {
+    interrupts_enabled_ = caller_interrupts;
+    --invocation_depth_;
+    if (calls_have_work_) [[unlikely]] {
+        finish_calls(caller_interrupts);
+    }
 }
 
 inline void Cpu::call_vector(std::uint8_t number, std::uint32_t vector, Registers& registers) {

@@ -87,6 +87,7 @@ class Cpu final : public guest::Processor {
     void forget_decoded_vectors();
     // Always inlined into INT and the chained call: every service call runs through it.
     [[gnu::always_inline]] inline void run_handler(Handler& handler, Registers& registers);
+    [[gnu::always_inline]] inline void end_call(bool caller_interrupts);
 
     Memory& memory_;
     // The vector table and the stubs, read on every call without going through memory_.
