@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace pc {
@@ -67,17 +68,23 @@ class MachineEvents {
         dos_call_listening_ = std::move(listener);
     }
 
-    template <typename Member, typename... Args> void notify(Member member, const Args&... args) {
-        // Most runs have no observer: the polls that notify on every call then cost one test.
+    // Most runs have no observer: the polls that notify on every call then cost one test, and
+    // the arguments, taken by value, need no room in memory unless someone listens.
+    template <typename Member, typename... Args> void notify(Member member, Args... args) {
         if (observers_.empty()) [[likely]] {
             return;
         }
+        notify_each(member, std::move(args)...);
+    }
+
+  private:
+    // Out of line, so that a poll with no one listening saves no registers for the loop.
+    template <typename Member, typename... Args>
+    [[gnu::noinline]] void notify_each(Member member, Args... args) {
         for (MachineObserver* observer : observers_) {
             (observer->*member)(args...);
         }
     }
-
-  private:
     void count_dos_call_listener(int change) {
         const bool before = wants_dos_calls();
         dos_call_listeners_ += change;

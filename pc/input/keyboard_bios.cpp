@@ -139,14 +139,17 @@ inline MaybeKey KeyboardBios::look(KeyForm form) {
     return key;
 }
 
-void KeyboardBios::service(Registers& registers) {
-    // Programs poll the status far more often than they call anything else.
+inline void KeyboardBios::check_key(Registers& registers) {
+    report(look(KeyForm::compatible), registers);
+}
+
+inline void KeyboardBios::service(Registers& registers) {
+    // Programs poll the status far more often than they call anything else: it comes first.
     if (registers.ah() == keyboard_service::status) [[likely]] {
         return check_key(registers);
     }
     switch (registers.ah()) {
     case keyboard_service::read: return read_key(registers);
-    case keyboard_service::status: return check_key(registers);
     case keyboard_service::shift_flags: return read_shift_flags(registers);
     case keyboard_service::store: return store_key_service(registers);
     case keyboard_service::extended_read: return read_extended_key(registers);
@@ -158,10 +161,6 @@ void KeyboardBios::service(Registers& registers) {
 
 void KeyboardBios::read_key(Registers& registers) {
     registers.ax = wait_and_take(KeyForm::compatible);
-}
-
-void KeyboardBios::check_key(Registers& registers) {
-    report(look(KeyForm::compatible), registers);
 }
 
 void KeyboardBios::read_shift_flags(Registers& registers) {

@@ -54,10 +54,11 @@ class KeyboardBios {
     enum class KeyForm { compatible, extended };
 
     void keyboard_interrupt(Registers& registers);
-    void service(Registers& registers);
+    // Inlined into the vector's handler, with the status call, which programs poll.
+    [[gnu::always_inline]] void service(Registers& registers);
 
     void read_key(Registers& registers);
-    void check_key(Registers& registers);
+    [[gnu::always_inline]] void check_key(Registers& registers);
     void read_shift_flags(Registers& registers);
     void store_key_service(Registers& registers);
     void read_extended_key(Registers& registers);

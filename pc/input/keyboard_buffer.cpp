@@ -9,6 +9,14 @@ void KeyboardBuffer::reset() {
     write_word(bda::keyboard_buffer_tail, standard_start);
 }
 
+MaybeKey KeyboardBuffer::key_at(std::uint16_t head, std::uint16_t tail) const {
+    const Ring buffer = ring();
+    if (!buffer.holds(head) || !buffer.holds(tail)) {
+        return MaybeKey{};
+    }
+    return MaybeKey{read_word(head)};
+}
+
 void KeyboardBuffer::pop() {
     if (!empty()) {
         write_word(bda::keyboard_buffer_head, ring().after(read_word(bda::keyboard_buffer_head)));

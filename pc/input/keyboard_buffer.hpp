@@ -43,19 +43,14 @@ class KeyboardBuffer {
     MaybeKey front() const {
         // Head and tail are neighbours: one load gives both.
         static_assert(bda::keyboard_buffer_tail == bda::keyboard_buffer_head + 2);
-        const std::uint32_t pointers =
-            memory_.read32(linear_of(bda::keyboard_buffer_head));
+        const std::uint32_t pointers = memory_.read32(linear_of(bda::keyboard_buffer_head));
         const auto head = std::uint16_t(pointers);
         const auto tail = std::uint16_t(pointers >> 16);
         // An empty buffer, the common answer to a status poll, needs no look at the ring.
-        if (head == tail) {
+        if (head == tail) [[likely]] {
             return MaybeKey{};
         }
-        const Ring buffer = ring();
-        if (!buffer.holds(head) || !buffer.holds(tail)) {
-            return MaybeKey{};
-        }
-        return MaybeKey{read_word(head)};
+        return key_at(head, tail);
     }
     // Removes the key at the head, if any.
     void pop();
@@ -63,6 +58,10 @@ class KeyboardBuffer {
     bool push(std::uint16_t key);
 
   private:
+    // The key at the head of a buffer that is not empty, if the pointers are sound; out of line,
+    // so that a poll of the empty buffer stays short.
+    [[gnu::noinline]] MaybeKey key_at(std::uint16_t head, std::uint16_t tail) const;
+
     struct Ring {
         std::uint16_t start;
         std::uint16_t end;
