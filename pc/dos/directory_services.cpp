@@ -127,7 +127,8 @@ DosError DirectoryServices::make(std::string_view text) {
     if (drive.room_for(1) == 0) {
         return DosError::access_denied; // no cluster left for the new folder's entries
     }
-    const DosError made = drive.tree().make_folder(location->folder, path->last());
+    const DosError made =
+        drive.tree().make_folder(location->folder, path->last(), location->folder_seen);
     if (made == DosError::none) {
         ++context_.state.disk_changes;
         drive.tree().set_modified(location->folder / path->last(),

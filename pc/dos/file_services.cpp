@@ -234,17 +234,14 @@ Expected<std::shared_ptr<drives::FileBody>> FileServices::open_body(const Locati
     // The host file is opened for writing when the disk allows it, so that one open file can
     // serve every handle of it; a write-protected disk's files are only ever read.
     const bool host_writable = !location.drive->write_protected() && !entry.read_only();
-    auto descriptor = location.drive->tree().open_file(entry.host_path, host_writable);
-    if (!descriptor && host_writable && !writable) {
-        descriptor = location.drive->tree().open_file(entry.host_path, false);
+    auto opened = location.drive->tree().open_file(entry.host_path, host_writable);
+    if (!opened && host_writable && !writable) {
+        opened = location.drive->tree().open_file(entry.host_path, false);
     }
-    if (!descriptor) {
-        return descriptor.error();
+    if (!opened) {
+        return opened.error();
     }
-    auto body = context_.files.share(*descriptor);
-    if (!body) {
-        return DosError::access_denied;
-    }
+    auto body = context_.files.share(*opened);
     // On a write-protected disk the open succeeds and the first write meets the critical error.
     if (writable && !body->writable() && !location.drive->write_protected()) {
         return DosError::access_denied;
@@ -323,29 +320,29 @@ Expected<std::uint16_t> FileServices::create_at(const Location& location, std::u
         if (entry.is_folder() || entry.read_only() || entry.virtual_file) {
             return DosError::access_denied;
         }
-        const auto descriptor = drive.tree().open_file(entry.host_path, true);
-        if (!descriptor) {
-            return descriptor.error();
+        const auto opened = drive.tree().open_file(entry.host_path, true);
+        if (!opened) {
+            return opened.error();
         }
-        body = context_.files.share(*descriptor);
-        if (body && context_.files.sharing_conflict(body->identity(), open_mode::read_write)) {
+        body = context_.files.share(*opened);
+        if (context_.files.sharing_conflict(body->identity(), open_mode::read_write)) {
             return DosError::sharing_violation;
         }
-        if (!body || !body->writable()) {
+        if (!body->writable()) {
             return DosError::access_denied;
         }
         drive.shrank(body->size());
-        body->resize(0);
+        if (body->size() > 0) {
+            body->resize(0);
+        }
         host_path = entry.host_path;
     } else {
-        const auto descriptor = drive.tree().create_file(location.folder, location.path.last());
-        if (!descriptor) {
-            return descriptor.error();
+        const auto created =
+            drive.tree().create_file(location.folder, location.path.last(), location.folder_seen);
+        if (!created) {
+            return created.error();
         }
-        body = context_.files.share(*descriptor);
-        if (!body) {
-            return DosError::access_denied;
-        }
+        body = context_.files.share(*created);
         host_path = location.folder / location.path.last();
     }
     drive.set_attributes(host_path, std::uint8_t(attributes | drives::attribute::archive));

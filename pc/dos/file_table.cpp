@@ -52,11 +52,8 @@ std::optional<OpenFile> FileTable::release(std::uint8_t index) {
     return closed;
 }
 
-std::shared_ptr<drives::HostFile> FileTable::share(int descriptor) {
+std::shared_ptr<drives::HostFile> FileTable::share(const drives::HostFile::Opened& descriptor) {
     auto opened = drives::HostFile::adopt(descriptor);
-    if (!opened) {
-        return nullptr;
-    }
     auto& slot = host_files_[opened->identity()];
     if (auto existing = slot.lock()) {
         if (existing->writable() || !opened->writable()) {

@@ -72,7 +72,7 @@ class FileTable {
 
     // The host file for a descriptor just opened: the one already open for the same file, if
     // any (the new descriptor is then closed), else the new one.
-    std::shared_ptr<drives::HostFile> share(int descriptor);
+    std::shared_ptr<drives::HostFile> share(const drives::HostFile::Opened& opened);
     // Whether opening a host file with `mode` clashes with the sharing modes of the entries
     // that have it open (compatibility mode counts as deny none).
     bool sharing_conflict(const drives::HostFile::Identity& identity, std::uint8_t mode) const;

@@ -99,7 +99,7 @@ Expected<Location> PathResolver::locate(const drives::DosPath& path) {
         DiskAccess::granted) {
         return DosError::fail_on_critical_error;
     }
-    Location location{drive, path, {}, std::nullopt};
+    Location location{drive, path, {}, std::nullopt, std::nullopt};
     const auto folder = drive->host_folder(path.folders());
     if (!folder) {
         return DosError::path_not_found;
@@ -107,6 +107,9 @@ Expected<Location> PathResolver::locate(const drives::DosPath& path) {
     location.folder = *folder;
     if (!path.names_root()) {
         location.entry = drive->entry(*folder, path.last());
+        if (!location.entry) {
+            location.folder_seen = drive->tree().checked_stamp(*folder);
+        }
     }
     return location;
 }

@@ -27,6 +27,8 @@ struct Location {
     std::filesystem::path folder;
     // The last part, when it exists.
     std::optional<drives::DirectoryEntry> entry;
+    // When the last part does not exist: the folder's state its lookup saw.
+    std::optional<drives::HostTree::FolderStamp> folder_seen;
 };
 
 class PathResolver {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,16 +13,9 @@ namespace {
 constexpr std::size_t window_capacity = 64 * 1024;
 } // namespace
 
-std::shared_ptr<HostFile> HostFile::adopt(int descriptor) {
-    struct stat status {};
-    if (fstat(descriptor, &status) != 0) {
-        ::close(descriptor);
-        return nullptr;
-    }
-    const Identity identity{std::uint64_t(status.st_dev), std::uint64_t(status.st_ino)};
-    const bool writable = (fcntl(descriptor, F_GETFL) & O_ACCMODE) != O_RDONLY;
+std::shared_ptr<HostFile> HostFile::adopt(const Opened& opened) {
     return std::shared_ptr<HostFile>(
-        new HostFile(descriptor, identity, std::uint64_t(status.st_size), writable));
+        new HostFile(opened.descriptor, opened.identity, opened.size, opened.writable));
 }
 
 HostFile::HostFile(int descriptor, Identity identity, std::uint64_t size, bool writable)

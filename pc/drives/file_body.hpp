@@ -66,8 +66,16 @@ class HostFile final : public FileBody {
         friend auto operator<=>(const Identity&, const Identity&) = default;
     };
 
-    // Takes over an open descriptor; nothing when it cannot be examined.
-    static std::shared_ptr<HostFile> adopt(int descriptor);
+    // A descriptor of a plain file just opened, with what the opener learned of the file then,
+    // so that taking it over asks the host nothing again.
+    struct Opened {
+        int descriptor = -1;
+        Identity identity;
+        std::uint64_t size = 0;
+        bool writable = false;
+    };
+
+    static std::shared_ptr<HostFile> adopt(const Opened& opened);
     ~HostFile() override;
     HostFile(const HostFile&) = delete;
     HostFile& operator=(const HostFile&) = delete;

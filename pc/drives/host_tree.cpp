@@ -48,8 +48,14 @@ DosError result_of(int status, DosError missing) {
 // Never blocks on a FIFO, never takes a terminal; the type is checked on what was opened.
 constexpr int safe_open_flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
+// A plain file just opened, with how many host links it has.
+struct PlainFile {
+    HostFile::Opened opened;
+    nlink_t links = 0;
+};
+
 // A descriptor of a plain file, or the refusal.
-Expected<int> plain_file(int descriptor, DosError missing) {
+Expected<PlainFile> plain_file(int descriptor, bool writable, DosError missing) {
     if (descriptor < 0) {
         return error_of(errno, missing);
     }
@@ -58,12 +64,58 @@ Expected<int> plain_file(int descriptor, DosError missing) {
         ::close(descriptor);
         return DosError::access_denied;
     }
-    return descriptor;
+    const HostFile::Identity identity{std::uint64_t(status.st_dev), std::uint64_t(status.st_ino)};
+    return PlainFile{{descriptor, identity, std::uint64_t(status.st_size), writable},
+                     status.st_nlink};
 }
 
-bool is_shared_file(const std::filesystem::path& path) {
+Expected<PlainFile> open_plain(const std::filesystem::path& path, bool writable) {
+    return plain_file(::open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | safe_open_flags),
+                      writable, DosError::file_not_found);
+}
+
+// A new file of that name, or file_exists when the name is taken: a file made here is plain,
+// unshared and empty, so it needs no look at the name before nor a truncate after.
+Expected<HostFile::Opened> create_new(const std::filesystem::path& path) {
+    const int descriptor =
+        ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | safe_open_flags, new_file_mode);
+    if (descriptor < 0 && errno == EEXIST) {
+        return DosError::file_exists;
+    }
+    const auto created = plain_file(descriptor, true, DosError::path_not_found);
+    if (!created) {
+        return created.error();
+    }
+    return created->opened;
+}
+
+// The file a name holds that DOS could not see, emptied: a device holds it, or some other
+// file than a plain one, and it is refused; a file that other host links share is first
+// unlinked, so that the new file is its own.
+Expected<HostFile::Opened> replace(const std::filesystem::path& path) {
     struct stat status {};
-    return ::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_nlink > 1;
+    if (::lstat(path.c_str(), &status) == 0) {
+        if (!S_ISREG(status.st_mode)) {
+            return DosError::access_denied;
+        }
+        if (status.st_nlink > 1 && ::unlink(path.c_str()) != 0) {
+            return error_of(errno, DosError::path_not_found);
+        }
+    }
+    const auto opened =
+        plain_file(::open(path.c_str(), O_RDWR | O_CREAT | safe_open_flags, new_file_mode), true,
+                   DosError::path_not_found);
+    if (!opened) {
+        return opened.error();
+    }
+    HostFile::Opened emptied = opened->opened;
+    // An empty file is not truncated: on some file systems that costs a forced write-back.
+    if (emptied.size > 0 && ::ftruncate(emptied.descriptor, 0) != 0) {
+        ::close(emptied.descriptor);
+        return DosError::access_denied;
+    }
+    emptied.size = 0;
+    return emptied;
 }
 
 // Gives `path` a copy of its own in place of the file it shares with other host links.
@@ -196,8 +248,27 @@ const HostTree::FolderListing* HostTree::listing(const std::filesystem::path& fo
 }
 
 bool HostTree::listing_is_current(const std::filesystem::path& folder) const {
+    const auto stamp = stamp_of(folder);
+    return stamp && kept_stamp_is(folder, *stamp);
+}
+
+bool HostTree::kept_stamp_is(const std::filesystem::path& folder, const FolderStamp& stamp) const {
     const auto kept = listings_.find(folder.string());
-    return kept != listings_.end() && stamp_of(folder) == kept->second.stamp;
+    return kept != listings_.end() && kept->second.stamp == stamp;
+}
+
+bool HostTree::was_current_before_change(const std::filesystem::path& folder,
+                                         const std::optional<FolderStamp>& seen) const {
+    return seen ? kept_stamp_is(folder, *seen) : listing_is_current(folder);
+}
+
+std::optional<HostTree::FolderStamp>
+HostTree::checked_stamp(const std::filesystem::path& folder) const {
+    const auto kept = listings_.find(folder.string());
+    if (kept == listings_.end()) {
+        return std::nullopt;
+    }
+    return kept->second.stamp;
 }
 
 void HostTree::follow_change(const std::filesystem::path& folder, bool was_current,
@@ -303,48 +374,43 @@ bool HostTree::holds_anything(const std::filesystem::path& folder) const {
     return names && !names->host_names.empty();
 }
 
-Expected<int> HostTree::create_file(const std::filesystem::path& folder,
-                                    std::string_view dos_name) const {
+Expected<HostFile::Opened> HostTree::create_file(const std::filesystem::path& folder,
+                                                 std::string_view dos_name,
+                                                 std::optional<FolderStamp> seen) const {
     const std::string name(dos_name);
     const std::filesystem::path path = folder / name;
-    const bool was_current = listing_is_current(folder);
-    // A name DOS cannot see may still be taken on the host, by a device as well as a file.
-    struct stat status {};
-    if (::lstat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
-        return DosError::access_denied;
+    const bool was_current = was_current_before_change(folder, seen);
+    auto created = create_new(path);
+    if (!created && created.error() == DosError::file_exists) {
+        created = replace(path);
     }
-    if (is_shared_file(path) && ::unlink(path.c_str()) != 0) {
-        return error_of(errno, DosError::path_not_found);
+    if (created) {
+        follow_change(folder, was_current, add_name, name);
     }
-    const auto descriptor =
-        plain_file(::open(path.c_str(), O_RDWR | O_CREAT | safe_open_flags, new_file_mode),
-                   DosError::path_not_found);
-    if (!descriptor) {
-        return descriptor;
-    }
-    if (::ftruncate(*descriptor, 0) != 0) {
-        ::close(*descriptor);
-        return DosError::access_denied;
-    }
-    follow_change(folder, was_current, add_name, name);
-    return descriptor;
+    return created;
 }
 
-Expected<int> HostTree::open_file(const std::filesystem::path& path, bool writable) const {
-    if (writable && is_shared_file(path)) {
+Expected<HostFile::Opened> HostTree::open_file(const std::filesystem::path& path,
+                                               bool writable) const {
+    auto opened = open_plain(path, writable);
+    if (opened && writable && opened->links > 1) {
+        ::close(opened->opened.descriptor);
         if (const DosError refused = unshare(path); refused != DosError::none) {
             return refused;
         }
+        opened = open_plain(path, writable);
     }
-    return plain_file(::open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | safe_open_flags),
-                      DosError::file_not_found);
+    if (!opened) {
+        return opened.error();
+    }
+    return opened->opened;
 }
 
-DosError HostTree::make_folder(const std::filesystem::path& folder,
-                               std::string_view dos_name) const {
+DosError HostTree::make_folder(const std::filesystem::path& folder, std::string_view dos_name,
+                               std::optional<FolderStamp> seen) const {
     const std::string name(dos_name);
     const std::filesystem::path path = folder / name;
-    const bool was_current = listing_is_current(folder);
+    const bool was_current = was_current_before_change(folder, seen);
     const DosError made =
         result_of(::mkdir(path.c_str(), new_folder_mode), DosError::path_not_found);
     if (made == DosError::none) {
@@ -429,14 +495,11 @@ std::optional<HostFile::Identity> HostTree::identity(const std::filesystem::path
 }
 
 std::string HostTree::read_start(const std::filesystem::path& path, std::size_t longest) const {
-    const Expected<int> descriptor = open_file(path, false);
-    if (!descriptor) {
+    const auto opened = open_file(path, false);
+    if (!opened) {
         return {};
     }
-    const std::shared_ptr<HostFile> file = HostFile::adopt(*descriptor);
-    if (!file) {
-        return {};
-    }
+    const std::shared_ptr<HostFile> file = HostFile::adopt(*opened);
     std::vector<std::uint8_t> bytes(longest);
     const Transfer read = file->read(0, bytes);
     return std::string(bytes.begin(), bytes.begin() + std::ptrdiff_t(read.count));

@@ -42,6 +42,18 @@ struct HostEntry {
 
 class HostTree {
   public:
+    // What tells whether a host folder may have changed.
+    struct FolderStamp {
+        std::int64_t modified_seconds = 0;
+        std::int64_t modified_nanoseconds = 0;
+        std::int64_t changed_seconds = 0;
+        std::int64_t changed_nanoseconds = 0;
+        std::uint64_t size = 0;
+        std::uint64_t inode = 0;
+        std::uint64_t device = 0;
+        bool operator==(const FolderStamp&) const = default;
+    };
+
     // Throws std::invalid_argument when root is not an existing folder.
     explicit HostTree(const std::filesystem::path& root);
 
@@ -53,6 +65,10 @@ class HostTree {
     std::vector<HostEntry> list(const std::filesystem::path& folder) const;
     std::optional<HostEntry> find(const std::filesystem::path& folder,
                                   std::string_view dos_name) const;
+    // The state in which a folder's kept listing was last checked against the host; a find that
+    // found nothing has just checked it, so that a change DOS makes there at once, in the same
+    // call, may take it as the folder's state before the change rather than look again.
+    std::optional<FolderStamp> checked_stamp(const std::filesystem::path& folder) const;
     // The host folder reached from the root through folders of these DOS names.
     std::optional<std::filesystem::path> folder(std::span<const std::string> names) const;
     // Whether a host folder holds anything at all, seen by DOS or not.
@@ -62,10 +78,14 @@ class HostTree {
     // new entries are named by their canonical DOS name. Files come back as open descriptors,
     // of plain files only: a name that a device, a FIFO or a socket holds is refused, and a file
     // with more than one host link is first replaced by a copy of its own, so that writing it
-    // never reaches another name, perhaps outside the drive.
-    Expected<int> create_file(const std::filesystem::path& folder, std::string_view dos_name) const;
-    Expected<int> open_file(const std::filesystem::path& path, bool writable) const;
-    DosError make_folder(const std::filesystem::path& folder, std::string_view dos_name) const;
+    // never reaches another name, perhaps outside the drive. A created file is empty; `seen` is
+    // the folder's checked_stamp from a lookup just before, if there was one.
+    Expected<HostFile::Opened> create_file(const std::filesystem::path& folder,
+                                           std::string_view dos_name,
+                                           std::optional<FolderStamp> seen = std::nullopt) const;
+    Expected<HostFile::Opened> open_file(const std::filesystem::path& path, bool writable) const;
+    DosError make_folder(const std::filesystem::path& folder, std::string_view dos_name,
+                         std::optional<FolderStamp> seen = std::nullopt) const;
     // These take an entry's name_path.
     DosError remove_folder(const std::filesystem::path& path) const;
     DosError remove_file(const std::filesystem::path& path) const;
@@ -82,17 +102,6 @@ class HostTree {
     std::string read_start(const std::filesystem::path& path, std::size_t longest) const;
 
   private:
-    // What tells whether a host folder may have changed.
-    struct FolderStamp {
-        std::int64_t modified_seconds = 0;
-        std::int64_t modified_nanoseconds = 0;
-        std::int64_t changed_seconds = 0;
-        std::int64_t changed_nanoseconds = 0;
-        std::uint64_t size = 0;
-        std::uint64_t inode = 0;
-        std::uint64_t device = 0;
-        bool operator==(const FolderStamp&) const = default;
-    };
     // A host folder's names as last read: all of them in byte order, and those DOS can see by
     // their DOS name (host names in byte order for each).
     struct FolderListing {
@@ -111,6 +120,11 @@ class HostTree {
     // Nothing when the folder cannot be read.
     const FolderListing* listing(const std::filesystem::path& folder) const;
     bool listing_is_current(const std::filesystem::path& folder) const;
+    bool kept_stamp_is(const std::filesystem::path& folder, const FolderStamp& stamp) const;
+    // Whether the kept listing matched the folder just before a change DOS makes: by what the
+    // caller's lookup saw, else by a look now.
+    bool was_current_before_change(const std::filesystem::path& folder,
+                                   const std::optional<FolderStamp>& seen) const;
     using NameChange = void (*)(FolderListing&, const std::string&);
     // After DOS changed a folder's names: `was_current` tells whether the kept listing matched
     // the folder just before, so that it may follow the change rather than be dropped.

@@ -2,6 +2,7 @@
 #include "dos_test_support.hpp"
 #include "guest/dos.hpp"
 
+#include <functional>
 #include <sys/stat.h>
 
 namespace {
@@ -248,6 +249,33 @@ TEST_F(DosFiles, CreatingEmptiesAFileAndRefusesWhatCannotBeReplaced) {
     EXPECT_EQ(fs::status(c / "GUARDED.TXT").permissions() & fs::perms::owner_write,
               fs::perms::none);
     EXPECT_TRUE(c.exists("FRESH.TXT"));
+}
+
+// A program looks for a name, the host then adds a file DOS only finds through the folder's
+// listing (its host name is in lower case), and the program makes its own name: DOS's change
+// must not hide the host's.
+TEST_F(DosFiles, AHostChangeBetweenALookupAndACreateIsStillSeen) {
+    struct Case {
+        std::string_view what;
+        std::function<bool(Calls&)> make; // whether the call succeeded
+    };
+    const Case cases[] = {
+        {"create", [](Calls& calls) { return !calls.create("NEW.TXT").failed; }},
+        {"create new",
+         [](Calls& calls) { return !Calls::answer(calls.dos_path(0x5B, "NEW.TXT")).failed; }},
+        {"make folder",
+         [](Calls& calls) { return !Calls::answer(calls.dos_path(0x39, "NEW.TXT")).failed; }},
+    };
+    for (const auto& [what, make] : cases) {
+        fs::remove_all(c / "NEW.TXT");
+        fs::remove(c / "late.txt");
+        run([&](Calls& calls) {
+            EXPECT_EQ(calls.open("NEW.TXT").ax, 0x02) << what;
+            c.write("late.txt", "from the host");
+            EXPECT_TRUE(make(calls)) << what;
+            EXPECT_FALSE(calls.open("LATE.TXT", 0x00).failed) << what;
+        });
+    }
 }
 
 TEST_F(DosFiles, ExtendedOpenTellsWhatItDid) {

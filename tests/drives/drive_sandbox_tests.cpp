@@ -111,6 +111,23 @@ TEST_F(HostTreeTest, ANameThatNoPlainFileHoldsIsNeverOpened) {
     }
 }
 
+TEST_F(HostTreeTest, CreatingANameAPlainFileHoldsEmptiesThatFile) {
+    root.write("FULL.TXT", "old contents");
+    root.write("EMPTY.TXT", "");
+    const HostTree tree(root.path());
+    for (const char* name : {"FULL.TXT", "EMPTY.TXT", "NEW.TXT"}) {
+        const auto created = tree.create_file(tree.root(), name);
+        ASSERT_TRUE(created) << name;
+        EXPECT_EQ(created->size, 0u) << name;
+        EXPECT_TRUE(created->writable) << name;
+        struct stat status {};
+        ASSERT_EQ(::stat((root / name).c_str(), &status), 0) << name;
+        EXPECT_EQ(created->identity.inode, std::uint64_t(status.st_ino)) << name;
+        write_through(created->descriptor, "new");
+        EXPECT_EQ(root.read(name), "new") << name;
+    }
+}
+
 TEST_F(HostTreeTest, AFileWithAnotherHostLinkIsReplacedNotWrittenThrough) {
     outside.write("shared.txt", "outside");
     fs::create_hard_link(outside / "shared.txt", root / "HARD.TXT");
@@ -118,10 +135,10 @@ TEST_F(HostTreeTest, AFileWithAnotherHostLinkIsReplacedNotWrittenThrough) {
     const HostTree tree(root.path());
     const auto created = tree.create_file(tree.root(), "HARD.TXT");
     ASSERT_TRUE(created);
-    write_through(*created, "new");
+    write_through(created->descriptor, "new");
     const auto opened = tree.open_file(root / "OPEN.TXT", true);
     ASSERT_TRUE(opened);
-    write_through(*opened, "OUT");
+    write_through(opened->descriptor, "OUT");
     EXPECT_EQ(outside.read("shared.txt"), "outside");
     EXPECT_EQ(root.read("HARD.TXT"), "new");
     EXPECT_EQ(root.read("OPEN.TXT"), "OUTside");

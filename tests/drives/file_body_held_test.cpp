@@ -2,8 +2,8 @@
 // was written, cut or read before.
 #include "dos/dos_test_support.hpp"
 #include "pc/drives/file_body.hpp"
+#include "pc/drives/host_tree.hpp"
 
-#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -20,8 +20,10 @@ class HeldBytesTest : public ::testing::Test {
   protected:
     void SetUp() override {
         folder.write("DATA.BIN", "0123456789");
-        file = HostFile::adopt(::open((folder / "DATA.BIN").c_str(), O_RDWR));
-        ASSERT_TRUE(file);
+        const auto opened =
+            pc::drives::HostTree(folder.path()).open_file(folder / "DATA.BIN", true);
+        ASSERT_TRUE(opened);
+        file = HostFile::adopt(*opened);
     }
     // Every held span agrees with the host file as it is now.
     void expect_held_bytes_match_the_host() const {

@@ -47,7 +47,7 @@ class HostTreeListingTest : public ::testing::Test {
 TEST_F(HostTreeListingTest, WhatDosCreatesRemovesAndRenamesIsSeenAtOnce) {
     const auto created = tree.create_file(tree.root(), "NEW.TXT");
     ASSERT_TRUE(created);
-    ::close(*created);
+    ::close(created->descriptor);
     EXPECT_EQ(host_name_found(tree, tree.root(), "NEW.TXT"), "NEW.TXT");
 
     ASSERT_EQ(tree.rename(tree.root() / "NEW.TXT", sub(), "MOVED.TXT"), DosError::none);
@@ -86,7 +86,7 @@ TEST_F(HostTreeListingTest, OfSpellingsDosChangesTheFirstInByteOrderStaysTheOneS
     EXPECT_EQ(host_name_found(tree, tree.root(), "NEW.TXT"), "new.txt");
     const auto created = tree.create_file(tree.root(), "NEW.TXT");
     ASSERT_TRUE(created);
-    ::close(*created);
+    ::close(created->descriptor);
     EXPECT_EQ(host_name_found(tree, tree.root(), "NEW.TXT"), "NEW.TXT");
     ASSERT_EQ(tree.remove_file(tree.root() / "NEW.TXT"), DosError::none);
     EXPECT_EQ(host_name_found(tree, tree.root(), "NEW.TXT"), "new.txt");
