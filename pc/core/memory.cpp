@@ -34,6 +34,13 @@ void Memory::read_block(FarPtr from, std::span<std::uint8_t> into) const {
     }
 }
 
+std::span<const std::uint8_t> Memory::run_at(FarPtr from, std::size_t count) const {
+    if (!contiguous(from, count)) {
+        return {};
+    }
+    return std::span(bytes_.get() + from.linear(), count);
+}
+
 void Memory::write_block(FarPtr to, std::span<const std::uint8_t> from) {
     if (from.size() <= 1) {
         // A line reader's one-byte reads come here: no library call for them.
@@ -48,6 +55,19 @@ void Memory::write_block(FarPtr to, std::span<const std::uint8_t> from) {
     }
     for (std::size_t i = 0; i < from.size(); ++i) {
         write8(to.plus(std::uint16_t(i)), from[i]);
+    }
+}
+
+void Memory::move_block(std::uint32_t from, std::uint32_t to, std::size_t count) {
+    if (std::size_t(from) + count <= size && std::size_t(to) + count <= size) {
+        std::memmove(bytes_.get() + to, bytes_.get() + from, count);
+        return;
+    }
+    // Across the top of memory, byte by byte in the order that reads each byte before it is
+    // written over.
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t step = to < from ? i : count - 1 - i;
+        write8(std::uint32_t(to + step), read8(std::uint32_t(from + step)));
     }
 }
 

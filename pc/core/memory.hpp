@@ -99,8 +99,13 @@ class Memory {
 
     // Block copies follow the offset within the segment, as string instructions do.
     void read_block(FarPtr from, std::span<std::uint8_t> into) const;
+    // The `count` bytes from `from` where they lie in one run, wrapping nowhere; empty otherwise.
+    // Lets a block go to the host without a copy of its own.
+    std::span<const std::uint8_t> run_at(FarPtr from, std::size_t count) const;
     void write_block(FarPtr to, std::span<const std::uint8_t> from);
     void fill(FarPtr to, std::uint8_t value, std::size_t count);
+    // Bytes from one linear address to another, as a copy made through a buffer would leave them.
+    void move_block(std::uint32_t from, std::uint32_t to, std::size_t count);
     // A zero-terminated string of at most max_length characters.
     std::string read_asciiz(FarPtr from, std::size_t max_length = 255) const;
     void write_asciiz(FarPtr to, std::string_view text);

@@ -121,6 +121,10 @@ class VideoBios {
     std::uint32_t cell_offset(std::uint8_t page, int row, int column) const;
     std::uint16_t read_cell_word(std::uint32_t offset) const;
     void write_cell_word(std::uint32_t offset, std::uint16_t value);
+    // A row of cells moved or filled, as the BIOS does it a word at a time; a row that lies
+    // within the window, apart from where it goes, moves in one copy.
+    void move_cells(std::uint32_t from, std::uint32_t to, std::uint32_t bytes);
+    void fill_cells(std::uint32_t to, std::uint32_t bytes, std::uint16_t cell);
     void write_character(std::uint32_t offset, std::uint8_t character);
     std::uint32_t linear(std::uint32_t offset) const;
 

@@ -100,17 +100,34 @@ void VideoBios::scroll_window(const Window& window, int lines, Direction directi
     // its first one.
     const std::uint8_t page = data8(bda::active_page);
     const std::uint16_t blank_cell = cell_word(blank, attribute);
+    const auto row_bytes = std::uint32_t(window.right - window.left + 1) * bytes_per_cell;
     for (int step = 0; step < height; ++step) {
         const int row = direction == Direction::up ? window.top + step : window.bottom - step;
-        const int source = direction == Direction::up ? row + lines : row - lines;
-        const bool moved = step < height - lines;
-        std::uint32_t to = cell_offset(page, row, window.left);
-        std::uint32_t from = moved ? cell_offset(page, source, window.left) : 0;
-        for (int column = window.left; column <= window.right; ++column) {
-            write_cell_word(to, moved ? read_cell_word(from) : blank_cell);
-            to += bytes_per_cell;
-            from += bytes_per_cell;
+        const std::uint32_t to = cell_offset(page, row, window.left);
+        if (step < height - lines) {
+            const int source = direction == Direction::up ? row + lines : row - lines;
+            move_cells(cell_offset(page, source, window.left), to, row_bytes);
+        } else {
+            fill_cells(to, row_bytes, blank_cell);
         }
+    }
+}
+
+void VideoBios::move_cells(std::uint32_t from, std::uint32_t to, std::uint32_t bytes) {
+    const std::uint32_t window_bytes = adapter_.memory_window().bytes;
+    const bool apart = (from > to ? from - to : to - from) >= bytes;
+    if (apart && from + bytes <= window_bytes && to + bytes <= window_bytes) {
+        board_.memory.move_block(linear(from), linear(to), bytes);
+        return;
+    }
+    for (std::uint32_t done = 0; done < bytes; done += bytes_per_cell) {
+        write_cell_word(to + done, read_cell_word(from + done));
+    }
+}
+
+void VideoBios::fill_cells(std::uint32_t to, std::uint32_t bytes, std::uint16_t cell) {
+    for (std::uint32_t done = 0; done < bytes; done += bytes_per_cell) {
+        write_cell_word(to + done, cell);
     }
 }
 
