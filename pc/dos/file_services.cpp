@@ -571,9 +571,7 @@ Expected<std::uint16_t> FileServices::write_file_data(OpenFile& file, FarPtr buf
         fitting =
             room_end > file.position ? std::min<std::uint64_t>(count, room_end - file.position) : 0;
     }
-    std::span<std::uint8_t> bytes(transfer_.data(), std::size_t(fitting));
-    context_.memory.read_block(buffer, bytes);
-    const auto put = file.body->write(file.position, bytes);
+    const auto put = file.body->write(file.position, bytes_at(buffer, std::size_t(fitting)));
     if (put.failed && put.count == 0) {
         return DosError::access_denied;
     }
@@ -586,6 +584,16 @@ Expected<std::uint16_t> FileServices::write_file_data(OpenFile& file, FarPtr buf
     file.written = true;
     ++context_.state.disk_changes;
     return std::uint16_t(put.count);
+}
+
+std::span<const std::uint8_t> FileServices::bytes_at(FarPtr buffer, std::size_t count) {
+    if (const auto run = context_.memory.run_at(buffer, count); run.size() == count) {
+        return run;
+    }
+    // A buffer that wraps within its segment is gathered first.
+    std::span<std::uint8_t> bytes(transfer_.data(), count);
+    context_.memory.read_block(buffer, bytes);
+    return bytes;
 }
 
 void FileServices::write(Registers& registers) {

@@ -61,6 +61,8 @@ class FileServices {
     std::uint16_t read_file_data(OpenFile& file, FarPtr buffer, std::uint16_t count);
     std::uint16_t read_device(OpenFile& file, FarPtr buffer, std::uint16_t count);
     Expected<std::uint16_t> write_file_data(OpenFile& file, FarPtr buffer, std::uint16_t count);
+    // A program's buffer as the host write takes it: in place where it is one run of memory.
+    std::span<const std::uint8_t> bytes_at(FarPtr buffer, std::size_t count);
     Expected<std::uint16_t> write_device(OpenFile& file, FarPtr buffer, std::uint16_t count);
     void tell_error_output(std::uint16_t count);
     // The time the drive's timing model gives what DOS moves.

@@ -25,26 +25,35 @@ HostFile::~HostFile() {
     ::close(descriptor_);
 }
 
-bool HostFile::fill_window(std::uint64_t position) {
-    window_.resize(window_capacity);
-    window_start_ = position;
-    window_length_ = 0;
-    while (window_length_ < window_capacity) {
+std::optional<std::size_t> HostFile::fetch(std::uint64_t position, std::span<std::uint8_t> into) {
+    std::size_t done = 0;
+    while (done < into.size()) {
         const ssize_t got =
-            pread(descriptor_, window_.data() + window_length_, window_capacity - window_length_,
-                  off_t(position + window_length_));
+            pread(descriptor_, into.data() + done, into.size() - done, off_t(position + done));
         if (got < 0 && errno == EINTR) {
             continue;
         }
         if (got < 0) {
-            return false;
+            return std::nullopt;
         }
         if (got == 0) {
             break;
         }
-        window_length_ += std::size_t(got);
+        done += std::size_t(got);
     }
-    fetched(window_length_);
+    fetched(done);
+    return done;
+}
+
+bool HostFile::fill_window(std::uint64_t position) {
+    window_.resize(window_capacity);
+    window_start_ = position;
+    window_length_ = 0;
+    const auto got = fetch(position, window_);
+    if (!got) {
+        return false;
+    }
+    window_length_ = *got;
     hold_window();
     return true;
 }
@@ -64,6 +73,19 @@ Transfer HostFile::read(std::uint64_t position, std::span<std::uint8_t> into) {
     while (done < wanted) {
         const std::uint64_t at = position + done;
         const bool in_window = at >= window_start_ && at < window_start_ + window_length_;
+        if (!in_window && wanted - done > window_capacity) {
+            // A whole window's worth the read goes past goes straight to its place; the window
+            // is left with the last part, as if each part had passed through it.
+            const auto got = fetch(at, into.subspan(done, window_capacity));
+            if (!got) {
+                return {done, true};
+            }
+            if (*got == 0) {
+                break;
+            }
+            done += *got;
+            continue;
+        }
         if (!in_window && !fill_window(at)) {
             return {done, true};
         }

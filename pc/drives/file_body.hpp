@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -91,6 +92,8 @@ class HostFile final : public FileBody {
 
   private:
     HostFile(int descriptor, Identity identity, std::uint64_t size, bool writable);
+    // Bytes from the host into `into`, up to the end of the file; nothing when the host refuses.
+    std::optional<std::size_t> fetch(std::uint64_t position, std::span<std::uint8_t> into);
     bool fill_window(std::uint64_t position);
     // What read may serve from memory: the window, up to the end of the file.
     void hold_window();

@@ -70,4 +70,31 @@ TEST_F(HeldBytesTest, AReadFromTheWindowServesSmallReadsFromMemory) {
     EXPECT_TRUE(file->held(8, 3).empty()); // runs past the end of the file
 }
 
+// A read of many windows' worth, as a program loader makes, passes most of it straight to its
+// place: every byte still arrives, the host gives each once, and the last part stays held.
+TEST_F(HeldBytesTest, AReadOfManyWindowsGetsEveryByteOnceAndHoldsTheLast) {
+    std::string large(200'000, '\0');
+    for (std::size_t i = 0; i < large.size(); ++i) {
+        large[i] = char('a' + (i * 7 + i / 251) % 26);
+    }
+    folder.write("DATA.BIN", large);
+    for (const std::uint64_t start : {std::uint64_t(0), std::uint64_t(100)}) {
+        SCOPED_TRACE(start);
+        const auto opened =
+            pc::drives::HostTree(folder.path()).open_file(folder / "DATA.BIN", false);
+        ASSERT_TRUE(opened);
+        file = HostFile::adopt(*opened);
+        std::vector<std::uint8_t> bytes(large.size() + 10);
+        const auto read = file->read(start, bytes);
+        EXPECT_FALSE(read.failed);
+        ASSERT_EQ(read.count, large.size() - start);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + std::ptrdiff_t(read.count)),
+                  large.substr(start));
+        EXPECT_EQ(file->fetched_bytes(), large.size() - start);
+        const auto held = file->held(large.size() - 4, 4);
+        EXPECT_EQ(std::string(held.begin(), held.end()), large.substr(large.size() - 4));
+        expect_held_bytes_match_the_host();
+    }
+}
+
 } // namespace
