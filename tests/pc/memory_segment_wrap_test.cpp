@@ -68,6 +68,38 @@ TEST_P(MemorySegmentWrap, AWordWrittenThroughTheProcessorWrapsTheSameWay) {
     EXPECT_EQ(written().size(), 2u);
 }
 
+// A run handed out in place is one that no copy would wrap; a move leaves what a copy through a
+// buffer would, overlapping either way or across the top of memory.
+TEST(MemoryBlocks, ARunWrapsNowhereAndAMoveIsACopyThroughABuffer) {
+    CoreBoard core{MachineConfig{}, ProcessorClass::i8086, 4'772'727};
+    Memory& memory = core.memory;
+    EXPECT_EQ(memory.run_at({0x2000, 0x1000}, 4).size(), 4u);
+    EXPECT_EQ(memory.run_at({0x2000, 0xFFFC}, 4).size(), 4u);
+    EXPECT_TRUE(memory.run_at({0x2000, 0xFFFE}, 4).empty());
+    EXPECT_TRUE(memory.run_at({0xFFFF, 0x000E}, 4).empty());
+
+    struct Move {
+        std::uint32_t from, to, count;
+    };
+    const Move moves[] = {{0x1000, 0x2000, 16}, {0x1000, 0x1004, 16}, {0x1004, 0x1000, 16},
+                          {0xFFFF8, 0x10, 16},  {0x10, 0xFFFF8, 16},  {0xFFFF8, 0xFFFFC, 16}};
+    for (const Move& move : moves) {
+        SCOPED_TRACE(::testing::Message() << std::hex << move.from << " to " << move.to);
+        for (std::uint32_t i = 0; i < 32; ++i) {
+            memory.write8(move.from - 8 + i, std::uint8_t(0x40 + i));
+            memory.write8(move.to - 8 + i, std::uint8_t(0x80 + i));
+        }
+        std::vector<std::uint8_t> copied(move.count);
+        for (std::uint32_t i = 0; i < move.count; ++i) {
+            copied[i] = memory.read8(move.from + i);
+        }
+        memory.move_block(move.from, move.to, move.count);
+        for (std::uint32_t i = 0; i < move.count; ++i) {
+            EXPECT_EQ(memory.read8(move.to + i), copied[i]) << i;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Offsets, MemorySegmentWrap,
     ::testing::Values(WrapCase{{0x2000, 0x1000}, {0x21000, 0x21001, 0x21002, 0x21003}},
