@@ -89,9 +89,9 @@ Expected<HostFile::Opened> create_new(const std::filesystem::path& path) {
     return created->opened;
 }
 
-// The file a name holds that DOS could not see, emptied: a device holds it, or some other
-// file than a plain one, and it is refused; a file that other host links share is first
-// unlinked, so that the new file is its own.
+// A name taken on the host although DOS did not see it, made an empty file: anything but a
+// plain file there is refused, and a file that other host links share is unlinked first, so
+// that the new file is its own.
 Expected<HostFile::Opened> replace(const std::filesystem::path& path) {
     struct stat status {};
     if (::lstat(path.c_str(), &status) == 0) {
