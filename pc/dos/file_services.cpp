@@ -388,7 +388,7 @@ Expected<std::uint16_t> FileServices::create_path(std::string_view text, std::ui
     return create_at(*location, attributes, when_exists);
 }
 
-Expected<std::vector<std::uint8_t>> FileServices::read_file(const Location& location) {
+Expected<std::span<const std::uint8_t>> FileServices::read_file(const Location& location) {
     if (!location.entry || location.entry->is_folder()) {
         return DosError::file_not_found;
     }
@@ -399,13 +399,14 @@ Expected<std::vector<std::uint8_t>> FileServices::read_file(const Location& loca
     if ((*body)->size() > largest_program_file) {
         return DosError::insufficient_memory;
     }
-    std::vector<std::uint8_t> bytes(std::size_t((*body)->size()));
-    const auto transfer = (*body)->read(0, bytes);
+    // The buffer stays from one program file to the next: a large one run again costs no fresh
+    // pages to be cleared.
+    program_image_.resize(std::size_t((*body)->size()));
+    const auto transfer = (*body)->read(0, program_image_);
     if (transfer.failed) {
         return DosError::access_denied;
     }
-    bytes.resize(transfer.count);
-    return bytes;
+    return std::span<const std::uint8_t>(program_image_.data(), transfer.count);
 }
 
 // ---- reading and writing

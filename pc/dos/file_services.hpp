@@ -4,6 +4,7 @@
 // function 44h; and the handle work of starting and ending programs (inheriting, closing).
 #include "pc/dos/dos_context.hpp"
 
+#include <span>
 #include <vector>
 
 namespace pc::dos {
@@ -37,8 +38,8 @@ class FileServices {
     void inherit_handles(std::uint16_t parent, std::uint16_t child);
     void close_all(std::uint16_t psp);
 
-    // Opens a file by path for reading, for loading a program.
-    Expected<std::vector<std::uint8_t>> read_file(const Location& location);
+    // A whole file by path, for loading a program; the bytes stay until the next call.
+    Expected<std::span<const std::uint8_t>> read_file(const Location& location);
 
     // Handle numbers of the current program.
     Expected<std::uint16_t> open_path(std::string_view text, std::uint8_t mode);
@@ -83,6 +84,7 @@ class FileServices {
     Memory& memory_;
     FileTable& files_;
     std::vector<std::uint8_t> transfer_;
+    std::vector<std::uint8_t> program_image_;
     bool timed_drives_;
 };
 
