@@ -170,28 +170,24 @@ void Cpu::spend_long(std::uint64_t cycles) {
     }
 }
 
-inline void Cpu::watch_poll(std::uint16_t port, std::uint8_t value) {
+inline void Cpu::watch_poll(std::uint16_t port, SteadyRead read) {
     const std::uint64_t now = clock_.now();
     const std::uint64_t interval = now - poll_.cycle;
-    const bool again = poll_.repeats > 0 && port == poll_.port && value == poll_.value;
+    const bool again = poll_.repeats > 0 && port == poll_.port && read.value == poll_.value;
     const int repeats = again && interval == poll_.interval ? poll_.repeats + 1 : 1;
-    poll_ = PollRun{port, value, now, interval, repeats};
+    poll_ = PollRun{port, read.value, now, interval, repeats};
     if (repeats >= repeats_before_skipping && skip_polled_waits_) {
-        skip_unchanging_reads();
+        skip_unchanging_reads(read.steady_before);
     }
 }
 
-void Cpu::skip_unchanging_reads() {
+void Cpu::skip_unchanging_reads(std::uint64_t changes_at) {
     const std::uint64_t now = clock_.now();
-    const std::optional<std::uint64_t> changes_at = ports_.steady_before(poll_.port);
-    if (!changes_at || poll_.interval == 0) {
-        return;
-    }
     // The reads at now + k x interval before the change see this value again; none of them
     // may reach the next event (or a deliverable interrupt, due at once), which the loop's own
     // spending would have attended to.
-    const std::uint64_t first_changed = std::min(*changes_at, attention_at_);
-    if (first_changed <= now + 1) {
+    const std::uint64_t first_changed = std::min(changes_at, attention_at_);
+    if (first_changed <= now + 1 || poll_.interval == 0) {
         return;
     }
     const std::uint64_t last_unchanged = first_changed - 1;
@@ -316,13 +312,14 @@ void Processor::write_asciiz(FarPtr to, std::string_view text) {
 std::uint8_t Processor::in8(std::uint16_t port) {
     pc::Cpu& cpu = machine_processor(*this);
     cpu.spend(cpu.costs_.port_access);
-    const std::uint8_t value = cpu.ports_.read(port);
-    if (cpu.ports_.may_hold_steady(port)) {
-        cpu.watch_poll(port, value);
-    } else {
+    const PortBus::Attachment& attached = cpu.ports_.attachment(port);
+    if (!attached.steady) {
         cpu.break_poll();
+        return attached.device != nullptr ? attached.device->read_port(port) : PortBus::open_bus;
     }
-    return value;
+    const SteadyRead read = attached.device->read_steady(port);
+    cpu.watch_poll(port, read);
+    return read.value;
 }
 
 void Processor::out8(std::uint16_t port, std::uint8_t value) {

@@ -72,8 +72,8 @@ class Cpu final : public guest::Processor {
     void deliver_pending_interrupts();
     void release_removed_handlers();
     void finish_calls(bool caller_interrupts);
-    [[gnu::always_inline]] inline void watch_poll(std::uint16_t port, std::uint8_t value);
-    void skip_unchanging_reads();
+    [[gnu::always_inline]] inline void watch_poll(std::uint16_t port, SteadyRead read);
+    void skip_unchanging_reads(std::uint64_t changes_at);
     // Anything a program does besides reading the polled port ends the run of reads.
     void break_poll() { poll_.repeats = 0; }
     // The handler whose stub is at `address`, or null when none of ours is there.

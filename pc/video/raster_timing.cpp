@@ -5,68 +5,86 @@
 namespace pc {
 
 RasterBeam::RasterBeam(const Clock& clock, const RasterTiming& timing) : clock_(clock) {
-    start(timing);
+    begin(timing);
 }
 
 void RasterBeam::start(const RasterTiming& timing) {
-    if (line_units_ != 0) {
-        frames_before_timing_ = frame() + 1;
-    }
+    frames_before_timing_ = frame() + 1;
+    begin(timing);
+}
+
+void RasterBeam::begin(const RasterTiming& timing) {
     timing_ = timing;
-    line_units_ = std::uint64_t(timing.dots_per_line) * clock_.cpu_hz();
-    displayed_units_ = std::uint64_t(timing.displayed_dots) * clock_.cpu_hz();
-    line_start_ = now_in_units();
-    timing_start_ = line_start_;
+    line_span_ = moment_of_units(Wide(timing.dots_per_line) * clock_.cpu_hz());
+    displayed_span_ = moment_of_units(Wide(timing.displayed_dots) * clock_.cpu_hz());
+    timing_start_ = clock_.now();
+    line_start_ = Moment{timing_start_, 0};
     line_ = 0;
+    enter_line();
+    status_until_ = 0;
 }
 
 std::uint64_t RasterBeam::frame() const {
-    const Wide frame_units = Wide(line_units_) * timing_.lines_per_frame;
-    return frames_before_timing_ + std::uint64_t((now_in_units() - timing_start_) / frame_units);
+    const Wide frame_units = units_of(line_span_) * timing_.lines_per_frame;
+    const Wide since_timing = Wide(clock_.now() - timing_start_) * timing_.dot_clock_hz;
+    return frames_before_timing_ + std::uint64_t(since_timing / frame_units);
 }
 
-std::uint64_t RasterBeam::into_current_line() {
-    const Wide now = now_in_units();
-    // Programs poll this port in tight loops: most reads fall in the line of the last one.
-    if (now - line_start_ >= line_units_) {
+RasterBeam::Moment RasterBeam::moment_of_units(Wide units) const {
+    return Moment{std::uint64_t(units / timing_.dot_clock_hz),
+                  std::uint64_t(units % timing_.dot_clock_hz)};
+}
+
+RasterBeam::Wide RasterBeam::units_of(Moment moment) const {
+    return Wide(moment.cycles) * timing_.dot_clock_hz + moment.units;
+}
+
+RasterBeam::Moment RasterBeam::later_by(Moment from, Moment span) const {
+    Moment later{from.cycles + span.cycles, from.units + span.units};
+    if (later.units >= timing_.dot_clock_hz) {
+        later.units -= timing_.dot_clock_hz;
+        ++later.cycles;
+    }
+    return later;
+}
+
+void RasterBeam::follow_beam() {
+    const std::uint64_t now = clock_.now();
+    if (now >= line_until_) {
         move_to_line_of(now);
     }
-    return std::uint64_t(now - line_start_);
+    const bool horizontal_blank = now >= displayed_until_;
+    status_ = horizontal_blank ? std::uint8_t(vertical_status_ | input_status_bit::display_inactive)
+                               : vertical_status_;
+    status_until_ = horizontal_blank ? line_until_ : displayed_until_;
 }
 
-std::uint64_t RasterBeam::status_steady_before() {
-    const std::uint64_t into_line = into_current_line();
-    const std::uint64_t boundary = into_line < displayed_units_ ? displayed_units_ : line_units_;
-    // The boundary lies less than a line ahead: the cycles to it fit a narrow division.
-    const std::uint64_t units_ahead = boundary - into_line;
-    return clock_.now() + (units_ahead + timing_.dot_clock_hz - 1) / timing_.dot_clock_hz;
+void RasterBeam::move_to_line_of(std::uint64_t now) {
+    // A poll mostly lands in the very next line.
+    line_start_ = later_by(line_start_, line_span_);
+    line_ = line_ + 1 == timing_.lines_per_frame ? 0 : line_ + 1;
+    enter_line();
+    if (now >= line_until_) {
+        jump_to_line_of(now);
+    }
 }
 
-std::uint8_t RasterBeam::input_status() {
-    const std::uint64_t into_line = into_current_line();
-    const bool vertical_blank = line_ >= timing_.displayed_lines;
-    const bool horizontal_blank = into_line >= displayed_units_;
-    const bool retrace = line_ - timing_.vertical_retrace_start < timing_.vertical_retrace_lines;
-    std::uint8_t status = 0;
-    if (vertical_blank || horizontal_blank) {
-        status |= input_status_bit::display_inactive;
-    }
-    if (retrace) {
-        status |= input_status_bit::vertical_retrace;
-    }
-    return status;
-}
-
-void RasterBeam::move_to_line_of(Wide now) {
-    // A poll mostly lands in the very next line: step to it without a wide division.
-    if (now - line_start_ < 2 * Wide(line_units_)) {
-        line_start_ += line_units_;
-        line_ = line_ + 1 == timing_.lines_per_frame ? 0 : line_ + 1;
-        return;
-    }
-    const Wide lines = (now - line_start_) / line_units_;
-    line_start_ += lines * line_units_;
+void RasterBeam::jump_to_line_of(std::uint64_t now) {
+    const Wide line_units = units_of(line_span_);
+    const Wide start = units_of(line_start_);
+    const Wide lines = (Wide(now) * timing_.dot_clock_hz - start) / line_units;
+    line_start_ = moment_of_units(start + lines * line_units);
     line_ = std::uint32_t((line_ + lines % timing_.lines_per_frame) % timing_.lines_per_frame);
+    enter_line();
+}
+
+void RasterBeam::enter_line() {
+    displayed_until_ = first_cycle_from(later_by(line_start_, displayed_span_));
+    line_until_ = first_cycle_from(later_by(line_start_, line_span_));
+    const bool vertical_blank = line_ >= timing_.displayed_lines;
+    const bool retrace = line_ - timing_.vertical_retrace_start < timing_.vertical_retrace_lines;
+    vertical_status_ = std::uint8_t((vertical_blank ? input_status_bit::display_inactive : 0) |
+                                    (retrace ? input_status_bit::vertical_retrace : 0));
 }
 
 } // namespace pc

@@ -57,32 +57,65 @@ class RasterBeam {
     // The controller has been reprogrammed: a frame begins now.
     void start(const RasterTiming& timing);
     const RasterTiming& timing() const { return timing_; }
-    // Bits 0 and 3 of the input status register at this moment.
-    std::uint8_t input_status();
+    // Bits 0 and 3 of the input status register at this moment. Programs poll the port in tight
+    // loops: most reads fall before the next edge and cost one comparison.
+    std::uint8_t input_status() {
+        if (clock_.now() >= status_until_) {
+            follow_beam();
+        }
+        return status_;
+    }
     // Frames begun since power-on, as the adapter's frame counter has them: the cursor and
     // blinking characters take their phase from it. A reprogramming starts a new frame.
     std::uint64_t frame() const;
     // The first cycle at which those bits may change: the end of the displayed part of the
     // current line, or of the line.
-    std::uint64_t status_steady_before();
+    std::uint64_t status_steady_before() {
+        if (clock_.now() >= status_until_) {
+            follow_beam();
+        }
+        return status_until_;
+    }
 
   private:
     __extension__ using Wide = unsigned __int128;
 
     // Time is counted in dots multiplied by the processor's clock rate, so that both clocks
     // meet in whole numbers: one processor cycle is dot_clock_hz units, one dot cpu_hz units.
-    Wide now_in_units() const { return Wide(clock_.now()) * timing_.dot_clock_hz; }
-    void move_to_line_of(Wide now);
-    // The time since the current line began, the beam moved on to the line of now first.
-    std::uint64_t into_current_line();
+    // A moment is kept as whole cycles and the units past them (fewer than dot_clock_hz), so
+    // that the beam steps from line to line by additions alone.
+    struct Moment {
+        std::uint64_t cycles = 0;
+        std::uint64_t units = 0;
+    };
+    Moment moment_of_units(Wide units) const;
+    Wide units_of(Moment moment) const;
+    Moment later_by(Moment from, Moment span) const;
+    // The first cycle that begins at or after the moment.
+    static std::uint64_t first_cycle_from(Moment moment) {
+        return moment.cycles + (moment.units != 0 ? 1 : 0);
+    }
+
+    // Brings the beam to the clock's cycle and works out the status bits and until when they
+    // hold.
+    void begin(const RasterTiming& timing);
+    void follow_beam();
+    void move_to_line_of(std::uint64_t now);
+    void jump_to_line_of(std::uint64_t now);
+    void enter_line();
 
     const Clock& clock_;
     RasterTiming timing_;
-    std::uint64_t line_units_ = 0;
-    std::uint64_t displayed_units_ = 0;
-    Wide line_start_ = 0;
+    Moment line_span_;
+    Moment displayed_span_;
+    Moment line_start_;
     std::uint32_t line_ = 0; // of the frame
-    Wide timing_start_ = 0;
+    std::uint8_t vertical_status_ = 0;
+    std::uint64_t displayed_until_ = 0; // the line's first cycle of horizontal blanking
+    std::uint64_t line_until_ = 0;      // the next line's first cycle
+    std::uint8_t status_ = 0;
+    std::uint64_t status_until_ = 0;
+    std::uint64_t timing_start_ = 0; // cycle
     std::uint64_t frames_before_timing_ = 0;
 };
 

@@ -104,12 +104,13 @@ std::uint8_t VideoAdapter::read_port(std::uint16_t port) {
     }
 }
 
-std::optional<std::uint64_t> VideoAdapter::steady_before(std::uint16_t port) {
+SteadyRead VideoAdapter::read_steady(std::uint16_t port) {
     port %= PortBus::decoded_ports;
     if (!answers_at(port) || port - crtc_port_ != video_port::input_status_offset) {
-        return std::nullopt;
+        return {read_port(port), 0};
     }
-    return beam_.status_steady_before();
+    const std::uint8_t status = beam_.input_status();
+    return {status, beam_.status_steady_before()};
 }
 
 void VideoAdapter::write_port(std::uint16_t port, std::uint8_t value) {

@@ -90,7 +90,7 @@ class VideoAdapter final : public IoDevice {
 
     std::uint8_t read_port(std::uint16_t port) override;
     void write_port(std::uint16_t port, std::uint8_t value) override;
-    std::optional<std::uint64_t> steady_before(std::uint16_t port) override;
+    SteadyRead read_steady(std::uint16_t port) override;
 
   private:
     void attach_ports();

@@ -79,5 +79,56 @@ TEST(VideoTiming, TheStatusDependsOnTheClockAloneAndNotOnHowOftenItIsRead) {
     }
 }
 
+// Where the beam is, worked out from scratch at each cycle: the line since the raster began, and
+// whether the line's displayed part is over.
+struct BeamPlace {
+    std::uint64_t line = 0;
+    bool blanking = false;
+    friend bool operator==(const BeamPlace&, const BeamPlace&) = default;
+};
+
+BeamPlace place_at(const RasterTiming& timing, std::uint64_t cpu_hz, std::uint64_t cycle) {
+    const WideUnsigned units = WideUnsigned(cycle) * timing.dot_clock_hz;
+    const WideUnsigned line_units = WideUnsigned(timing.dots_per_line) * cpu_hz;
+    return {std::uint64_t(units / line_units),
+            units % line_units >= WideUnsigned(timing.displayed_dots) * cpu_hz};
+}
+
+std::uint8_t status_at(const RasterTiming& timing, const BeamPlace& place) {
+    const std::uint64_t line_of_frame = place.line % timing.lines_per_frame;
+    const bool vertical_blank = line_of_frame >= timing.displayed_lines;
+    const bool retrace = line_of_frame >= timing.vertical_retrace_start &&
+                         line_of_frame < timing.vertical_retrace_start +
+                                             std::uint64_t(timing.vertical_retrace_lines);
+    return std::uint8_t((vertical_blank || place.blanking ? 0x01 : 0) | (retrace ? 0x08 : 0));
+}
+
+TEST(VideoTiming, TheBeamAgreesWithTheRasterWorkedOutFromScratchAtEveryStep) {
+    const RasterTiming timings[] = {raster::cga_640x200, raster::mda_720x350, raster::ega_640x350,
+                                    raster::vga_720x400, raster::vga_640x480};
+    // Clock rates that share few factors with the dot clocks, so the line edges fall between
+    // cycles; steps that land on every part of a line, and jumps over many lines and frames.
+    const std::uint64_t cpu_rates[] = {4'772'727, 25'000'000, 33'000'000, 99'999'989};
+    const std::uint64_t steps[] = {1, 3, 7, 61, 997, 12'345, 1'234'567, 5, 2};
+    for (const RasterTiming& timing : timings) {
+        for (const std::uint64_t cpu_hz : cpu_rates) {
+            SCOPED_TRACE(::testing::Message() << timing.dot_clock_hz << " dots/s, " << cpu_hz
+                                              << " Hz, " << timing.lines_per_frame << " lines");
+            Clock clock(cpu_hz);
+            RasterBeam beam(clock, timing);
+            for (int read = 0; read < 20'000; ++read) {
+                clock.advance(steps[read % std::size(steps)] + std::uint64_t(read % 5));
+                const std::uint64_t now = clock.now();
+                const BeamPlace place = place_at(timing, cpu_hz, now);
+                ASSERT_EQ(beam.input_status(), status_at(timing, place)) << "cycle " << now;
+                const std::uint64_t edge = beam.status_steady_before();
+                ASSERT_GT(edge, now);
+                ASSERT_EQ(place_at(timing, cpu_hz, edge - 1), place) << "cycle " << now;
+                ASSERT_NE(place_at(timing, cpu_hz, edge), place) << "cycle " << now;
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace pc::test
