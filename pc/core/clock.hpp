@@ -26,8 +26,10 @@ class Clock {
     // so a multiply by a fixed-point ratio stands in for the division where it is exact.
     std::uint64_t timer_clocks_at(std::uint64_t cycles) const {
         if (cycles <= timer_ratio_.exact_up_to) {
-            return std::uint64_t((WideUnsigned(cycles) * timer_ratio_.multiplier) >>
-                                 timer_ratio_.shift);
+            // The shift is 64 or more: the product's high word, shifted by the rest, is it.
+            const auto high_word =
+                std::uint64_t((WideUnsigned(cycles) * timer_ratio_.multiplier) >> multiplier_bits);
+            return high_word >> timer_ratio_.shift_past_high_word;
         }
         return std::uint64_t(WideUnsigned(cycles) * timer_input_hz / cpu_hz_);
     }
@@ -56,11 +58,11 @@ class Clock {
     // 100 MHz); later counts take the division.
     struct Ratio {
         std::uint64_t multiplier = 0;
-        unsigned shift = 0;
-        std::uint64_t exact_up_to = 0; // no cycle count: the division is always used
+        unsigned shift_past_high_word = 0; // the shift less 64
+        std::uint64_t exact_up_to = 0;     // no cycle count: the division is always used
     };
+    static constexpr unsigned multiplier_bits = 64;
     static constexpr Ratio ratio_for(std::uint64_t cpu_hz) {
-        constexpr unsigned multiplier_bits = 64;
         constexpr WideUnsigned multiplier_limit = WideUnsigned(1) << multiplier_bits;
         const auto multiplier_at = [cpu_hz](unsigned shift) {
             return ((WideUnsigned(timer_input_hz) << shift) + cpu_hz - 1) / cpu_hz;
@@ -77,7 +79,8 @@ class Clock {
         const WideUnsigned bound =
             surplus == 0 ? ~WideUnsigned(0) : ((WideUnsigned(1) << shift) - 1) / surplus;
         const auto largest = WideUnsigned(~std::uint64_t(0));
-        return {std::uint64_t(multiplier), shift, std::uint64_t(bound < largest ? bound : largest)};
+        return {std::uint64_t(multiplier), shift - multiplier_bits,
+                std::uint64_t(bound < largest ? bound : largest)};
     }
 
     std::uint64_t cpu_hz_;

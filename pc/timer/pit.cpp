@@ -19,6 +19,7 @@ constexpr std::uint8_t access_mask = 0x03;
 constexpr int mode_shift = 1;
 constexpr std::uint8_t mode_mask = 0x07;
 constexpr std::uint8_t bcd_bit = 0x01;
+constexpr std::uint8_t latch_command_mask = access_mask << access_shift; // access 0: latch
 // Read-back command: bits clear to latch.
 constexpr std::uint8_t read_back_keep_count = 0x20;
 constexpr std::uint8_t read_back_keep_status = 0x10;
@@ -49,13 +50,23 @@ std::uint8_t Pit::read_port(std::uint16_t port) {
         return PortBus::open_bus;
     }
     PitChannel& channel = channels_[decoded - pit_port::channel_0];
-    return channel.read(channel.holds_latch() ? 0 : now());
+    return channel.holds_latch() ? channel.read_latched() : read_running(channel);
+}
+
+std::uint8_t Pit::read_running(PitChannel& channel) {
+    return channel.read(now());
 }
 
 void Pit::write_port(std::uint16_t port, std::uint8_t value) {
     const std::uint16_t decoded = port % PortBus::decoded_ports;
     if (decoded == pit_port::mode_command) {
-        control(value);
+        // The counter latch command, which every tone wait's poll gives, before the rest.
+        const std::uint8_t select = value >> select_shift;
+        if (select != read_back_select && (value & latch_command_mask) == 0) {
+            channels_[select].latch_count(now());
+        } else {
+            control(value);
+        }
         return;
     }
     const std::size_t channel = decoded - pit_port::channel_0;

@@ -55,6 +55,8 @@ class Pit : public IoDevice {
     static constexpr std::size_t speaker_channel = 2;
 
     std::uint64_t now() const { return board_.clock.timer_clocks(); }
+    // Kept out of the latched read's way, which then needs no stack frame.
+    [[gnu::cold]] std::uint8_t read_running(PitChannel& channel);
     void control(std::uint8_t value);
     void read_back(std::uint8_t value);
     void count_loaded(std::size_t channel);

@@ -14,8 +14,6 @@ constexpr std::uint8_t interrupt_on_terminal_count = 0;
 constexpr std::uint8_t highest_distinct_mode = 5;
 constexpr std::uint8_t repeated_mode_offset = 4;
 
-constexpr int byte_bits = 8;
-
 // Status byte of the read-back command.
 constexpr int status_output_bit = 7;
 constexpr int status_null_count_bit = 6;
@@ -69,43 +67,6 @@ bool PitChannel::write(std::uint8_t value, std::uint64_t now) {
         load(count, now);
     }
     return true;
-}
-
-std::uint8_t PitChannel::read(std::uint64_t now) {
-    if (latched_status_) {
-        const std::uint8_t status = *latched_status_;
-        latched_status_.reset();
-        return status;
-    }
-    return next_byte(latched_count_ ? *latched_count_ : value_at(now));
-}
-
-std::uint8_t PitChannel::next_byte(std::uint16_t value) {
-    const auto low = std::uint8_t(value);
-    const auto high = std::uint8_t(value >> byte_bits);
-    bool finished = true;
-    std::uint8_t byte = low;
-    switch (access_) {
-    case PitAccess::low_byte: break;
-    case PitAccess::high_byte: byte = high; break;
-    case PitAccess::latch:
-    case PitAccess::low_then_high:
-        byte = high_byte_next_ ? high : low;
-        finished = high_byte_next_;
-        high_byte_next_ = !high_byte_next_;
-        break;
-    }
-    if (finished) {
-        latched_count_.reset();
-    }
-    return byte;
-}
-
-void PitChannel::latch_count(std::uint64_t now) {
-    // A second latch before the first has been read is ignored.
-    if (!latched_count_) {
-        latched_count_ = value_at(now);
-    }
 }
 
 void PitChannel::latch_status(std::uint64_t now) {

@@ -38,11 +38,27 @@ class PitChannel {
     // A byte written to the channel's port; true when it completed a count.
     bool write(std::uint8_t value, std::uint64_t now);
     // A byte read from the channel's port.
-    std::uint8_t read(std::uint64_t now);
-    // Whether the next read gives a latched status or count, which needs no time: a tone wait
-    // latches and reads the count on every poll.
+    std::uint8_t read(std::uint64_t now) {
+        return holds_latch() ? read_latched() : next_byte(value_at(now));
+    }
+    // The next byte of a latched status or count, which needs no time: a tone wait latches and
+    // reads the count on every poll, so this and the latch are inline.
+    std::uint8_t read_latched() {
+        if (latched_status_) {
+            const std::uint8_t status = *latched_status_;
+            latched_status_.reset();
+            return status;
+        }
+        return next_byte(*latched_count_);
+    }
+    // Whether the next read gives a latched status or count, which needs no time.
     bool holds_latch() const { return latched_status_ || latched_count_; }
-    void latch_count(std::uint64_t now);
+    void latch_count(std::uint64_t now) {
+        // A second latch before the first has been read is ignored.
+        if (!latched_count_) {
+            latched_count_ = value_at(now);
+        }
+    }
     void latch_status(std::uint64_t now);
     void set_gate(bool high, std::uint64_t now);
 
@@ -75,7 +91,28 @@ class PitChannel {
     std::uint64_t elapsed(const Run& run, std::uint64_t now) const;
     void load(std::uint32_t count, std::uint64_t now);
     std::uint8_t status_at(std::uint64_t now) const;
-    std::uint8_t next_byte(std::uint16_t value);
+    std::uint8_t next_byte(std::uint16_t value) {
+        const auto low = std::uint8_t(value);
+        const auto high = std::uint8_t(value >> byte_bits);
+        bool finished = true;
+        std::uint8_t byte = low;
+        switch (access_) {
+        case PitAccess::low_byte: break;
+        case PitAccess::high_byte: byte = high; break;
+        case PitAccess::latch:
+        case PitAccess::low_then_high:
+            byte = high_byte_next_ ? high : low;
+            finished = high_byte_next_;
+            high_byte_next_ = !high_byte_next_;
+            break;
+        }
+        if (finished) {
+            latched_count_.reset();
+        }
+        return byte;
+    }
+
+    static constexpr int byte_bits = 8;
 
     std::uint8_t mode_;
     PitAccess access_ = PitAccess::low_then_high;
