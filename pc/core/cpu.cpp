@@ -191,7 +191,8 @@ void Cpu::skip_unchanging_reads(std::uint64_t changes_at) {
         return;
     }
     const std::uint64_t last_unchanged = first_changed - 1;
-    const std::uint64_t passed = (last_unchanged - now) / poll_.interval * poll_.interval;
+    const std::uint64_t passed =
+        interval_divisor_.quotient(last_unchanged - now, poll_.interval) * poll_.interval;
     clock_.advance(passed);
     poll_.cycle += passed;
 }

@@ -20,6 +20,7 @@
 #include "pc/core/port_bus.hpp"
 #include "pc/core/processor.hpp"
 #include "pc/core/registers.hpp"
+#include "pc/core/repeated_divisor.hpp"
 #include "pc/core/scheduler.hpp"
 
 #include <array>
@@ -144,6 +145,8 @@ class Cpu final : public guest::Processor {
     };
     static constexpr int repeats_before_skipping = 2;
     PollRun poll_;
+    // The interval between polls stays the same from one wait to the next.
+    RepeatedDivisor interval_divisor_;
     bool skip_polled_waits_ = true;
 };
 
