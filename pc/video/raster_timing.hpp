@@ -96,9 +96,9 @@ class RasterBeam {
         return moment.cycles + (moment.units != 0 ? 1 : 0);
     }
 
+    void begin(const RasterTiming& timing);
     // Brings the beam to the clock's cycle and works out the status bits and until when they
     // hold.
-    void begin(const RasterTiming& timing);
     void follow_beam();
     void move_to_line_of(std::uint64_t now);
     void jump_to_line_of(std::uint64_t now);
