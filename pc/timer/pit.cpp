@@ -19,7 +19,6 @@ constexpr std::uint8_t access_mask = 0x03;
 constexpr int mode_shift = 1;
 constexpr std::uint8_t mode_mask = 0x07;
 constexpr std::uint8_t bcd_bit = 0x01;
-constexpr std::uint8_t latch_command_mask = access_mask << access_shift; // access 0: latch
 // Read-back command: bits clear to latch.
 constexpr std::uint8_t read_back_keep_count = 0x20;
 constexpr std::uint8_t read_back_keep_status = 0x10;
@@ -62,7 +61,8 @@ void Pit::write_port(std::uint16_t port, std::uint8_t value) {
     if (decoded == pit_port::mode_command) {
         // The counter latch command, which every tone wait's poll gives, before the rest.
         const std::uint8_t select = value >> select_shift;
-        if (select != read_back_select && (value & latch_command_mask) == 0) {
+        const auto access = PitAccess((value >> access_shift) & access_mask);
+        if (select != read_back_select && access == PitAccess::latch) {
             channels_[select].latch_count(now());
         } else {
             control(value);
@@ -93,12 +93,9 @@ void Pit::control(std::uint8_t value) {
         read_back(value);
         return;
     }
+    // The counter latch command never comes here: write_port takes it first.
     const auto access = PitAccess((value >> access_shift) & access_mask);
     PitChannel& channel = channels_[select];
-    if (access == PitAccess::latch) {
-        channel.latch_count(now());
-        return;
-    }
     channel.program(std::uint8_t((value >> mode_shift) & mode_mask), access,
                     (value & bcd_bit) != 0);
     if (select == system_timer_channel) {
