@@ -3,7 +3,7 @@
 // as DOS would give one, scratch memory for texts and blocks, and spies on interrupts and ports
 // that let the real device answer (or stand in for it).
 #include "guest/program.hpp"
-#include "pc/board/machine.hpp"
+#include "pc/machine/machine.hpp"
 #include "pc/core/control_flow.hpp"
 
 #include <cstdint>
