@@ -13,8 +13,8 @@
 #include "bench/comparison.hpp"
 #include "bench/floppy_archives.hpp"
 #include "dos_programs/archive/extract.hpp"
-#include "pc/machine/machine.hpp"
 #include "dos_programs/shell/command_interpreter.hpp"
+#include "pc/machine/machine.hpp"
 #include "tools/host_folder_sink.hpp"
 
 #include <fstream>

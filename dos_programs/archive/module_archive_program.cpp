@@ -1,9 +1,9 @@
 #include "dos_programs/archive/module_archive_program.hpp"
 
-#include "guest/dos_client.hpp"
-#include "guest/program_start.hpp"
 #include "dos_programs/archive/extract.hpp"
 #include "dos_programs/shell/command_line.hpp"
+#include "guest/dos_client.hpp"
+#include "guest/program_start.hpp"
 
 #include <algorithm>
 #include <exception>

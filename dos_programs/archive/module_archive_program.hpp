@@ -3,8 +3,8 @@
 // current drive, writing every file through DOS, so that 8.3 names, write protection, a full
 // disk and the drive's folder all apply. "-O" in its command tail overwrites existing files;
 // without it, it asks for each one.
-#include "guest/program.hpp"
 #include "dos_programs/archive/host_seam.hpp"
+#include "guest/program.hpp"
 
 #include <filesystem>
 

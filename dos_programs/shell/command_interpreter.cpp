@@ -1,8 +1,8 @@
 #include "dos_programs/shell/command_interpreter.hpp"
 
-#include "guest/dos_stamp.hpp"
 #include "dos_programs/shell/command_line.hpp"
 #include "dos_programs/shell/dos_path.hpp"
+#include "guest/dos_stamp.hpp"
 
 #include <algorithm>
 #include <array>

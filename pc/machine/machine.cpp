@@ -2,10 +2,10 @@
 
 #include "pc/bios/expanded_memory.hpp"
 #include "pc/bios/system_bios.hpp"
-#include "pc/machine/program_files.hpp"
 #include "pc/dos/dos.hpp"
 #include "pc/input/keyboard_bios.hpp"
 #include "pc/input/mouse_driver.hpp"
+#include "pc/machine/program_files.hpp"
 #include "pc/timer/pit.hpp"
 #include "pc/timer/speaker.hpp"
 #include "pc/video/video_adapter.hpp"

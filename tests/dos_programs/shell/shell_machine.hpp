@@ -3,8 +3,8 @@
 // folders of their own, the interpreter run as the installer runs it ("/C" and one command
 // line), and the text screen it leaves.
 #include "dos/dos_test_support.hpp"
-#include "pc/machine/machine.hpp"
 #include "dos_programs/shell/command_interpreter.hpp"
+#include "pc/machine/machine.hpp"
 
 #include <memory>
 #include <optional>
