@@ -35,6 +35,12 @@ bool is_full_screen_key(const SDL_KeyboardEvent& event) {
     return event.keysym.scancode == SDL_SCANCODE_RETURN && (event.keysym.mod & KMOD_ALT) != 0;
 }
 
+// SDL's drivers that draw where nobody sees it, which it takes when it finds no display.
+bool shows_nothing(const char* driver) {
+    const std::string name = driver != nullptr ? driver : "";
+    return name == "offscreen" || name == "dummy";
+}
+
 bool closes(const SDL_Event& event) {
     return event.type == SDL_QUIT ||
            (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE);
@@ -60,6 +66,11 @@ MachineWindow::MachineWindow(const std::string& title, int scale) : scale_(scale
     if (sdl_->init_subsystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         throw BadOption(std::string("--window: there is no display to open a window on (") +
                         sdl_->get_error() + ")");
+    }
+    if (shows_nothing(sdl_->get_current_video_driver())) {
+        sdl_->quit_subsystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        throw BadOption("--window: there is no display to open a window on (DISPLAY and "
+                        "WAYLAND_DISPLAY are not set)");
     }
     try {
         open(title);

@@ -19,6 +19,7 @@ bool SdlVideo::resolve_all() {
            sdl_.resolve("SDL_InitSubSystem", init_subsystem) &&
            sdl_.resolve("SDL_QuitSubSystem", quit_subsystem) &&
            sdl_.resolve("SDL_GetError", get_error) &&
+           sdl_.resolve("SDL_GetCurrentVideoDriver", get_current_video_driver) &&
            sdl_.resolve("SDL_CreateWindow", create_window) &&
            sdl_.resolve("SDL_DestroyWindow", destroy_window) &&
            sdl_.resolve("SDL_SetWindowSize", set_window_size) &&

@@ -20,6 +20,7 @@ class SdlVideo {
     decltype(&SDL_InitSubSystem) init_subsystem = nullptr;
     decltype(&SDL_QuitSubSystem) quit_subsystem = nullptr;
     decltype(&SDL_GetError) get_error = nullptr;
+    decltype(&SDL_GetCurrentVideoDriver) get_current_video_driver = nullptr;
     decltype(&SDL_CreateWindow) create_window = nullptr;
     decltype(&SDL_DestroyWindow) destroy_window = nullptr;
     decltype(&SDL_SetWindowSize) set_window_size = nullptr;
