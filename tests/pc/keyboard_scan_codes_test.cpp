@@ -87,6 +87,15 @@ TEST_F(ScanCodeTest, ShiftFlagsFollowTheKeysDownAndUp) {
     EXPECT_EQ(bios(keyboard_service::shift_flags).al(), 0);
 }
 
+// A program that takes over INT 09h reads the codes themselves, break codes and prefixes too.
+TEST_F(ScanCodeTest, PortSixtyShowsEachCodeAsSent) {
+    for (const std::uint8_t code :
+         std::initializer_list<std::uint8_t>{0xE0, 0x4B, 0xE0, 0xCB, 0x2A, 0xAA}) {
+        send({code});
+        EXPECT_EQ(machine.cpu().in8(keyboard_port::data), code);
+    }
+}
+
 // A lock key toggles once per press, however long it is held.
 TEST_F(ScanCodeTest, LockKeysToggleOncePerPress) {
     send({0x3A, 0x3A, 0x3A, 0xBA, 0x1E, 0x9E});
