@@ -10,6 +10,8 @@ namespace {
 using Seconds = std::chrono::duration<double>;
 
 constexpr Seconds longest_lag{0.250};
+constexpr double active_period_seconds = 0.005;
+constexpr double quiet_period_seconds = 0.050;
 constexpr char disk_drive = 'A';
 constexpr int first_dos_year = 1980;
 constexpr int last_dos_year = 2099;
@@ -54,6 +56,26 @@ std::chrono::milliseconds RealTime::lead() {
 void RealTime::rebase() {
     start_time_ = HostClock::now();
     start_cycle_ = clock_.now();
+}
+
+PacingSteps::PacingSteps(pc::Machine& machine, std::function<bool()> step)
+    : machine_(machine), step_(std::move(step)) {
+    schedule_next(true);
+}
+
+PacingSteps::~PacingSteps() {
+    if (event_) {
+        machine_.scheduler().cancel(*event_);
+    }
+}
+
+void PacingSteps::schedule_next(bool active) {
+    pc::Clock& clock = machine_.clock();
+    const double period = active ? active_period_seconds : quiet_period_seconds;
+    event_ = machine_.scheduler().schedule(clock.now() + clock.cycles_for_seconds(period), [this] {
+        event_.reset();
+        schedule_next(step_());
+    });
 }
 
 } // namespace frontend

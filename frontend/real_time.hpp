@@ -2,10 +2,11 @@
 // What the drivers that show the machine to a person (the terminal, the window) share: the
 // machine's clock starting from the host's date and time, and emulated time held to real time.
 #include "frontend/options.hpp"
-#include "pc/core/clock.hpp"
+#include "pc/board/machine.hpp"
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 namespace frontend {
@@ -33,6 +34,25 @@ class RealTime {
     const pc::Clock& clock_;
     HostClock::time_point start_time_;
     std::uint64_t start_cycle_ = 0;
+};
+
+// The driver's look at the host (the time, its keys, the screen), at a scheduler event: every
+// 5 ms of emulated time while something happens, short enough for keys and the screen to feel
+// immediate; every 50 ms while nothing does, so that an idle host wakes some 20 times a second.
+class PacingSteps {
+  public:
+    // `step` looks at the host; true when something happened.
+    PacingSteps(pc::Machine& machine, std::function<bool()> step);
+    ~PacingSteps();
+    PacingSteps(const PacingSteps&) = delete;
+    PacingSteps& operator=(const PacingSteps&) = delete;
+
+  private:
+    void schedule_next(bool active);
+
+    pc::Machine& machine_;
+    std::function<bool()> step_;
+    std::optional<pc::Scheduler::EventId> event_;
 };
 
 } // namespace frontend

@@ -15,12 +15,6 @@ namespace frontend {
 
 namespace {
 
-// Emulated time between two looks at the host clock: short enough for keys and the screen to
-// feel immediate, long enough that pacing costs nothing.
-constexpr double pacing_period_seconds = 0.005;
-// The same while nothing happens (no key, no change on the screen, no tone): the host then
-// wakes some 20 times a second, and a key typed meanwhile ends the wait at once.
-constexpr double quiet_period_seconds = 0.050;
 // Redraws at most 50 times a second.
 constexpr double shortest_redraw_seconds = 0.020;
 // How long a terminal too small for the screen says so, at the start.
@@ -32,20 +26,13 @@ class Pacer {
     Pacer(pc::Machine& machine, TerminalDisplay& display, KeyLabels& labels, DiskMenu& menu,
           const SignalWatch& signals, TerminalSound& sound)
         : machine_(machine), display_(display), labels_(labels), menu_(menu), signals_(signals),
-          sound_(sound) {
-        schedule_next(true);
-    }
-    ~Pacer() {
-        if (event_) {
-            machine_.scheduler().cancel(*event_);
-        }
-    }
+          sound_(sound) {}
     Pacer(const Pacer&) = delete;
     Pacer& operator=(const Pacer&) = delete;
 
   private:
-    void step() {
-        event_.reset();
+    // True when something happened or sounds.
+    bool step() {
         bool active = keep_time();
         sound_.keep_up();
         signals_.check();
@@ -60,18 +47,11 @@ class Pacer {
             active = true;
         }
         active = show_screen() || active;
-        schedule_next(active || sound_.sounding());
+        return active || sound_.sounding();
     }
 
     void take(const TerminalInput& input) {
         std::visit([this](const auto& report) { handle(report); }, input);
-    }
-
-    void schedule_next(bool active) {
-        pc::Clock& clock = machine_.clock();
-        const double period = active ? pacing_period_seconds : quiet_period_seconds;
-        event_ = machine_.scheduler().schedule(clock.now() + clock.cycles_for_seconds(period),
-                                               [this] { step(); });
     }
 
     // Ahead of real time, waits for it or for the terminal, whichever comes first; true when the
@@ -163,8 +143,9 @@ class Pacer {
     SizeNotice shown_notice_ = SizeNotice::hidden;
     const std::uint64_t size_notice_end_ =
         machine_.clock().now() + machine_.clock().cycles_for_seconds(size_notice_seconds);
-    std::optional<pc::Scheduler::EventId> event_;
     bool reporting_mouse_ = false;
+    // Last: its steps use everything above.
+    PacingSteps steps_{machine_, [this] { return step(); }};
 };
 
 } // namespace

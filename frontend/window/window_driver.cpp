@@ -16,10 +16,6 @@ namespace frontend {
 
 namespace {
 
-// As in the terminal: a look at the host every 5 ms of emulated time while something happens,
-// every 50 ms while nothing does, a key or a move of the mouse ending the wait at once.
-constexpr double pacing_period_seconds = 0.005;
-constexpr double quiet_period_seconds = 0.050;
 // A new picture at most 50 times a second: the cursor blinks every 16 frames of the adapter's
 // 60 or 70, so none of its phases is missed.
 constexpr double shortest_redraw_seconds = 0.020;
@@ -29,20 +25,13 @@ class WindowPacer {
   public:
     WindowPacer(pc::Machine& machine, MachineWindow& window, DiskMenu& menu,
                 const SignalWatch& signals, TerminalSound& sound)
-        : machine_(machine), window_(window), menu_(menu), signals_(signals), sound_(sound) {
-        schedule_next(true);
-    }
-    ~WindowPacer() {
-        if (event_) {
-            machine_.scheduler().cancel(*event_);
-        }
-    }
+        : machine_(machine), window_(window), menu_(menu), signals_(signals), sound_(sound) {}
     WindowPacer(const WindowPacer&) = delete;
     WindowPacer& operator=(const WindowPacer&) = delete;
 
   private:
-    void step() {
-        event_.reset();
+    // True when something happened or sounds.
+    bool step() {
         bool active = keep_time();
         sound_.keep_up();
         signals_.check();
@@ -56,18 +45,11 @@ class WindowPacer {
             active = true;
         }
         active = show_picture() || active;
-        schedule_next(active || sound_.sounding());
+        return active || sound_.sounding();
     }
 
-    void schedule_next(bool active) {
-        pc::Clock& clock = machine_.clock();
-        const double period = active ? pacing_period_seconds : quiet_period_seconds;
-        event_ = machine_.scheduler().schedule(clock.now() + clock.cycles_for_seconds(period),
-                                               [this] { step(); });
-    }
-
-    // Ahead of real time, waits for it or for the window, whichever comes first; true when
-    // something happened in the window meanwhile.
+    // Ahead of real time, waits for it or for the window, whichever comes first (a key or a move
+    // of the mouse ends the wait at once); true when something happened in the window meanwhile.
     bool keep_time() {
         const auto lead = real_time_.lead();
         if (lead.count() == 0) {
@@ -163,8 +145,9 @@ class WindowPacer {
     pc::Picture picture_; // storage reused at every step
     std::optional<pc::Picture> shown_;
     pc::TextScreen screen_; // storage reused at every mouse report
-    std::optional<pc::Scheduler::EventId> event_;
     bool released_by_host_ = false;
+    // Last: its steps use everything above.
+    PacingSteps steps_{machine_, [this] { return step(); }};
 };
 
 } // namespace
