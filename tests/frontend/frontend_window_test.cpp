@@ -2,12 +2,15 @@
 // the pixels --png writes, the host keyboard's keys reach the program as the PC keyboard's, a
 // click reaches the mouse driver, the host menu opens over the picture, and without a display
 // the run is refused.
+#include "frontend/sound/shared_library.hpp"
 #include "support/temp_folder.hpp"
 #include "support/x_display.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <png.h>
+// Last: Xlib's macros (Bool, Status, None) would change what the headers above mean.
+#include <X11/Xlib.h>
 
 namespace frontend {
 namespace {
@@ -48,6 +51,36 @@ RgbImage scaled(const RgbImage& image, int scale) {
 std::string text_of(const std::filesystem::path& path) {
     std::ifstream file(path);
     return std::string((std::istreambuf_iterator<char>(file)), {});
+}
+
+// Asks the window to close, as a window manager does when its close button is pressed (the
+// ICCCM's WM_DELETE_WINDOW): Xvfb has no window manager to do it. Xlib is loaded for it, as the
+// programs load SDL.
+bool ask_to_close(const std::string& display_name, const std::string& window) {
+    const auto x11 = SharedLibrary::open("libX11.so.6");
+    decltype(&XOpenDisplay) open_display = nullptr;
+    decltype(&XInternAtom) intern_atom = nullptr;
+    decltype(&XSendEvent) send_event = nullptr;
+    decltype(&XCloseDisplay) close_display = nullptr;
+    if (!x11 || !x11->resolve("XOpenDisplay", open_display) ||
+        !x11->resolve("XInternAtom", intern_atom) || !x11->resolve("XSendEvent", send_event) ||
+        !x11->resolve("XCloseDisplay", close_display)) {
+        return false;
+    }
+    Display* display = open_display(display_name.c_str());
+    if (display == nullptr) {
+        return false;
+    }
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = std::stoul(window);
+    event.xclient.message_type = intern_atom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(intern_atom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const bool sent = send_event(display, event.xclient.window, False, NoEventMask, &event) != 0;
+    close_display(display); // sends what is queued
+    return sent;
 }
 
 class WindowRun : public ::testing::Test {
@@ -165,6 +198,14 @@ TEST_F(WindowRun, TheHostKeyOpensTheMenuOverThePictureAndQuitEndsTheRun) {
         (std::size_t(menu->height / 2) * std::size_t(menu->width) + std::size_t(menu->width / 2)) *
         3;
     EXPECT_GT(menu->rgb[middle + 2], 0x80) << "no menu drawn";
+}
+
+TEST_F(WindowRun, ClosingTheWindowQuitsTheRun) {
+    auto program = start("k := INKEY(0)\n", {"--trace", path("trace.jsonl")});
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(ask_to_close(display->name(), window));
+    EXPECT_EQ(program->wait(), 75);
+    EXPECT_NE(text_of(path("trace.jsonl")).find(R"("reason":"quit")"), std::string::npos);
 }
 
 TEST(WindowWithoutDisplay, IsRefusedWithStatus64) {
