@@ -12,6 +12,8 @@
 #include "pc/input/mouse_driver.hpp"
 #include "pc/video/video_adapter.hpp"
 
+#include <algorithm>
+
 namespace frontend {
 
 namespace {
