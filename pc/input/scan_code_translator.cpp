@@ -41,7 +41,6 @@ constexpr std::uint8_t alt = 0x38;
 constexpr std::uint8_t caps_lock = 0x3A;
 constexpr std::uint8_t num_lock = 0x45;
 constexpr std::uint8_t scroll_lock = 0x46;
-constexpr std::uint8_t keypad_5 = 0x4C;
 constexpr std::uint8_t enter = 0x1C;
 constexpr std::uint8_t slash = 0x35;
 } // namespace make
