@@ -79,7 +79,7 @@ std::optional<std::size_t> DiskMenu::shortcut(const std::vector<Entry>& list,
     return std::nullopt;
 }
 
-void DiskMenu::run(TerminalDisplay& display, pc::Dos& dos, const SignalWatch& signals) {
+void DiskMenu::run(MenuScreen& display, pc::Dos& dos, const SignalWatch& signals) {
     const std::vector<Entry> list = entries();
     std::vector<std::string> texts;
     for (const Entry& entry : list) {

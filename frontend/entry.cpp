@@ -4,6 +4,7 @@
 #include "frontend/headless_driver.hpp"
 #include "frontend/options.hpp"
 #include "frontend/terminal_driver.hpp"
+#include "frontend/window/window_driver.hpp"
 #include "pc/core/control_flow.hpp"
 
 #include <CLI/CLI.hpp>
@@ -17,7 +18,8 @@ namespace {
 constexpr std::size_t longest_command_tail = 126;
 
 constexpr const char* host_key_help =
-    "In the terminal (without --headless), Ctrl-] opens the host menu, which the program does not "
+    "In the terminal (without --headless) and in the window (--window), Ctrl-] opens the host "
+    "menu, which the program does not "
     "see: a number or Up, Down and Enter put one of the --disks folders into drive A:, E ejects "
     "the disk, Q quits the run (exit status 75), Esc or Ctrl-] goes back. The machine stands "
     "still while the menu is open.";
@@ -38,6 +40,9 @@ RunOutcome run(const RunOptions& options, const ProgramDescription& program) {
     if (options.driver.headless) {
         return run_headless(options, std::move(script), std::move(dos_program), program.dos_path,
                             tail);
+    }
+    if (options.driver.window) {
+        return run_in_window(options, program.name, std::move(dos_program), program.dos_path, tail);
     }
     return run_in_terminal(options, program.name, std::move(dos_program), program.dos_path, tail);
 }

@@ -68,7 +68,7 @@ MaybeKey compatible_form(std::uint16_t key) {
 KeyboardBios::KeyboardBios(Board& board)
     : board_(board), events_(board.events), enhanced_(board.config.enhanced_keyboard),
       look_cycles_(4 * board.cpu.costs().memory_access + board.cpu.costs().loop),
-      buffer_(board.memory), controller_(board) {
+      buffer_(board.memory), controller_(board), scan_codes_(board.memory) {
     buffer_.reset();
     set_flags_byte(bda::keyboard_flags, 0);
     set_flags_byte(bda::keyboard_flags_2, 0);
@@ -88,12 +88,18 @@ void KeyboardBios::keyboard_interrupt(Registers&) {
     const std::uint8_t code = board_.cpu.in8(keyboard_port::data);
     if (const auto stroke = controller_.stroke_for(code)) {
         accept(*stroke);
+    } else if (const auto key = scan_codes_.translate(code)) {
+        store(*key);
     }
     board_.cpu.out8(pic_port::master_command, bios_rom::end_of_interrupt);
 }
 
 void KeyboardBios::accept(const KeyStroke& stroke) {
     hold_shift_keys(stroke.shift_flags);
+    store(stroke);
+}
+
+void KeyboardBios::store(const KeyStroke& stroke) {
     if (stroke.scan == insert_key_scan && is_extended_character(stroke.character)) {
         set_flags_byte(bda::keyboard_flags,
                        std::uint8_t(flags_byte(bda::keyboard_flags) ^ bda::keyboard_flag::insert));
