@@ -2,7 +2,7 @@
 // What the drivers that show the machine to a person (the terminal, the window) share: the
 // machine's clock starting from the host's date and time, and emulated time held to real time.
 #include "frontend/options.hpp"
-#include "pc/board/machine.hpp"
+#include "pc/machine/machine.hpp"
 
 #include <chrono>
 #include <filesystem>
