@@ -61,7 +61,6 @@ class MachineEvents {
             count_dos_call_listener(-1);
         }
     }
-    bool has_observers() const { return !observers_.empty(); }
     bool wants_dos_calls() const { return dos_call_listeners_ > 0; }
     // Told whenever wants_dos_calls() changes, so that DOS need not ask on every call.
     void on_dos_call_listening(std::function<void(bool)> listener) {
