@@ -46,6 +46,7 @@ RunOutcome run(const RunOptions& options, const ProgramDescription& program) {
 
 int main(int argc, char** argv, const ProgramDescription& program) {
     CLI::App app(program.name + " on an emulated IBM PC/AT", program.name);
+    app.set_version_flag("--version", program.name + " " WENK_VERSION);
     app.footer(std::string("Host key:\n  ") + host_key_help + "\n\n" + exit_status_help);
     CommonOptions common(app);
     if (program.add_options) {
