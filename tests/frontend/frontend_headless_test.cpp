@@ -367,7 +367,7 @@ TEST(ProgramEntry, GivesTheExitStatusesItDocuments) {
 }
 
 TEST(ProgramEntry, AnOutputFileThatCannotKeepWhatIsWrittenIsABadOption) {
-    if (!std::filesystem::exists("/dev/full")) {
+    if (!std::filesystem::is_character_file("/dev/full")) {
         GTEST_SKIP() << "no /dev/full on this host";
     }
     for (const std::string option : {"--trace", "--screen", "--wav", "--png"}) {
