@@ -29,6 +29,8 @@ class MachineObserver {
     virtual void key_look(bool found) { (void)found; }
     // A key was taken out of the BIOS buffer.
     virtual void key_taken(std::uint16_t key) { (void)key; }
+    // A program asked the BIOS for the shift flags.
+    virtual void shift_flags_read() {}
     virtual void tone_started(std::uint32_t hz, double start_ticks) {
         (void)hz;
         (void)start_ticks;
