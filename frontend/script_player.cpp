@@ -34,6 +34,11 @@ void ScriptPlayer::key_look(bool found) {
     if (found) {
         return;
     }
+    if (just_took_key_) {
+        // The look that ends the drain of a key just taken: the program has yet to handle it.
+        just_took_key_ = false;
+        return;
+    }
     if (looks_to_skip_ > 0) {
         --looks_to_skip_;
         return;
@@ -65,6 +70,7 @@ void ScriptPlayer::key_taken(std::uint16_t key) {
         awaited_key_.reset();
         taken_key_has_prefix_ = awaited_key_has_prefix_;
         ++keys_with_flags_unread_;
+        just_took_key_ = true;
         const pc::Clock& clock = machine_.clock();
         flags_wait_end_ =
             clock.cycle_of_timer_clock(clock.timer_clocks() + pc::timer_clocks_per_tick);

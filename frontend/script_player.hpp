@@ -1,8 +1,10 @@
 #pragma once
 // Plays the key script into the machine as a person at the keyboard would: a key is handed over
 // when the program looks for one and the BIOS buffer is empty. That look answers "no key"; the key
-// then comes in through interrupt 09h and the next look finds it. So a program that drains the
-// buffer gets one key per drain. Everything but type-ahead waits for such a look. A key written
+// then comes in through interrupt 09h and the next look finds it. The first look that finds no
+// key after one was taken only ends the program's drain of the buffer: the next key waits for
+// a later look, once the program has handled the one it took. So a program that drains the
+// buffer gets one key per drain, and a screen between two keys shows the first one handled. Everything but type-ahead waits for such a look. A key written
 // with a prefix (<Ctrl-A>) comes when the program has read the shift flags once for each key it
 // took before (a program that keeps keys of its own reads them as it handles each), and holds
 // its shift keys until the program has read them after taking it: only then is the next key
@@ -57,6 +59,7 @@ class ScriptPlayer : public pc::MachineObserver {
     std::optional<std::uint16_t> awaited_key_; // the last key pressed, until it is taken
     bool awaited_key_has_prefix_ = false;
     bool taken_key_has_prefix_ = false;
+    bool just_took_key_ = false;
     // Keys taken for which the program has not yet read the shift flags, and the cycle from which
     // a key that waits for those reads is handed over all the same.
     std::uint32_t keys_with_flags_unread_ = 0;

@@ -9,6 +9,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <langinfo.h>
 #include <string_view>
 #include <unistd.h>
 
@@ -102,6 +103,16 @@ std::optional<pc::MouseDriver::Button> button_of(mmask_t state, bool& pressed) {
     return std::nullopt;
 }
 
+// Terminals of today send and show UTF-8. Under the C locale (no LANG, as over SSH into a
+// container) ncurses would take a typed é as two bytes that code page 437 does not have, and
+// could not show the PC's characters beyond ASCII.
+void use_utf8_locale() {
+    std::setlocale(LC_ALL, "");
+    if (std::string_view(nl_langinfo(CODESET)) != "UTF-8") {
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+    }
+}
+
 } // namespace
 
 TerminalDisplay::TerminalDisplay(const std::string& title) {
@@ -119,7 +130,7 @@ TerminalDisplay::TerminalDisplay(const std::string& title) {
     if (terminal_name == "dumb") {
         throw BadOption(cannot_show);
     }
-    std::setlocale(LC_ALL, "");
+    use_utf8_locale();
     SCREEN* screen = newterm(nullptr, stdout, stdin);
     if (screen == nullptr) {
         throw BadOption("this terminal cannot be used (check TERM)");

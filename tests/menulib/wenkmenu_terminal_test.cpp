@@ -165,13 +165,28 @@ TEST_F(WenkmenuInTerminal, TheMenuRedrawsAfterAResizeAndScrollsALongList) {
 TEST_F(WenkmenuInTerminal, ATerminalThatCannotShowTheScreenIsRefusedSayingWhy) {
     for (const auto& [terminal, why] : {std::pair{"dumb", "TERM=dumb: this terminal cannot show"},
                                         std::pair{"", "TERM is not set"}}) {
-        const wenk_test::TmuxSession tmux(name(), command("? 'never'\n", "", terminal), 80, 25);
+        // A server of its own for each, so that the second does not meet the first's end.
+        const wenk_test::TmuxSession tmux(name() + (*terminal ? terminal : "-unset"),
+                                          command("? 'never'\n", "", terminal), 80, 25);
         ASSERT_TRUE(tmux.started());
         ASSERT_TRUE(tmux.wait_for_text("ended"));
         EXPECT_EQ(status(), 64);
         EXPECT_NE(file_text(work / "stderr").find(why), std::string::npos)
             << file_text(work / "stderr");
     }
+}
+
+// Under the C locale too (no LANG), as over SSH into a container.
+TEST_F(WenkmenuInTerminal, ACharacterOfCodePage437TypedInTheTerminalReachesTheProgram) {
+    const std::string script = "? 'ready'\nk := INKEY(0)\n? 'got', k\nk := INKEY(0)\n";
+    const wenk_test::TmuxSession tmux(name(), command(script, "", "tmux-256color LC_ALL=C"), 80,
+                                      25);
+    ASSERT_TRUE(tmux.started());
+    ASSERT_TRUE(tmux.wait_for_text("ready"));
+    tmux.send_keys("é");
+    EXPECT_TRUE(tmux.wait_for_text("got        130")) << tmux.screen();
+    tmux.send_keys("x");
+    ASSERT_TRUE(tmux.wait_for_text("ended"));
 }
 
 TEST_F(WenkmenuInTerminal, ANarrowTerminalsNoticeWrapsWithinItsWidth) {

@@ -109,6 +109,25 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"what a hot-key procedure assigns is edited on", "abc", "<F2>Q<Enter>", 13, "Qzz",
                  "", "SETKEY(-1, 'v := \"zzz\"')\n"}));
 
+// Keys back to back: the trace's screen before each key shows the key before it handled.
+TEST(ReadsInTheTrace, TheScreenBeforeEachKeyShowsTheOneBeforeHandled) {
+    WenkmenuRunner run;
+    const auto outcome =
+        run.run("v := 'WORD1 WORD2   '\nk := READS(5, 10, @v)\n", {"--keys", "<Right><End>z"});
+    std::vector<std::pair<std::string, int>> cursor_before_key;
+    int cursor_column = -1;
+    for (const nlohmann::json& event : outcome.trace) {
+        if (event["type"] == "screen") {
+            cursor_column = event["cursor"][1].get<int>();
+        } else if (event["type"] == "key" && event.contains("key")) {
+            cursor_before_key.emplace_back(event["key"].get<std::string>(), cursor_column);
+        }
+    }
+    const std::vector<std::pair<std::string, int>> expected{
+        {"<Right>", 10}, {"<End>", 11}, {"z", 21}};
+    EXPECT_EQ(cursor_before_key, expected);
+}
+
 TEST(HotKeyDuringReads, KeepsTheCursorWhereTheEditHadIt) {
     WenkmenuRunner run;
     const auto outcome = run.run("v := 'abc'\nSETKEY(28, 'DEVOUT(\"!\")')\nk := READS(5, 10, @v)\n",
