@@ -466,8 +466,8 @@ void CommonOptions::add_driver_options(CLI::App& app) {
         ->type_name("FILE")
         ->group(group);
     app.add_option("--png-each", driver.png_folder,
-                   "Write a numbered picture (PNG) of each trace screen into DIR")
-        ->check(CLI::ExistingDirectory.description(""))
+                   "Write a numbered picture (PNG) of each trace screen into DIR, made if need be")
+        ->check(CLI::NonexistentPath.description("") | CLI::ExistingDirectory.description(""))
         ->type_name("DIR")
         ->group(group);
     app.add_option("--wav", driver.wav_file, "Write the speaker's sound (WAV) to FILE")

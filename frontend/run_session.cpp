@@ -22,6 +22,15 @@ void open_for_writing(std::ofstream& file, const std::filesystem::path& path,
     }
 }
 
+void make_folder(const std::filesystem::path& path, std::string_view option) {
+    std::error_code error;
+    std::filesystem::create_directories(path, error);
+    if (error) {
+        throw BadOption(std::string(option) + " " + path.string() +
+                        ": cannot make this folder: " + error.message());
+    }
+}
+
 // An output file that could not be written fails the run as a bad option does, whatever else
 // the run did.
 void fail_output(RunOutcome& outcome, const std::string& error) {
@@ -69,6 +78,9 @@ RunSession::RunSession(const pc::MachineConfig& machine, const DriverOptions& op
 }
 
 void RunSession::open_pictures_and_sound() {
+    if (options_.png_folder) {
+        make_folder(*options_.png_folder, "--png-each");
+    }
     if (options_.png_file || options_.png_folder) {
         pictures_ = std::make_unique<ScreenPictures>(machine_->video(), options_.png_file,
                                                      options_.png_folder);

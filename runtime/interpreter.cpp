@@ -218,10 +218,7 @@ class Interpreter::Evaluator {
     }
 
     std::string macro_name(const Node& node) {
-        std::string name = macro_text(node);
-        for (char& c : name) {
-            c = char(std::toupper(static_cast<unsigned char>(c)));
-        }
+        const std::string name = upper_case(macro_text(node));
         if (!is_name(name)) {
             fail("not a variable name: " + name);
         }

@@ -22,7 +22,6 @@ class SpeakerTrack {
     // Appends the samples from where the last call stopped up to the moment `ticks`.
     void render_until(double ticks, std::vector<std::int16_t>& samples);
 
-    std::uint64_t samples_rendered() const { return next_sample_; }
     // The first sample at or after the moment.
     static std::uint64_t sample_at(double ticks);
 

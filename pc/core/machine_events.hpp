@@ -29,6 +29,8 @@ class MachineObserver {
     virtual void key_look(bool found) { (void)found; }
     // A key was taken out of the BIOS buffer.
     virtual void key_taken(std::uint16_t key) { (void)key; }
+    // A program asked the BIOS for the shift flags.
+    virtual void shift_flags_read() {}
     virtual void tone_started(std::uint32_t hz, double start_ticks) {
         (void)hz;
         (void)start_ticks;
@@ -61,7 +63,6 @@ class MachineEvents {
             count_dos_call_listener(-1);
         }
     }
-    bool has_observers() const { return !observers_.empty(); }
     bool wants_dos_calls() const { return dos_call_listeners_ > 0; }
     // Told whenever wants_dos_calls() changes, so that DOS need not ask on every call.
     void on_dos_call_listening(std::function<void(bool)> listener) {

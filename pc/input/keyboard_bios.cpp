@@ -171,6 +171,7 @@ void KeyboardBios::read_key(Registers& registers) {
 
 void KeyboardBios::read_shift_flags(Registers& registers) {
     registers.set_al(flags_byte(bda::keyboard_flags));
+    events_.notify(&MachineObserver::shift_flags_read);
 }
 
 void KeyboardBios::store_key_service(Registers& registers) {
@@ -202,6 +203,7 @@ void KeyboardBios::read_extended_shift_flags(Registers& registers) {
     registers.set_al(flags_byte(bda::keyboard_flags));
     registers.set_ah(std::uint8_t((down & extended_left_keys) | right |
                                   (down & flags_2::lock_keys_down) | system_request));
+    events_.notify(&MachineObserver::shift_flags_read);
 }
 
 MaybeKey KeyboardBios::first_compatible_key(MaybeKey key) {

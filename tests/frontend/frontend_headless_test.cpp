@@ -31,16 +31,17 @@ std::vector<std::uint16_t> drain(guest::Processor& cpu) {
     return keys;
 }
 
-TEST(ScriptHandOver, AProgramThatDrainsTheBufferGetsOneKeyPerDrain) {
+TEST(ScriptHandOver, AProgramThatDrainsTheBufferGetsAKeyOnceItHasHandledTheOneBefore) {
     Drains drains;
     const auto run = run_headless_with("ab<Enter>", program_of([&](guest::ProgramContext& context) {
-                                           for (int round = 0; round < 5; ++round) {
+                                           for (int round = 0; round < 7; ++round) {
                                                drains.push_back(drain(context.cpu()));
                                            }
                                            return std::uint8_t(0);
                                        }));
-    // The first look finds nothing and hands over the first key.
-    EXPECT_EQ(drains, (Drains{{}, {key_a}, {key_b}, {key_enter}, {}}));
+    // The first look finds nothing and hands over the first key. The empty look that ends the
+    // drain of a key hands over nothing: the next drain's first look does.
+    EXPECT_EQ(drains, (Drains{{}, {key_a}, {}, {key_b}, {}, {key_enter}, {}}));
     EXPECT_EQ(run.outcome.exit_code, 0);
 }
 
@@ -50,12 +51,13 @@ TEST(ScriptHandOver, TypeAheadArrivesWhileTheProgramIsBusy) {
     run_headless_with("a<type:xyz>b", program_of([&](guest::ProgramContext& context) {
                           first = read_key(context.cpu());
                           context.cpu().run_counting_loop(1000);
-                          drains.push_back(drain(context.cpu()));
-                          drains.push_back(drain(context.cpu()));
+                          for (int round = 0; round < 3; ++round) {
+                              drains.push_back(drain(context.cpu()));
+                          }
                           return std::uint8_t(0);
                       }));
     EXPECT_EQ(first, key_a);
-    EXPECT_EQ(drains, (Drains{{key_x, key_y, key_z}, {key_b}}));
+    EXPECT_EQ(drains, (Drains{{key_x, key_y, key_z}, {}, {key_b}}));
 }
 
 TEST(ScriptHandOver, TypeAheadIntoAFullBufferDropsTheRest) {
@@ -70,11 +72,14 @@ TEST(ScriptHandOver, TypeAheadIntoAFullBufferDropsTheRest) {
     EXPECT_EQ(drains[0], std::vector<std::uint16_t>(15, key_x));
 }
 
-TEST(ScriptHandOver, AShiftPrefixHoldsTheShiftKeyUntilTheNextKey) {
+// Even when the program looks for keys again before it reads the flags.
+TEST(ScriptHandOver, AShiftPrefixHoldsTheShiftKeyUntilTheProgramHasReadTheFlags) {
     std::vector<std::uint8_t> flags;
     run_headless_with("<Shift-F1>a", program_of([&](guest::ProgramContext& context) {
                           for (int key = 0; key < 2; ++key) {
                               read_key(context.cpu());
+                              key_waiting(context.cpu());
+                              key_waiting(context.cpu());
                               pc::Registers registers;
                               registers.set_ah(0x02);
                               context.cpu().interrupt(keyboard_interrupt, registers);
@@ -95,12 +100,13 @@ struct NoKeyCase {
 
 class NoKeyLooksTest : public ::testing::TestWithParam<NoKeyCase> {};
 
-// Without a pause the look that finds the buffer empty hands over the key; <nokey:N> makes that
-// look the first of N that find nothing.
+// Without a pause the second look that finds the buffer empty after a key was taken hands over
+// the next key (the first ends the program's drain); <nokey:N> makes that look the first of N
+// that find nothing.
 INSTANTIATE_TEST_SUITE_P(Counts, NoKeyLooksTest,
-                         ::testing::Values(NoKeyCase{"ab", 1}, NoKeyCase{"a<nokey:0>b", 1},
-                                           NoKeyCase{"a<nokey:1>b", 2}, NoKeyCase{"a<nokey:3>b", 4},
-                                           NoKeyCase{"a<nokey:2><nokey:2>b", 5}));
+                         ::testing::Values(NoKeyCase{"ab", 2}, NoKeyCase{"a<nokey:0>b", 2},
+                                           NoKeyCase{"a<nokey:1>b", 3}, NoKeyCase{"a<nokey:3>b", 5},
+                                           NoKeyCase{"a<nokey:2><nokey:2>b", 6}));
 
 TEST_P(NoKeyLooksTest, PassLooksWithoutAKey) {
     std::vector<int> empty_looks;
@@ -367,7 +373,7 @@ TEST(ProgramEntry, GivesTheExitStatusesItDocuments) {
 }
 
 TEST(ProgramEntry, AnOutputFileThatCannotKeepWhatIsWrittenIsABadOption) {
-    if (!std::filesystem::exists("/dev/full")) {
+    if (!std::filesystem::is_character_file("/dev/full")) {
         GTEST_SKIP() << "no /dev/full on this host";
     }
     for (const std::string option : {"--trace", "--screen", "--wav", "--png"}) {
