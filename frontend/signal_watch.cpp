@@ -17,6 +17,10 @@ SignalWatch::SignalWatch() {
 }
 
 SignalWatch::~SignalWatch() {
+    // A signal that came after the last look finds the run over: it ends nothing more.
+    const timespec no_wait{0, 0};
+    while (sigtimedwait(&watched_, nullptr, &no_wait) > 0) {
+    }
     pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// The signals that end a run in the terminal (SIGINT, SIGTERM, SIGHUP, SIGQUIT): held back while
-// the terminal is the machine's, and taken where the driver looks for them, so that the terminal
-// is always given back.
+// The signals that end a run (SIGINT, SIGTERM, SIGHUP, SIGQUIT): held back while the machine
+// runs, and taken where the driver looks for them, so that the terminal is always given back and
+// the outputs are completed.
 #include <csignal>
 
 namespace frontend {
