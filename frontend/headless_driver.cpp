@@ -51,7 +51,7 @@ class SignalPolling {
         pc::Clock& clock = machine_.clock();
         event_ = machine_.scheduler().schedule(
             clock.now() + clock.cycles_for_seconds(period_seconds), [this] {
-                signals_.check();
+                signals_.check(machine_.dos());
                 schedule_next();
             });
     }

@@ -562,4 +562,8 @@ dos::SystemSettings Dos::settings() const {
     return kernel_->settings;
 }
 
+bool Dos::replacing_a_file() const {
+    return kernel_->files.replacing_a_file();
+}
+
 } // namespace pc

@@ -315,6 +315,7 @@ Expected<std::uint16_t> FileServices::create_at(const Location& location, std::u
     std::shared_ptr<drives::FileBody> body;
     drives::FileIdentity identity;
     drives::VolumePath place;
+    bool replacing = false;
     if (location.entry) {
         const drives::DirectoryEntry& entry = *location.entry;
         if (when_exists == WhenExists::fail) {
@@ -336,7 +337,8 @@ Expected<std::uint16_t> FileServices::create_at(const Location& location, std::u
             return DosError::access_denied;
         }
         drive.shrank(body->size());
-        if (body->size() > 0) {
+        replacing = body->size() > 0;
+        if (replacing) {
             body->resize(0);
         }
         place = entry.place;
@@ -362,6 +364,7 @@ Expected<std::uint16_t> FileServices::create_at(const Location& location, std::u
     file.disk_identity = drive.disk_identity();
     file.name = location.path.text();
     file.written = true;
+    file.replacing = replacing;
     ++context_.state.disk_changes;
     wait_for_directory_update(drive);
     return install(std::move(file));

@@ -3,6 +3,7 @@
 #include "frontend/entry.hpp"
 #include "frontend/exit_status.hpp"
 #include "frontend_run_support.hpp"
+#include "guest/dos_calls.hpp"
 #include "pc/timer/pit.hpp"
 #include "pc/timer/speaker.hpp"
 #include "support/temp_folder.hpp"
@@ -511,6 +512,48 @@ TEST_P(HeadlessSignal, HaltsTheRunWithItsOutputsComplete) {
     EXPECT_EQ(run.trace.back()["type"], "halt");
     EXPECT_EQ(run.trace.back()["reason"], "signal");
     EXPECT_LT(run.trace.back()["t"].get<double>(), 10.0) << "taken at once, not at the watchdog";
+}
+
+// A signal while a program writes a file it created over an old one waits until the file is
+// closed, so that the file is never left cut short.
+TEST(HeadlessSignals, ASignalWaitsWhileAFileIsBeingReplaced) {
+    const wenk_test::TempFolder c;
+    std::ofstream(c / "DATA.TXT") << "old contents";
+    RunOptions options = headless_options();
+    options.machine.max_ticks = 1000;
+    pc::DriveSpec drive;
+    drive.letter = 'C';
+    drive.host_folder = c.path();
+    options.machine.drives.push_back(drive);
+    bool closed = false;
+    const auto run = run_headless_with(
+        "", program_of([&](guest::ProgramContext& context) {
+            guest::Dos dos(context.cpu());
+            const guest::FarPtr name{std::uint16_t(context.psp_segment() + 0x50), 0};
+            const guest::FarPtr data{name.segment, 0x40};
+            context.cpu().write_block(
+                name, std::span(reinterpret_cast<const std::uint8_t*>("C:\\DATA.TXT"), 12));
+            context.cpu().write_block(
+                data, std::span(reinterpret_cast<const std::uint8_t*>("new contents"), 12));
+            const auto handle = dos.create(name).value;
+            dos.write(handle, data, 4);
+            ::raise(SIGTERM);
+            const std::uint32_t start = ticks_now(context.cpu());
+            while (ticks_now(context.cpu()) < start + 20) {
+            }
+            dos.write(handle, guest::FarPtr{data.segment, std::uint16_t(data.offset + 4)}, 8);
+            dos.close(handle);
+            closed = true;
+            for (;;) {
+                ticks_now(context.cpu());
+            }
+            return std::uint8_t(0);
+        }),
+        options);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(run.outcome.stop_reason, "signal");
+    std::ifstream file(c / "DATA.TXT");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "new contents");
 }
 
 TEST(ScriptDevices, TheMouseMovesBeforeTheKeyThatFollowsIt) {
