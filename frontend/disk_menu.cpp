@@ -89,7 +89,7 @@ void DiskMenu::run(MenuScreen& display, pc::Dos& dos, const SignalWatch& signals
     while (true) {
         display.draw_menu(menu_title, texts, selected);
         const auto input = display.wait_for(signal_check_milliseconds);
-        signals.check();
+        signals.check(dos);
         if (input && std::holds_alternative<HostMenuRequest>(*input)) {
             return;
         }

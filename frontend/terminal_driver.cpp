@@ -35,7 +35,7 @@ class Pacer {
     bool step() {
         bool active = keep_time();
         sound_.keep_up();
-        signals_.check();
+        signals_.check(machine_.dos());
         follow_mouse_use();
         // A terminal that floods input must not keep the machine from running.
         for (int count = 0; count < most_inputs_per_step; ++count) {

@@ -130,11 +130,11 @@ SystemSettings settings_of(drives::DriveTable& table) {
     if (!boot || boot->media() != drives::MediaState::ready) {
         return {};
     }
-    const auto entry = boot->entry(boot->tree().root(), "CONFIG.SYS");
+    const auto entry = boot->entry(drives::VolumePath(), "CONFIG.SYS");
     if (!entry || entry->is_folder() || entry->virtual_file) {
         return {};
     }
-    return read_config_sys(boot->tree().read_start(entry->host_path, longest_config_sys));
+    return read_config_sys(boot->volume().read_start(entry->place, longest_config_sys));
 }
 
 std::uint16_t conventional_top(const MachineConfig& config) {
@@ -560,6 +560,10 @@ drives::DriveTable& Dos::drives() {
 
 dos::SystemSettings Dos::settings() const {
     return kernel_->settings;
+}
+
+bool Dos::replacing_a_file() const {
+    return kernel_->files.replacing_a_file();
 }
 
 } // namespace pc

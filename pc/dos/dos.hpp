@@ -58,6 +58,10 @@ class Dos {
 
     drives::DriveTable& drives();
     dos::SystemSettings settings() const;
+    // Whether a program has a file open that it created over one that held bytes: until it is
+    // closed, the old bytes are gone and the new ones perhaps not all there, so a driver that
+    // would end the run (a signal) waits.
+    bool replacing_a_file() const;
 
   private:
     struct Kernel;

@@ -55,7 +55,12 @@ class FileServices {
     Expected<std::uint16_t> open_entry(const Location& location, std::uint8_t mode);
     Expected<std::uint16_t> create_at(const Location& location, std::uint16_t attributes,
                                       WhenExists when_exists);
-    Expected<std::shared_ptr<drives::FileBody>> open_body(const Location& location, bool writable);
+    // A file's bytes, and what tells it apart where it is not one that only the emulation holds.
+    struct Body {
+        std::shared_ptr<drives::FileBody> bytes;
+        std::optional<drives::FileIdentity> identity;
+    };
+    Expected<Body> open_body(const Location& location, bool writable);
     void release(std::uint8_t index);
     [[gnu::noinline]] void read_in_full(Registers& registers, OpenFile* file);
     void copy_to_program(FarPtr buffer, std::span<const std::uint8_t> bytes);

@@ -260,7 +260,7 @@ Expected<std::unique_ptr<Program>> ProcessServices::load(std::string_view text,
     dos_path = location->path.text();
     std::optional<std::filesystem::path> host_path;
     if (!location->entry->virtual_file) {
-        host_path = location->entry->host_path;
+        host_path = location->drive->volume().host_path(location->entry->place);
     }
     auto program = loader_ ? loader_(LoadRequest{dos_path, host_path, *image}) : nullptr;
     if (!program) {

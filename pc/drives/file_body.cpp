@@ -18,7 +18,7 @@ std::shared_ptr<HostFile> HostFile::adopt(const Opened& opened) {
         new HostFile(opened.descriptor, opened.identity, opened.size, opened.writable));
 }
 
-HostFile::HostFile(int descriptor, Identity identity, std::uint64_t size, bool writable)
+HostFile::HostFile(int descriptor, FileIdentity identity, std::uint64_t size, bool writable)
     : descriptor_(descriptor), identity_(identity), size_(size), writable_(writable) {}
 
 HostFile::~HostFile() {
@@ -142,6 +142,14 @@ bool HostFile::resize(std::uint64_t length) {
     }
     hold_window();
     return true;
+}
+
+std::optional<std::time_t> HostFile::modified() const {
+    struct stat status {};
+    if (fstat(descriptor_, &status) != 0) {
+        return std::nullopt;
+    }
+    return status.st_mtime;
 }
 
 void HostFile::set_modified(std::time_t when) {
