@@ -61,10 +61,6 @@ FarPtr device_header_of(CharacterDevice device) {
     return header_at(0);
 }
 
-FarPtr null_device_header() {
-    return header_at(0);
-}
-
 FarPtr block_device_header() {
     return header_at(headers.size());
 }

@@ -21,7 +21,6 @@ inline constexpr std::uint16_t character_device = 0x8000;
 
 // Where each header lies in the DOS data segment.
 FarPtr device_header_of(drives::CharacterDevice device);
-FarPtr null_device_header();
 FarPtr block_device_header();
 
 void write_device_headers(Memory& memory, std::uint8_t drive_count);

@@ -292,6 +292,16 @@ TEST_F(DosCriticalErrors, DosOwnHandlerAsksAtTheCursorAndReadsTheAnswer) {
     }
 }
 
+// DOS 3.0 brought Fail; before it, every error offers Ignore.
+TEST_F(DosCriticalErrors, DosOwnHandlerBeforeVersionThreeOffersIgnoreAndNoFail) {
+    config.dos_major = 2;
+    config.dos_minor = 11;
+    FakeBios bios(machine());
+    bios.type("fa");
+    run([&](Calls& calls) { calls.open("A:\\X", 0); });
+    EXPECT_EQ(bios.screen(), "\r\nNot ready reading drive A\r\nAbort, Retry, Ignore?a\r\n");
+}
+
 TEST_F(DosCriticalErrors, DosOwnHandlerOffersIgnoreWhereItIsAllowedAndEndsTheProgramOnAbort) {
     with_disk_in_a(true);
     FakeBios bios(machine());
