@@ -23,6 +23,8 @@ constexpr std::uint16_t file_size = 0x10;
 constexpr std::uint16_t date = 0x14;
 constexpr std::uint16_t time = 0x16;
 constexpr std::uint16_t file_entry = 0x18; // reserved: the system file table entry
+constexpr std::uint16_t open_mark = 0x19;  // reserved: set while DOS has the FCB open
+constexpr std::uint8_t open_marker = 0xA5; // so that an FCB never opened reaches no file
 constexpr std::uint16_t current_record = 0x20;
 constexpr std::uint16_t random_record = 0x21;
 // Function 17h's new name follows the old one.
@@ -117,7 +119,8 @@ std::optional<std::string> FcbServices::path_of(const Block& block) const {
 
 std::optional<std::uint8_t> FcbServices::file_entry(const Block& block) const {
     const std::uint8_t entry = context_.memory.read8(block.body.plus(fcb::file_entry));
-    if (!context_.files.at(entry)) {
+    if (context_.memory.read8(block.body.plus(fcb::open_mark)) != fcb::open_marker ||
+        !context_.files.at(entry)) {
         return std::nullopt;
     }
     return entry;
@@ -155,13 +158,14 @@ void FcbServices::set_random_record(const Block& block, std::uint32_t record) {
     context_.memory.write32(at, record);
 }
 
-void FcbServices::opened(const Block& block, std::uint16_t handle) {
+void FcbServices::hold_open_file(const Block& block, std::uint16_t handle) {
     // The FCB keeps the system file table entry; the program's handle goes back.
     HandleTable table(context_.memory, context_.state.current_psp);
     const std::uint8_t entry = *table.entry(handle);
     fill_opened(block, handle);
     table.clear(handle);
     context_.memory.write8(block.body.plus(fcb::file_entry), entry);
+    context_.memory.write8(block.body.plus(fcb::open_mark), fcb::open_marker);
 }
 
 void FcbServices::fill_opened(const Block& block, std::uint16_t handle) {
@@ -203,7 +207,7 @@ void FcbServices::open(Registers& registers) {
         context_.errors.record(handle.error());
         return registers.set_al(failure);
     }
-    opened(block, *handle);
+    hold_open_file(block, *handle);
     registers.set_al(success);
 }
 
@@ -220,7 +224,7 @@ void FcbServices::create(Registers& registers) {
         context_.errors.record(handle.error());
         return registers.set_al(failure);
     }
-    opened(block, *handle);
+    hold_open_file(block, *handle);
     registers.set_al(success);
 }
 
@@ -242,6 +246,7 @@ void FcbServices::close(Registers& registers) {
     files_.close(call);
     // An entry no longer in use must not be found again through this FCB.
     context_.memory.write8(block.body.plus(fcb::file_entry), psp::unused_handle);
+    context_.memory.write8(block.body.plus(fcb::open_mark), 0);
     registers.set_al(call.carry() ? failure : success);
 }
 

@@ -159,6 +159,10 @@ TEST_F(DosFcb, DeleteAndRenameGoByPattern) {
         EXPECT_EQ(missing.call(0x0F), 0xFF);
         Fcb no_drive(calls, "B1      TXT", 17);
         EXPECT_EQ(no_drive.call(0x0F), 0xFF);
+        // Records of an FCB never opened reach no file (not the console's entry 0).
+        Fcb never_opened(calls, "B1      TXT");
+        EXPECT_EQ(never_opened.call(0x14), 0x01);
+        EXPECT_EQ(never_opened.call(0x15), 0x01);
     });
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(c.path())) {
