@@ -184,14 +184,7 @@ struct Dos::Kernel {
     void install_vectors();
     void listen_for_observers(bool listening);
     FarPtr next_stub();
-    void dispatch(Registers& registers) {
-        // A program that another one starts runs inside its parent's 4Bh: DOS is not busy then.
-        if (registers.ah() == function::execute) [[unlikely]] {
-            return entries[registers.ah()](*this, registers);
-        }
-        const SystemServices::Busy busy(board.memory);
-        entries[registers.ah()](*this, registers);
-    }
+    void dispatch(Registers& registers) { entries[registers.ah()](*this, registers); }
     [[gnu::noinline]] void dispatch_observed(Registers& registers);
     void serve(Registers& registers) { services[registers.ah()](*this, registers); }
     void notify(std::uint8_t ah, std::uint8_t al, std::string subject, std::uint32_t failures);

@@ -100,17 +100,6 @@ std::uint8_t country_upper_case(std::uint8_t character) {
                : upper_case_80[character - first_extended_character];
 }
 
-SystemServices::Busy::Busy(Memory& memory) : memory_(memory) {
-    const FarPtr flag = dos_data::at(dos_data::in_dos);
-    memory_.write8(flag, std::uint8_t(memory_.read8(flag) + 1));
-}
-
-SystemServices::Busy::~Busy() {
-    const FarPtr flag = dos_data::at(dos_data::in_dos);
-    const std::uint8_t count = memory_.read8(flag);
-    memory_.write8(flag, std::uint8_t(count == 0 ? 0 : count - 1));
-}
-
 SystemServices::SystemServices(DosContext& context) : context_(context) {
     write_tables();
 }

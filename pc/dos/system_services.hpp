@@ -20,19 +20,6 @@ class SystemServices {
     void extended_country(Registers& registers);    // 65h
     void code_page(Registers& registers);           // 66h
 
-    // The InDOS flag counts the DOS calls under way, for resident programs that must not call
-    // DOS in the middle of one.
-    class Busy {
-      public:
-        explicit Busy(Memory& memory);
-        ~Busy();
-        Busy(const Busy&) = delete;
-        Busy& operator=(const Busy&) = delete;
-
-      private:
-        Memory& memory_;
-    };
-
   private:
     void write_tables();
     void upper_case_character(Registers& registers);
