@@ -13,6 +13,7 @@
 #include "pc/dos/system_services.hpp"
 #include "pc/dos/virtual_command.hpp"
 
+#include <algorithm>
 #include <array>
 #include <iterator>
 
@@ -277,13 +278,16 @@ Dos::Kernel::Kernel(Board& machine_board)
     write_device_headers(board.memory, drives.letter_count());
     install_vectors();
     arena.reset();
-    // DOS's own data: its disk buffers and the system file table, as the first block.
+    // DOS's own data: its disk buffers and the system file table, as the first block, which
+    // also holds the current folder structures that the list of lists points at.
     constexpr std::size_t buffer_bytes = 528;
     constexpr std::size_t file_entry_bytes = 59;
-    const std::size_t system_bytes = std::size_t(settings.buffers) * buffer_bytes +
-                                     std::size_t(settings.files) * file_entry_bytes;
+    const std::size_t system_bytes = std::max(std::size_t(settings.buffers) * buffer_bytes +
+                                                  std::size_t(settings.files) * file_entry_bytes,
+                                              system_services.current_folders_bytes());
     if (const auto system = arena.allocate(paragraphs_for(system_bytes), mcb::system_owner)) {
         arena.set_name(*system, "SD");
+        system_services.place_current_folders(FarPtr{*system, 0});
     }
     file_services.open_standard_devices();
     processes = std::make_unique<ProcessServices>(

@@ -63,6 +63,21 @@ constexpr std::uint8_t set = 0x02;
 
 constexpr std::uint8_t set_extended_error = 0x0A;
 
+// A current folder structure entry (table 01643): 51h bytes up to DOS 3.3, 58h from DOS 4.
+namespace current_folder {
+constexpr std::uint16_t path = 0x00; // "C:\WENK", 67 bytes
+constexpr std::uint16_t path_length = 0x43;
+constexpr std::uint16_t flags = 0x43;
+constexpr std::uint16_t drive_parameters = 0x45;
+constexpr std::uint16_t start_cluster = 0x49;
+constexpr std::uint16_t redirector = 0x4B;
+constexpr std::uint16_t root_length = 0x4F; // where the root's backslash is
+constexpr std::uint16_t physical_drive = 0x4000;
+constexpr std::uint16_t entry_bytes_dos_3 = 0x51;
+constexpr std::uint16_t entry_bytes_dos_4 = 0x58;
+constexpr std::uint8_t first_version_with_long_entries = 4;
+} // namespace current_folder
+
 // Upper case of the characters 80h-FFh: MS-DOS's table for the United States, which also takes
 // the accents off the letters that have no capital of their own in code page 437.
 constexpr std::array<std::uint8_t, 128> upper_case_80{
@@ -216,7 +231,48 @@ void SystemServices::country_information(Registers& registers) {
     ExtendedError::succeed(registers);
 }
 
+std::uint16_t SystemServices::current_folder_entry_bytes() const {
+    using namespace current_folder;
+    return context_.board.config.dos_major >= first_version_with_long_entries ? entry_bytes_dos_4
+                                                                              : entry_bytes_dos_3;
+}
+
+std::size_t SystemServices::current_folders_bytes() const {
+    return std::size_t(context_.drives.letter_count()) * current_folder_entry_bytes();
+}
+
+void SystemServices::place_current_folders(FarPtr at) {
+    current_folders_ = at;
+    context_.memory.write_far(
+        dos_data::at(dos_data::list::start).plus(dos_data::list::current_folders), at);
+    write_current_folders();
+}
+
+void SystemServices::write_current_folders() {
+    using namespace current_folder;
+    if (current_folders_.is_null()) {
+        return;
+    }
+    Memory& memory = context_.memory;
+    const std::uint16_t size = current_folder_entry_bytes();
+    for (std::uint8_t number = 0; number < context_.drives.letter_count(); ++number) {
+        const FarPtr entry = current_folders_.plus(std::uint16_t(number * size));
+        memory.fill(entry, 0, size);
+        const char letter = char('A' + number);
+        const drives::Drive* drive = context_.drives.drive(letter);
+        const std::string path =
+            std::string{letter, ':'} + (drive ? drive->current_folder() : std::string("\\"));
+        memory.write_asciiz(entry.plus(current_folder::path), path.substr(0, path_length - 1));
+        memory.write16(entry.plus(flags), drive ? physical_drive : 0);
+        memory.write_far(entry.plus(drive_parameters), FarPtr{});
+        memory.write16(entry.plus(start_cluster), 0);
+        memory.write_far(entry.plus(redirector), FarPtr{end_of_chain, end_of_chain});
+        memory.write16(entry.plus(root_length), 2);
+    }
+}
+
 void SystemServices::list_of_lists(Registers& registers) {
+    write_current_folders();
     registers.es = dos_data::segment;
     registers.bx = dos_data::list::start;
 }

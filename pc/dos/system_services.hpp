@@ -20,6 +20,12 @@ class SystemServices {
     void extended_country(Registers& registers);    // 65h
     void code_page(Registers& registers);           // 66h
 
+    // The current folder structure (one entry a drive letter up to LASTDRIVE, Ralf Brown's
+    // interrupt list, table 01643) goes in DOS's own memory; function 52h writes it afresh, so a
+    // program that reads it after 52h finds each drive's current folder.
+    std::size_t current_folders_bytes() const;
+    void place_current_folders(FarPtr at);
+
   private:
     void write_tables();
     void upper_case_character(Registers& registers);
@@ -27,7 +33,11 @@ class SystemServices {
     void copy_table_pointer(Registers& registers, std::uint16_t table);
     void copy_general_information(Registers& registers);
 
+    void write_current_folders();
+    std::uint16_t current_folder_entry_bytes() const;
+
     DosContext& context_;
+    FarPtr current_folders_;
 };
 
 // Upper case in code page 437 as the United States' country information gives it.
