@@ -65,6 +65,8 @@ constexpr std::uint8_t create_fcb = 0x16;
 constexpr std::uint8_t rename_fcb = 0x17;
 constexpr std::uint8_t current_drive = 0x19;
 constexpr std::uint8_t set_transfer_area = 0x1A;
+constexpr std::uint8_t default_drive_allocation = 0x1B;
+constexpr std::uint8_t drive_allocation = 0x1C;
 constexpr std::uint8_t read_random = 0x21;
 constexpr std::uint8_t write_random = 0x22;
 constexpr std::uint8_t file_size_fcb = 0x23;
@@ -435,6 +437,9 @@ constexpr Dos::Kernel::ServiceTable Dos::Kernel::service_table() {
     table[function::rename_fcb] = &of<&Kernel::fcbs, &FcbServices::rename>;
     table[function::current_drive] = &of<&Kernel::disks, &DiskServices::current_drive>;
     table[function::set_transfer_area] = &of_processes<&ProcessServices::set_transfer_area>;
+    table[function::default_drive_allocation] =
+        &of<&Kernel::disks, &DiskServices::default_drive_allocation>;
+    table[function::drive_allocation] = &of<&Kernel::disks, &DiskServices::drive_allocation>;
     table[function::read_random] = &of<&Kernel::fcbs, &FcbServices::read_random>;
     table[function::write_random] = &of<&Kernel::fcbs, &FcbServices::write_random>;
     table[function::file_size_fcb] = &of<&Kernel::fcbs, &FcbServices::file_size>;

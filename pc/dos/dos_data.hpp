@@ -53,6 +53,9 @@ inline constexpr std::uint16_t fcb_search = 0x01A0;
 inline constexpr std::uint16_t fcb_found = 0x01D0;
 inline constexpr std::uint16_t file_name_terminators = 0x0200; // 24 bytes
 inline constexpr std::uint16_t double_byte_table = 0x0220;     // length word 0: none
+// The media descriptor bytes functions 1Bh and 1Ch point at.
+inline constexpr std::uint16_t diskette_media = 0x0228;
+inline constexpr std::uint16_t fixed_disk_media = 0x0229;
 // The resident drivers' area begins at 0000:0800, which is 0050:0300.
 inline constexpr std::uint16_t low_end = 0x0230;
 inline constexpr std::uint16_t drivers_area = 0x0300;
