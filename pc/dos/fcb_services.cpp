@@ -40,6 +40,7 @@ constexpr std::uint32_t records_per_block = 128;
 constexpr std::uint16_t three_byte_records_from = 64;
 constexpr std::uint32_t three_byte_mask = 0x00FFFFFF;
 constexpr std::uint32_t segment_bytes = 0x10000;
+constexpr std::uint32_t largest_count = 0xFFFF; // what CX of a handle call can say
 constexpr std::uint8_t found_entry = 0x00;
 
 // What the record functions answer in AL.
@@ -266,41 +267,29 @@ std::pair<std::uint8_t, std::uint16_t> FcbServices::transfer(const Block& block,
     }
     const std::uint16_t size = record_size(block);
     const FarPtr area = context_.state.transfer_area;
-    // The records must fit in the transfer area's segment.
-    const std::uint32_t room = segment_bytes - area.offset;
-    const std::uint16_t fitting = std::uint16_t(std::min<std::uint32_t>(count, room / size));
+    // The records must fit in the transfer area's segment, and in one call's count.
+    const std::uint32_t room = std::min(segment_bytes - area.offset, largest_count);
+    const auto fitting = std::uint16_t(std::min<std::uint32_t>(count, room / size));
     if (fitting == 0 && count > 0) {
         return {record_answer::segment_wrap, 0};
     }
-    const std::uint32_t position = record * size;
-    Registers call;
-    call.set_ah(handle_call::seek);
-    call.set_al(handle_call::from_start);
-    call.bx = handle.number();
-    call.cx = std::uint16_t(position >> 16);
-    call.dx = std::uint16_t(position);
-    files_.seek(call);
-    call = Registers{};
-    call.set_ah(direction == Direction::read ? handle_call::read : handle_call::write);
-    call.bx = handle.number();
-    call.cx = std::uint16_t(fitting * size);
-    call.ds = area.segment;
-    call.dx = area.offset;
-    if (direction == Direction::read) {
-        files_.read(call);
-    } else {
-        files_.write(call);
-    }
-    const std::uint16_t moved = call.carry() ? 0 : call.ax;
+    seek_to(handle, record * size);
+    const std::uint16_t moved = move_bytes(handle, direction, area, std::uint16_t(fitting * size));
     if (direction == Direction::write) {
         update_size(block, handle);
-        const std::uint16_t records = std::uint16_t(moved / size);
-        const bool all = moved == fitting * size;
-        return {all && fitting == count ? record_answer::done : record_answer::end_of_file,
-                records};
+        const bool all = moved == fitting * size && fitting == count;
+        return {all ? record_answer::done : record_answer::end_of_file,
+                std::uint16_t(moved / size)};
     }
-    const std::uint16_t whole = std::uint16_t(moved / size);
-    const std::uint16_t part = std::uint16_t(moved % size);
+    return read_answer(area, moved, size, fitting, count);
+}
+
+std::pair<std::uint8_t, std::uint16_t> FcbServices::read_answer(FarPtr area, std::uint16_t moved,
+                                                                std::uint16_t size,
+                                                                std::uint16_t fitting,
+                                                                std::uint16_t count) {
+    const auto whole = std::uint16_t(moved / size);
+    const auto part = std::uint16_t(moved % size);
     if (part != 0) {
         // The rest of a last, partial record reads as zeros.
         context_.memory.fill(area.plus(moved), 0, std::size_t(size - part));
@@ -310,6 +299,32 @@ std::pair<std::uint8_t, std::uint16_t> FcbServices::transfer(const Block& block,
         return {record_answer::end_of_file, whole};
     }
     return {fitting < count ? record_answer::segment_wrap : record_answer::done, whole};
+}
+
+void FcbServices::seek_to(const LentHandle& handle, std::uint32_t position) {
+    Registers call;
+    call.set_ah(handle_call::seek);
+    call.set_al(handle_call::from_start);
+    call.bx = handle.number();
+    call.cx = std::uint16_t(position >> 16);
+    call.dx = std::uint16_t(position);
+    files_.seek(call);
+}
+
+std::uint16_t FcbServices::move_bytes(const LentHandle& handle, Direction direction, FarPtr area,
+                                      std::uint16_t bytes) {
+    Registers call;
+    call.set_ah(direction == Direction::read ? handle_call::read : handle_call::write);
+    call.bx = handle.number();
+    call.cx = bytes;
+    call.ds = area.segment;
+    call.dx = area.offset;
+    if (direction == Direction::read) {
+        files_.read(call);
+    } else {
+        files_.write(call);
+    }
+    return call.carry() ? 0 : call.ax;
 }
 
 void FcbServices::update_size(const Block& block, LentHandle& handle) {

@@ -58,6 +58,12 @@ class FcbServices {
     // Moves `count` records at `record`; the FCB answer in AL and the records moved.
     std::pair<std::uint8_t, std::uint16_t> transfer(const Block& block, Direction direction,
                                                     std::uint32_t record, std::uint16_t count);
+    std::pair<std::uint8_t, std::uint16_t> read_answer(FarPtr area, std::uint16_t moved,
+                                                       std::uint16_t size, std::uint16_t fitting,
+                                                       std::uint16_t count);
+    void seek_to(const LentHandle& handle, std::uint32_t position);
+    std::uint16_t move_bytes(const LentHandle& handle, Direction direction, FarPtr area,
+                             std::uint16_t bytes);
     std::uint8_t transfer_records(Registers& registers, Direction direction);
     void update_size(const Block& block, LentHandle& handle);
     std::vector<drives::PackedName> matches(const Block& block);

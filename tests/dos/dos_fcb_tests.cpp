@@ -131,6 +131,26 @@ TEST_F(DosFcb, RandomRecordsReadAndWriteWhereTheRecordNumberSays) {
     EXPECT_EQ(host_file("R.DAT"), "AAAAxxxxCCCC");
 }
 
+// 512 records of 128 bytes fill a whole segment: one byte more than a handle call can move.
+TEST_F(DosFcb, ABlockReadStopsWhereTheTransferAreasSegmentOrOneCallEnds) {
+    c.write("BIG.DAT", std::string(70'000, 'b'));
+    run([&](Calls& calls) {
+        Fcb fcb(calls, "BIG     DAT");
+        ASSERT_EQ(fcb.call(0x0F), 0x00);
+        pc::Registers area;
+        area.set_ah(0x1A);
+        area.ds = std::uint16_t(calls.data_segment() + 0x100);
+        area.dx = 0;
+        calls.dos(area);
+        std::uint16_t moved = 0;
+        EXPECT_EQ(fcb.call(0x27, 512, &moved), 0x02); // segment wrap
+        EXPECT_EQ(moved, 511);
+        EXPECT_EQ(calls.cpu().memory().read8({area.ds, 0xFF7F}), 'b');
+        EXPECT_EQ(fcb.dword(0x21), 511u);
+        fcb.call(0x10);
+    });
+}
+
 TEST_F(DosFcb, TheSizeInRecordsIsRoundedUpAndNeedsNoOpenFile) {
     c.write("SIZE.DAT", std::string(300, 's'));
     run([&](Calls& calls) {
