@@ -2,6 +2,7 @@
 
 #include "pc/core/control_flow.hpp"
 #include "pc/dos/device_headers.hpp"
+#include "pc/dos/dos_data.hpp"
 
 #include <array>
 #include <string>
@@ -122,10 +123,19 @@ Resolution CriticalErrors::raise(const CriticalError& error) {
     registers.bp = header.segment;
     registers.si = header.offset;
     in_handler_ = true;
+    // Resident programs read DOS's critical-error flag, the byte before InDOS, to know that DOS
+    // may not be called now.
+    const FarPtr error_mode = dos_data::at(dos_data::critical_error_flag);
+    cpu_.memory().write8(error_mode, 1);
     struct Leave {
         bool& flag;
-        ~Leave() { flag = false; }
-    } leave{in_handler_};
+        Memory& memory;
+        FarPtr error_mode;
+        ~Leave() {
+            flag = false;
+            memory.write8(error_mode, 0);
+        }
+    } leave{in_handler_, cpu_.memory(), error_mode};
     cpu_.interrupt(critical_error_interrupt, registers);
     switch (allowed_answer(registers.al(), flags)) {
     case answer::ignore: return Resolution::ignore;

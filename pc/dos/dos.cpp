@@ -149,6 +149,7 @@ constexpr std::size_t longest_config_sys = 0x10000;
 namespace break_function {
 constexpr std::uint8_t get = 0x00;
 constexpr std::uint8_t set = 0x01;
+constexpr std::uint8_t exchange = 0x02;
 constexpr std::uint8_t boot_drive = 0x05;
 constexpr std::uint8_t true_version = 0x06;
 } // namespace break_function
@@ -566,6 +567,12 @@ void Dos::Kernel::break_and_boot(Registers& registers) {
     switch (registers.al()) {
     case break_function::get: registers.set_dl(state.break_checking ? 1 : 0); return;
     case break_function::set: state.break_checking = registers.dl() != 0; return;
+    case break_function::exchange: {
+        const bool was = state.break_checking;
+        state.break_checking = registers.dl() != 0;
+        registers.set_dl(was ? 1 : 0);
+        return;
+    }
     case break_function::boot_drive: registers.set_dl(boot_drive_number); return;
     case break_function::true_version:
         registers.set_bl(board.config.dos_major);

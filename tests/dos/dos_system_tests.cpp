@@ -190,6 +190,19 @@ TEST_F(DosSystem, ExtendedCountryFunctionsGiveTablesAndUpperCase) {
     });
 }
 
+TEST_F(DosSystem, BreakCheckingIsExchangedIn3302h) {
+    run([&](Calls& calls) {
+        pc::Registers exchange;
+        exchange.ax = 0x3302;
+        exchange.set_dl(1);
+        EXPECT_EQ(calls.dos(exchange).dl(), 0);
+        EXPECT_EQ(calls.dos(0x33, 0x00).dl(), 1);
+        exchange.set_dl(0);
+        EXPECT_EQ(calls.dos(exchange).dl(), 1);
+        EXPECT_EQ(calls.dos(0x33, 0x00).dl(), 0);
+    });
+}
+
 TEST_F(DosSystem, CodePageIs437) {
     run([&](Calls& calls) {
         const auto got = calls.dos(0x66, 0x01);
