@@ -192,6 +192,36 @@ TEST_F(DosFcb, DeleteAndRenameGoByPattern) {
     EXPECT_EQ(names, (std::vector<std::string>{"B1.TXT", "Z1.OLD", "Z2.OLD"}));
 }
 
+// An extended FCB: FFh, five reserved bytes and the attribute byte before the normal FCB.
+TEST_F(DosFcb, AnExtendedFcbCreatesAndDeletesByItsAttributes) {
+    run([&](Calls& calls) {
+        auto& memory = calls.cpu().memory();
+        const pc::FarPtr header = calls.at(std::uint16_t(fcb_offset - 7));
+        memory.fill(header, 0, 7);
+        memory.write8(header, 0xFF);
+        memory.write8(header.plus(6), 0x02); // hidden
+        Fcb body(calls, "SECRET  DAT");
+        pc::Registers create;
+        create.set_ah(0x16);
+        create.ds = header.segment;
+        create.dx = header.offset;
+        EXPECT_EQ(calls.dos(create).al(), 0x00);
+        EXPECT_EQ(body.word(0x0E), 128); // filled in past the header
+        pc::Registers close = create;
+        close.set_ah(0x10);
+        EXPECT_EQ(calls.dos(close).al(), 0x00);
+        EXPECT_EQ(calls.dos_path(0x43, "SECRET.DAT").cx & 0x02, 0x02);
+        Fcb plain(calls, "SECRET  DAT");
+        EXPECT_EQ(plain.call(0x13), 0xFF); // a normal FCB does not see a hidden file
+        memory.write8(header, 0xFF);
+        memory.write8(header.plus(6), 0x02);
+        pc::Registers erase = create;
+        erase.set_ah(0x13);
+        EXPECT_EQ(calls.dos(erase).al(), 0x00);
+    });
+    EXPECT_FALSE(fs::exists(c.path() / "SECRET.DAT"));
+}
+
 TEST_F(DosFcb, AnFcbOpenHoldsNoHandleOfTheProgram) {
     c.write("HELD.TXT", "x");
     run([&](Calls& calls) {
