@@ -1,7 +1,12 @@
 #pragma once
 // What the machine tells its drivers (the trace, the terminal, the key script) as it runs.
+#include "pc/core/far_pointer.hpp"
+
 #include <cstdint>
+#include <cstdio>
 #include <functional>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,6 +26,26 @@ struct DosCall {
     std::string subject;      // the path, handle or drive it names, if any
     std::uint16_t error;      // 0 when it succeeded
 };
+
+// A service a program asked for that the machine does not have ("INT 21h function 5Fh"), with
+// the address of the INT that asked, where x86 code made the call.
+struct UnsupportedService {
+    std::string service;
+    std::optional<FarPtr> caller;
+};
+
+// "INT 21h function 5Fh", "INT 21h function 44h subfunction 0Fh".
+inline std::string service_name(std::uint8_t interrupt, std::uint8_t function,
+                                std::optional<std::uint8_t> subfunction = std::nullopt) {
+    char text[48];
+    if (subfunction) {
+        std::snprintf(text, sizeof text, "INT %02Xh function %02Xh subfunction %02Xh", interrupt,
+                      function, *subfunction);
+    } else {
+        std::snprintf(text, sizeof text, "INT %02Xh function %02Xh", interrupt, function);
+    }
+    return text;
+}
 
 class MachineObserver {
   public:
@@ -45,6 +70,9 @@ class MachineObserver {
     // A program wrote to its standard error handle while it is the console: the screen shows
     // it, and the drivers repeat it on the host's own error output.
     virtual void error_output(std::string_view text) { (void)text; }
+    // The first call of each service the machine does not have, so that what a real program
+    // needs is seen.
+    virtual void unsupported_service(const UnsupportedService& call) { (void)call; }
     // Whether this observer is to hear of every DOS call; describing each one costs, so DOS
     // does it only when someone listens. Fixed for the observer's life.
     virtual bool wants_dos_calls() const { return false; }
@@ -78,6 +106,13 @@ class MachineEvents {
         notify_each(member, std::move(args)...);
     }
 
+    // Tells of a service the machine does not have, the first time it is asked for.
+    [[gnu::noinline]] void report_unsupported(UnsupportedService call) {
+        if (reported_services_.insert(call.service).second) {
+            notify(&MachineObserver::unsupported_service, std::move(call));
+        }
+    }
+
   private:
     // Out of line, so that a poll with no one listening saves no registers for the loop.
     template <typename Member, typename... Args>
@@ -97,6 +132,7 @@ class MachineEvents {
     std::vector<MachineObserver*> observers_;
     int dos_call_listeners_ = 0;
     std::function<void(bool)> dos_call_listening_;
+    std::set<std::string> reported_services_;
 };
 
 } // namespace pc

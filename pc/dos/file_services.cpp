@@ -1,5 +1,6 @@
 #include "pc/dos/file_services.hpp"
 
+#include "pc/dos/in_dos.hpp"
 #include "pc/dos/program_segment_prefix.hpp"
 
 #include <algorithm>
@@ -144,6 +145,7 @@ void FileServices::release(std::uint8_t index) {
 // interrupts enabled (the disk controller's own interrupt ends the wait), so the timer keeps
 // ticking meanwhile. --fast-disks leaves the drives without time of their own.
 void FileServices::wait_for_drive(std::uint64_t nanoseconds) {
+    const InDos busy(context_.memory);
     Cpu& cpu = context_.cpu;
     const bool enabled = cpu.interrupts_enabled();
     cpu.sti();

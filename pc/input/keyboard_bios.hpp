@@ -29,7 +29,11 @@ namespace keyboard_service {
 inline constexpr std::uint8_t read = 0x00;
 inline constexpr std::uint8_t status = 0x01;
 inline constexpr std::uint8_t shift_flags = 0x02;
+inline constexpr std::uint8_t typematic = 0x03;
+inline constexpr std::uint8_t keyclick = 0x04;
 inline constexpr std::uint8_t store = 0x05;
+inline constexpr std::uint8_t capabilities = 0x09;
+inline constexpr std::uint8_t keyboard_id = 0x0A;
 inline constexpr std::uint8_t extended_read = 0x10;
 inline constexpr std::uint8_t extended_status = 0x11;
 inline constexpr std::uint8_t extended_shift_flags = 0x12;
@@ -64,6 +68,9 @@ class KeyboardBios {
     [[gnu::always_inline]] void check_key(Registers& registers);
     void read_shift_flags(Registers& registers);
     void store_key_service(Registers& registers);
+    void capabilities(Registers& registers);
+    void keyboard_id(Registers& registers);
+    void unknown(Registers& registers);
     void read_extended_key(Registers& registers);
     void check_extended_key(Registers& registers);
     void read_extended_shift_flags(Registers& registers);

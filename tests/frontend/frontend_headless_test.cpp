@@ -296,6 +296,27 @@ TEST(Trace, WithDosCallsEveryInterrupt21hCallIsALine) {
     EXPECT_NE(calls[1].value("error", 0), 0);
 }
 
+TEST(Trace, AServiceTheMachineLacksIsALineOnceInTheTraceAndOnStandardError) {
+    const auto run = run_headless_with("", program_of([](guest::ProgramContext& context) {
+                                           for (int i = 0; i < 2; ++i) {
+                                               pc::Registers missing;
+                                               missing.ax = 0x5F00;
+                                               context.cpu().interrupt(0x21, missing);
+                                           }
+                                           pc::Registers multiplex;
+                                           multiplex.ax = 0x1100;
+                                           context.cpu().interrupt(0x2F, multiplex);
+                                           return std::uint8_t(0);
+                                       }));
+    const auto lines = run.of_type("unsupported");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]["service"], "INT 21h function 5Fh");
+    EXPECT_EQ(lines[1]["service"], "INT 2Fh function 11h");
+    EXPECT_EQ(run.outcome.error_lines,
+              (std::vector<std::string>{"INT 21h function 5Fh is not supported here",
+                                        "INT 2Fh function 11h is not supported here"}));
+}
+
 TEST(Trace, TheSameRunTwiceGivesTheSameTrace) {
     const auto first = run_headless_with("x", greeting_program());
     const auto second = run_headless_with("x", greeting_program());
