@@ -36,7 +36,7 @@ class WindowPacer {
     bool step() {
         bool active = keep_time();
         sound_.keep_up();
-        signals_.check();
+        signals_.check(machine_.dos());
         follow_mouse_use();
         for (int count = 0; count < most_inputs_per_step; ++count) {
             const auto input = window_.poll();
