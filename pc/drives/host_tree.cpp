@@ -506,16 +506,10 @@ std::vector<VolumeEntry> HostTree::list(const VolumePath& folder) const {
 
 std::optional<VolumeEntry> HostTree::find(const VolumePath& folder,
                                           std::string_view dos_name) const {
+    // The kept names answer, once the folder's state shows them current: a name that is not
+    // there costs that one look, and a name that is, one more.
     const Descriptor descriptor = open_folder(folder);
-    if (!descriptor) {
-        return std::nullopt;
-    }
-    // The name in upper case sorts before every other spelling of it, so when it exists on the
-    // host it is the one DOS sees, and no listing is needed.
-    if (auto exact = examine(folder, descriptor, std::string(dos_name)); exact) {
-        return exact;
-    }
-    const FolderListing* names = listing(folder, descriptor);
+    const FolderListing* names = descriptor ? listing(folder, descriptor) : nullptr;
     if (!names) {
         return std::nullopt;
     }
@@ -531,6 +525,13 @@ std::optional<VolumeEntry> HostTree::find(const VolumePath& folder,
 std::optional<VolumePath> HostTree::folder(std::span<const std::string> names) const {
     VolumePath current = root();
     for (const auto& name : names) {
+        // A folder of the very DOS name sorts before every other spelling of it, so that when
+        // it opens as a folder beneath, through no link, it is the one DOS sees, with no look
+        // at its state.
+        if (visible_name(name) == name && open_beneath(current / name, folder_flags)) {
+            current /= name;
+            continue;
+        }
         const auto entry = find(current, name);
         if (!entry || entry->kind != EntryKind::folder) {
             return std::nullopt;
