@@ -207,6 +207,7 @@ struct Dos::Kernel {
     void get_verify(Registers& registers);
     void unknown(Registers& registers);
     void null_function(Registers& registers);
+    void change_folder(Registers& registers);
 
     // Interrupt 21h functions by AH: each reaches its service's function in one call.
     using Service = void (*)(Kernel&, Registers&);
@@ -469,7 +470,7 @@ constexpr Dos::Kernel::ServiceTable Dos::Kernel::service_table() {
         &of<&Kernel::system_services, &SystemServices::country_information>;
     table[function::make_folder] = &of<&Kernel::directories, &DirectoryServices::make_folder>;
     table[function::remove_folder] = &of<&Kernel::directories, &DirectoryServices::remove_folder>;
-    table[function::change_folder] = &of<&Kernel::directories, &DirectoryServices::change_folder>;
+    table[function::change_folder] = &own<&Kernel::change_folder>;
     table[function::create] = &of<&Kernel::file_services, &FileServices::create>;
     table[function::open] = &of<&Kernel::file_services, &FileServices::open>;
     table[function::close] = &of<&Kernel::file_services, &FileServices::close>;
@@ -611,6 +612,11 @@ void Dos::Kernel::null_function(Registers& registers) {
     registers.set_al(0);
 }
 
+void Dos::Kernel::change_folder(Registers& registers) {
+    directories.change_folder(registers);
+    system_services.write_current_folders();
+}
+
 // ---- the outside
 
 Dos::Dos(Board& board) : kernel_(std::make_unique<Kernel>(board)) {}
@@ -635,10 +641,12 @@ void Dos::insert_disk(char letter, const std::filesystem::path& host_folder) {
 
 void Dos::insert_disk(const DriveSpec& disk) {
     kernel_->drives.insert_disk(disk);
+    kernel_->system_services.write_current_folders();
 }
 
 void Dos::eject(char letter) {
     kernel_->drives.eject(letter);
+    kernel_->system_services.write_current_folders();
 }
 
 drives::DriveTable& Dos::drives() {

@@ -103,16 +103,20 @@ FcbServices::Block FcbServices::block_at(const Registers& registers) const {
                  context_.memory.read8(at.plus(fcb::extended_attributes))};
 }
 
-std::optional<std::string> FcbServices::path_of(const Block& block) const {
+Expected<std::string> FcbServices::path_of(const Block& block) const {
     const drives::Drive* drive =
         context_.paths.drive_numbered(context_.memory.read8(block.body.plus(fcb::drive)));
     if (!drive) {
-        return std::nullopt;
+        return DosError::invalid_drive;
     }
     drives::PackedName packed;
     for (std::uint16_t i = 0; i < packed.size(); ++i) {
         const char c = char(context_.memory.read8(block.body.plus(std::uint16_t(fcb::name + i))));
         packed[i] = (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+        // A name holds no path: a backslash or a dot in it names nothing.
+        if (!drives::is_name_character(packed[i]) && packed[i] != ' ' && packed[i] != '?') {
+            return DosError::file_not_found;
+        }
     }
     // The file lies in the current folder of its drive.
     return std::string{drive->letter(), ':'} + drives::unpack_name(packed);
@@ -197,7 +201,7 @@ void FcbServices::open(Registers& registers) {
     const Block block = block_at(registers);
     const auto path = path_of(block);
     if (!path) {
-        context_.errors.record(DosError::invalid_drive);
+        context_.errors.record(path.error());
         return registers.set_al(failure);
     }
     auto handle = files_.open_path(*path, open_mode::read_write);
@@ -216,7 +220,7 @@ void FcbServices::create(Registers& registers) {
     const Block block = block_at(registers);
     const auto path = path_of(block);
     if (!path) {
-        context_.errors.record(DosError::invalid_drive);
+        context_.errors.record(path.error());
         return registers.set_al(failure);
     }
     const std::uint16_t attributes = block.extended ? block.attributes : 0;
@@ -463,7 +467,7 @@ void FcbServices::delete_files(Registers& registers) {
     const Block block = block_at(registers);
     const auto path = path_of(block);
     if (!path) {
-        context_.errors.record(DosError::invalid_drive);
+        context_.errors.record(path.error());
         return registers.set_al(failure);
     }
     const std::string drive = path->substr(0, 2);
@@ -482,7 +486,7 @@ void FcbServices::rename(Registers& registers) {
     const Block block = block_at(registers);
     const auto path = path_of(block);
     if (!path) {
-        context_.errors.record(DosError::invalid_drive);
+        context_.errors.record(path.error());
         return registers.set_al(failure);
     }
     drives::PackedName pattern;

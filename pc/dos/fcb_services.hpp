@@ -46,7 +46,7 @@ class FcbServices {
     enum class Direction { read, write };
 
     Block block_at(const Registers& registers) const;
-    std::optional<std::string> path_of(const Block& block) const;
+    Expected<std::string> path_of(const Block& block) const;
     void hold_open_file(const Block& block, std::uint16_t handle);
     void fill_opened(const Block& block, std::uint16_t handle);
     std::optional<std::uint8_t> file_entry(const Block& block) const;

@@ -21,10 +21,11 @@ class SystemServices {
     void code_page(Registers& registers);           // 66h
 
     // The current folder structure (one entry a drive letter up to LASTDRIVE, Ralf Brown's
-    // interrupt list, table 01643) goes in DOS's own memory; function 52h writes it afresh, so a
-    // program that reads it after 52h finds each drive's current folder.
+    // interrupt list, table 01643) goes in DOS's own memory, written afresh whenever a current
+    // folder may have changed (3Bh, a disk changed) and at each 52h.
     std::size_t current_folders_bytes() const;
     void place_current_folders(FarPtr at);
+    void write_current_folders();
 
   private:
     void write_tables();
@@ -33,7 +34,6 @@ class SystemServices {
     void copy_table_pointer(Registers& registers, std::uint16_t table);
     void copy_general_information(Registers& registers);
 
-    void write_current_folders();
     std::uint16_t current_folder_entry_bytes() const;
 
     DosContext& context_;

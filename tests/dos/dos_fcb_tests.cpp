@@ -179,6 +179,10 @@ TEST_F(DosFcb, DeleteAndRenameGoByPattern) {
         EXPECT_EQ(missing.call(0x0F), 0xFF);
         Fcb no_drive(calls, "B1      TXT", 17);
         EXPECT_EQ(no_drive.call(0x0F), 0xFF);
+        c.write("SUB/B1.TXT", "x");
+        Fcb with_path(calls, "SUB\\B1  TXT"); // a name holds no path
+        EXPECT_EQ(with_path.call(0x0F), 0xFF);
+        EXPECT_EQ(with_path.call(0x16), 0xFF);
         // Records of an FCB never opened reach no file (not the console's entry 0).
         Fcb never_opened(calls, "B1      TXT");
         EXPECT_EQ(never_opened.call(0x14), 0x01);
@@ -189,7 +193,7 @@ TEST_F(DosFcb, DeleteAndRenameGoByPattern) {
         names.push_back(entry.path().filename().string());
     }
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"B1.TXT", "Z1.OLD", "Z2.OLD"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"B1.TXT", "SUB", "Z1.OLD", "Z2.OLD"}));
 }
 
 // An extended FCB: FFh, five reserved bytes and the attribute byte before the normal FCB.

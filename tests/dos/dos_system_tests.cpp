@@ -80,13 +80,14 @@ TEST_F(DosSystem, TheListOfListsLeadsToTheArenaTheDriveCountAndTheDeviceChain) {
     });
 }
 
-TEST_F(DosSystem, TheCurrentFolderStructureNamesEachDrivesFolderAsOfFunction52h) {
+TEST_F(DosSystem, TheCurrentFolderStructureNamesEachDrivesCurrentFolder) {
     c.folder("SUB");
     run([&](Calls& calls) {
-        calls.dos_path(0x3B, "\\SUB");
         const auto list = calls.dos(0x52);
         const pc::FarPtr folders = memory().read_far(pc::FarPtr{list.es, list.bx}.plus(0x16));
         const auto entry = [&](int drive) { return folders.plus(std::uint16_t(drive * 0x58)); };
+        EXPECT_EQ(memory().read_asciiz(entry(2)), "C:\\");
+        calls.dos_path(0x3B, "\\SUB"); // kept current after 52h too
         EXPECT_EQ(memory().read_asciiz(entry(2)), "C:\\SUB");
         EXPECT_EQ(memory().read16(entry(2).plus(0x43)), 0x4000); // a physical drive
         EXPECT_EQ(memory().read16(entry(2).plus(0x4F)), 2);
