@@ -4,7 +4,7 @@
 // default machine, with the clock and interrupt delivery working; each host read is a read(2).
 #include "bench/bench_support.hpp"
 #include "bench/comparison.hpp"
-#include "pc/board/machine.hpp"
+#include "pc/machine/machine.hpp"
 
 #include <array>
 #include <fstream>

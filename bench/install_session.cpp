@@ -13,10 +13,10 @@
 #include "bench/bench_support.hpp"
 #include "bench/comparison.hpp"
 #include "bench/floppy_archives.hpp"
-#include "pc/archive/extract.hpp"
-#include "pc/board/machine.hpp"
+#include "dos_programs/archive/extract.hpp"
+#include "dos_programs/shell/command_interpreter.hpp"
 #include "pc/dos/dos.hpp"
-#include "pc/shell/command_interpreter.hpp"
+#include "pc/machine/machine.hpp"
 #include "tools/host_folder_sink.hpp"
 
 #include <fstream>

@@ -7,7 +7,7 @@
 #include "bench/bench_support.hpp"
 #include "bench/comparison.hpp"
 #include "menu/menu_library.hpp"
-#include "pc/board/machine.hpp"
+#include "pc/machine/machine.hpp"
 #include "runtime/runtime.hpp"
 
 #include <cstdio>

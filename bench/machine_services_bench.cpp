@@ -6,7 +6,7 @@
 // its screen wipe by watching the display status. Headless, such a wait costs the host what its
 // polls cost, so the last two figures give the host time of one emulated millisecond of each.
 #include "bench/comparison.hpp"
-#include "pc/board/machine.hpp"
+#include "pc/machine/machine.hpp"
 
 #include <benchmark/benchmark.h>
 

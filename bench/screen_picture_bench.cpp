@@ -1,7 +1,7 @@
 // What drawing the screen as a picture costs: one 80 x 25 VGA text screen rendered to its
 // 720 x 400 pixels (without PNG encoding), against a plain fill of the same pixel buffer.
 #include "bench/comparison.hpp"
-#include "pc/board/machine.hpp"
+#include "pc/machine/machine.hpp"
 #include "pc/video/screen_picture.hpp"
 
 #include <algorithm>

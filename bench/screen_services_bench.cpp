@@ -4,7 +4,7 @@
 // ticks of 18 that only redraw its eight cells.
 #include "bench/comparison.hpp"
 #include "menu/menu_library.hpp"
-#include "pc/board/machine.hpp"
+#include "pc/machine/machine.hpp"
 #include "runtime/runtime.hpp"
 
 #include <benchmark/benchmark.h>

@@ -12,9 +12,9 @@
 #include "bench/bench_support.hpp"
 #include "bench/comparison.hpp"
 #include "bench/floppy_archives.hpp"
-#include "pc/archive/extract.hpp"
-#include "pc/board/machine.hpp"
-#include "pc/shell/command_interpreter.hpp"
+#include "dos_programs/archive/extract.hpp"
+#include "dos_programs/shell/command_interpreter.hpp"
+#include "pc/machine/machine.hpp"
 #include "tools/host_folder_sink.hpp"
 
 #include <fstream>

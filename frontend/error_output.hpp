@@ -2,7 +2,7 @@
 // What the programs wrote to DOS's standard error, kept line by line for the host's stderr at
 // the end of the run (while the terminal shows the machine, nothing else may write to it). A
 // line from a program that another started names that program's DOS path.
-#include "pc/board/machine.hpp"
+#include "pc/machine/machine.hpp"
 
 #include <string>
 #include <string_view>

@@ -7,7 +7,7 @@
 #include "frontend/picture/screen_pictures.hpp"
 #include "frontend/sound/wav_file.hpp"
 #include "frontend/trace_writer.hpp"
-#include "pc/board/machine.hpp"
+#include "pc/machine/machine.hpp"
 
 #include <fstream>
 #include <memory>

@@ -5,8 +5,8 @@
 // buffer gets one key per drain. Everything but type-ahead waits for such a look.
 #include "frontend/key_labels.hpp"
 #include "frontend/key_script.hpp"
-#include "pc/board/machine.hpp"
 #include "pc/core/machine_events.hpp"
+#include "pc/machine/machine.hpp"
 
 #include <vector>
 

@@ -8,8 +8,8 @@
 // length is known only when it ends: lines after its start are held back until then, so that the
 // trace stays in order of time.
 #include "frontend/key_labels.hpp"
-#include "pc/board/machine.hpp"
 #include "pc/core/machine_events.hpp"
+#include "pc/machine/machine.hpp"
 #include "pc/video/text_screen.hpp"
 
 #include <deque>

@@ -1,7 +1,7 @@
 // Archive extraction as the installer runs it: the input is A:\WENKME.EXE, run through the
 // command interpreter with -O into drive C:. Nothing outside C:'s folder may change.
+#include "dos_programs/shell/command_interpreter.hpp"
 #include "fuzz_support.hpp"
-#include "pc/shell/command_interpreter.hpp"
 
 #include <iterator>
 

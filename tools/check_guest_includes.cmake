@@ -1,7 +1,7 @@
 # Fails when a program's source includes a header of the emulated machine: programs reach the
-# machine only through guest/. The DOS programs under pc/shell and pc/archive may include each
+# machine only through guest/. The DOS programs under dos_programs/ may include each
 # other's headers, never the emulator's.
-set(allowed "^(guest|pc/shell|pc/archive|setup|runtime|menulib|menu)/")
+set(allowed "^(guest|dos_programs|setup|runtime|menulib|menu)/")
 set(offences "")
 foreach(dir IN LISTS PROGRAM_DIRS)
     file(GLOB_RECURSE sources "${SOURCE_DIR}/${dir}/*.cpp" "${SOURCE_DIR}/${dir}/*.hpp")

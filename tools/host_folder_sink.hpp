@@ -3,7 +3,7 @@
 // that run the extractor without the emulated PC. DOS paths are used as they come ('\' becomes
 // '/'); files are made without following a symbolic link in their place.
 
-#include "pc/archive/extract.hpp"
+#include "dos_programs/archive/extract.hpp"
 
 #include <string>
 #include <vector>

@@ -7,7 +7,7 @@
 // the README by being bound.
 
 #include "menu/menu_library.hpp"
-#include "pc/board/machine.hpp"
+#include "pc/machine/machine.hpp"
 #include "runtime/runtime.hpp"
 
 #include <exception>

@@ -6,7 +6,7 @@
 // without a word; SDL2 is loaded only here, when sound is wanted.
 #include "frontend/sound/sdl_audio.hpp"
 #include "frontend/sound/speaker_track.hpp"
-#include "pc/board/machine.hpp"
+#include "pc/machine/machine.hpp"
 
 #include <cstdint>
 #include <memory>

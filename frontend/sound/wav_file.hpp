@@ -2,7 +2,7 @@
 // --wav: the speaker's sound as a 16-bit mono PCM WAV file at 44,100 Hz, from the start of the
 // run to its end, written as the machine runs.
 #include "frontend/sound/speaker_track.hpp"
-#include "pc/board/machine.hpp"
+#include "pc/machine/machine.hpp"
 
 #include <cstdint>
 #include <filesystem>

@@ -2,10 +2,10 @@
 // Shared pieces of the DOS tests: a host folder per test, a program whose code is a lambda,
 // interrupt 21h calls with strings in the program's own memory, and a stand-in for the video and
 // keyboard BIOS that records teletype output and serves keys from the BIOS data area's buffer.
-#include "pc/board/machine.hpp"
 #include "pc/core/bios_data_area.hpp"
 #include "pc/core/memory_map.hpp"
 #include "pc/dos/dos.hpp"
+#include "pc/machine/machine.hpp"
 #include "support/temp_folder.hpp"
 
 #include <filesystem>

@@ -1,7 +1,7 @@
 // The menu program run by DOS on a machine: it ends through DOS with its exit code and leaves
 // every interrupt vector as it found it.
 #include "menu/menu_program.hpp"
-#include "pc/board/machine.hpp"
+#include "pc/machine/machine.hpp"
 
 #include <array>
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // as DOS would give one, scratch memory for texts and blocks, and spies on interrupts and ports
 // that let the real device answer (or stand in for it).
 #include "guest/program.hpp"
-#include "pc/board/machine.hpp"
 #include "pc/core/control_flow.hpp"
+#include "pc/machine/machine.hpp"
 
 #include <cstdint>
 #include <functional>

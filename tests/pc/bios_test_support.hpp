@@ -3,10 +3,10 @@
 // steps a test program takes on them.
 #include "core_board.hpp"
 #include "pc/bios/system_bios.hpp"
-#include "pc/board/machine.hpp"
 #include "pc/core/bios_data_area.hpp"
 #include "pc/core/control_flow.hpp"
 #include "pc/core/memory_map.hpp"
+#include "pc/machine/machine.hpp"
 #include "pc/timer/pit.hpp"
 
 #include <gtest/gtest.h>

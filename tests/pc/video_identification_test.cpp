@@ -1,6 +1,6 @@
 // What each adapter answers to the questions programs ask to tell them apart: the display
 // combination (1A00h), the EGA information (12h BL=10h) and the CGA controller probe.
-#include "pc/board/machine.hpp"
+#include "pc/machine/machine.hpp"
 #include "video_machine.hpp"
 
 #include <gtest/gtest.h>

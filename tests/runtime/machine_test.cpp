@@ -2,7 +2,7 @@
 // from DOS and leaves room for the programs the menu starts, file routines read a real file,
 // and the exit code reaches DOS.
 #include "fake_terminal.hpp"
-#include "pc/board/machine.hpp"
+#include "pc/machine/machine.hpp"
 #include "runtime/runtime.hpp"
 #include "support/temp_folder.hpp"
 

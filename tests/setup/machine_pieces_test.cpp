@@ -1,5 +1,5 @@
 // The installer's console, tones and hardware services on a machine of their own, without DOS.
-#include "pc/board/machine.hpp"
+#include "pc/machine/machine.hpp"
 #include "pc/timer/speaker.hpp"
 #include "pc/video/video_adapter.hpp"
 #include "setup/console.hpp"

@@ -3,8 +3,8 @@
 // drive C: a temporary host folder, and the library's functions called as the program's code
 // calls them: expressions through the run time's interpreter.
 #include "menu/menu_library.hpp"
-#include "pc/board/machine.hpp"
 #include "pc/core/control_flow.hpp"
+#include "pc/machine/machine.hpp"
 #include "runtime/runtime.hpp"
 #include "support/runtime_values.hpp"
 #include "support/temp_folder.hpp"

@@ -1,0 +1,54 @@
+#include "pc/machine/machine.hpp"
+
+#include "pc/bios/expanded_memory.hpp"
+#include "pc/bios/system_bios.hpp"
+#include "pc/dos/dos.hpp"
+#include "pc/input/keyboard_bios.hpp"
+#include "pc/input/mouse_driver.hpp"
+#include "pc/machine/program_files.hpp"
+#include "pc/timer/pit.hpp"
+#include "pc/timer/speaker.hpp"
+#include "pc/video/video_adapter.hpp"
+#include "pc/video/video_bios.hpp"
+
+namespace pc {
+
+namespace {
+constexpr std::uint64_t hz_per_mhz = 1'000'000;
+}
+
+Machine::Machine(MachineConfig config)
+    : config_(std::move(config)), clock_(std::uint64_t(config_.mhz) * hz_per_mhz),
+      cpu_(memory_, clock_, scheduler_, pic_, ports_, config_.processor),
+      board_{config_, memory_, clock_, scheduler_, pic_, ports_, cpu_, events_} {
+    cpu_.skip_polled_waits(config_.skip_polled_waits);
+    // The order is the power-on order: the BIOS fills its data area and vectors, then each
+    // adapter's BIOS sets its mode, then the drivers load, then DOS.
+    system_bios_ = std::make_unique<SystemBios>(board_);
+    pit_ = std::make_unique<Pit>(board_);
+    speaker_ = std::make_unique<Speaker>(board_, *pit_);
+    video_adapter_ = std::make_unique<VideoAdapter>(board_);
+    video_bios_ = std::make_unique<VideoBios>(board_, *video_adapter_);
+    keyboard_ = std::make_unique<KeyboardBios>(board_);
+    if (config_.mouse) {
+        mouse_ = std::make_unique<MouseDriver>(board_, *video_adapter_);
+    }
+    if (config_.expanded_memory_pages > 0) {
+        expanded_memory_ = std::make_unique<ExpandedMemory>(board_);
+    }
+    dos_ = std::make_unique<Dos>(board_);
+    const std::uint32_t unpacking_cost =
+        config_.fast_disks ? 0 : unpacking_cycles_per_byte(config_.processor);
+    dos_->set_program_loader([unpacking_cost](const LoadRequest& request) {
+        return load_program_file(request, unpacking_cost);
+    });
+}
+
+Machine::~Machine() = default;
+
+std::uint8_t Machine::run(std::unique_ptr<Program> program, std::string_view dos_path,
+                          std::string_view command_tail) {
+    return dos_->run_root(std::move(program), dos_path, command_tail);
+}
+
+} // namespace pc

@@ -1,0 +1,37 @@
+#include "pc/machine/program_files.hpp"
+
+#include "dos_programs/archive/extract.hpp"
+#include "dos_programs/archive/module_archive_program.hpp"
+#include "dos_programs/shell/command_interpreter.hpp"
+#include "dos_programs/shell/command_line.hpp"
+#include "dos_programs/shell/unrunnable_program.hpp"
+
+namespace pc {
+
+namespace {
+constexpr std::string_view command_interpreter_name = "COMMAND.COM";
+
+std::string file_name(std::string_view dos_path) {
+    const auto separator = dos_path.find_last_of("\\:");
+    return shell::to_upper(separator == std::string_view::npos ? dos_path
+                                                               : dos_path.substr(separator + 1));
+}
+} // namespace
+
+std::unique_ptr<Program> load_program_file(const LoadRequest& request,
+                                           std::uint32_t unpacking_cycles_per_byte) {
+    if (file_name(request.dos_path) == command_interpreter_name) {
+        return std::make_unique<CommandInterpreter>();
+    }
+    if (request.host_path && archive::is_module_archive(request.image)) {
+        return std::make_unique<archive::ModuleArchiveProgram>(*request.host_path,
+                                                               unpacking_cycles_per_byte);
+    }
+    if (archive::holds_archive_signature(request.image)) {
+        return std::make_unique<UnrunnableProgram>(request.dos_path,
+                                                   UnrunnableProgram::damaged_archive);
+    }
+    return std::make_unique<UnrunnableProgram>(request.dos_path);
+}
+
+} // namespace pc
