@@ -28,6 +28,8 @@ class DiskServices {
     Request request_of(const Registers& registers) const;
     // The BIOS status and DOS error of a drive that cannot be reached, if so.
     std::optional<std::uint16_t> media_error(std::uint8_t drive_index, Operation operation) const;
+    std::optional<std::uint16_t> range_error(const drives::Drive& drive, const Request& request) const;
+    void transfer_sectors(Registers& registers, Operation operation);
 
     DosContext& context_;
 };

@@ -2,6 +2,7 @@
 
 #include "pc/core/control_flow.hpp"
 #include "pc/drives/dos_path.hpp"
+#include "pc/drives/fat/fat_volume.hpp"
 #include "pc/drives/host_tree.hpp"
 
 #include <algorithm>
@@ -22,17 +23,29 @@ void Drive::insert(const DriveSpec& disk) {
         eject();
         return;
     }
-    auto tree = std::make_unique<HostTree>(*disk.host_folder);
+    bool read_only = disk.read_only;
+    std::unique_ptr<Volume> volume;
+    if (fat::is_disk_image(*disk.host_folder)) {
+        auto image = std::make_unique<fat::FatVolume>(*disk.host_folder,
+                                                      read_only ? fat::ImageAccess::read_only
+                                                                : fat::ImageAccess::read_write);
+        read_only = !image->writable();
+        volume = std::move(image);
+    } else {
+        volume = std::make_unique<HostTree>(*disk.host_folder);
+    }
     const auto folder =
         parse_path_from(disk.current_folder, letter_, root_folder, Wildcards::refused);
-    if (!folder || !tree->folder(folder->components)) {
+    if (!folder || !volume->folder(folder->components)) {
         throw MachineRefused{std::string("drive ") + letter_ + ": has no folder " +
                              disk.current_folder};
     }
-    const std::uint32_t identity = identity_of(tree->host_root());
-    auto label = tree->own_label() ? tree->own_label() : disk.label;
-    disk_ = std::make_unique<Disk>(Disk{std::move(tree), identity, disk.free_bytes, disk.size_bytes,
-                                        std::move(label), disk.read_only, disk.unformatted});
+    const std::uint32_t identity =
+        identity_of(std::filesystem::weakly_canonical(*disk.host_folder));
+    auto label = volume->own_label() ? volume->own_label() : disk.label;
+    disk_ =
+        std::make_unique<Disk>(Disk{std::move(volume), identity, disk.free_bytes, disk.size_bytes,
+                                    std::move(label), read_only, disk.unformatted});
     ready_disk_identity_ = disk.unformatted ? 0 : identity;
     current_folder_ = folder_text(folder->components);
     boot_image_.reset();
@@ -69,6 +82,10 @@ DirectoryEntry Drive::entry_of(const VolumeEntry& found) const {
     entry.stamp = stamp_of(found.modified);
     entry.place = found.place;
     entry.name_place = found.name_place;
+    if (found.attributes) {
+        entry.attributes = *found.attributes;
+        return entry;
+    }
     if (found.kind == EntryKind::folder) {
         entry.attributes = attribute::directory;
     } else {
@@ -137,6 +154,9 @@ Expected<OpenedFile> Drive::open_file(const VolumePath& place, Access access) {
 }
 
 void Drive::set_attributes(const VolumePath& place, std::uint8_t attributes) {
+    if (disk_->volume->set_attributes(place, attributes)) {
+        return;
+    }
     kept_attributes_[place.string()] = std::uint8_t(attributes & kept_bits);
 }
 
@@ -178,6 +198,29 @@ const BootImage& Drive::boot_image() const {
         boot_image_ = std::make_unique<BootImage>(kind_, figures(), label());
     }
     return *boot_image_;
+}
+
+std::uint32_t Drive::sector_count() const {
+    const std::uint32_t own = disk_->volume->sector_count();
+    return own != 0 ? own : boot_image().total_sectors();
+}
+
+DosError Drive::read_sectors(std::uint32_t first, std::span<std::uint8_t> into) const {
+    if (disk_->volume->sector_count() != 0) {
+        return disk_->volume->read_sectors(first, into);
+    }
+    for (std::size_t at = 0; at + sector_bytes <= into.size(); at += sector_bytes) {
+        const auto sector = boot_image().sector(first + std::uint32_t(at / sector_bytes));
+        std::copy(sector.begin(), sector.end(), into.begin() + std::ptrdiff_t(at));
+    }
+    return DosError::none;
+}
+
+DosError Drive::write_sectors(std::uint32_t first, std::span<const std::uint8_t> from) {
+    if (write_protected()) {
+        return DosError::write_protected;
+    }
+    return disk_->volume->write_sectors(first, from);
 }
 
 std::uint64_t Drive::room_for(std::uint64_t growth) const {

@@ -102,6 +102,14 @@ class Drive {
     // Free space, as function 36h gives it.
     DiskFigures figures() const;
     const BootImage& boot_image() const;
+    // The disk's logical sectors for interrupts 25h and 26h: a disk image's own, else those the
+    // drive makes up from its figures (which take no writes). A transfer must lie within
+    // sector_count() and be whole sectors of the disk's size.
+    std::uint32_t sector_count() const;
+    bool has_own_sectors() const { return disk_->volume->sector_count() != 0; }
+    std::uint16_t sector_size() const { return figures().bytes_per_sector; }
+    DosError read_sectors(std::uint32_t first, std::span<std::uint8_t> into) const;
+    DosError write_sectors(std::uint32_t first, std::span<const std::uint8_t> from);
     // How many of `growth` new bytes fit on the disk: all of them unless the disk has an exact
     // free figure, which writes use up.
     std::uint64_t room_for(std::uint64_t growth) const;
