@@ -13,6 +13,17 @@ namespace pc::drives {
 namespace {
 constexpr std::uint8_t kept_bits = attribute::hidden | attribute::system | attribute::archive;
 constexpr std::string_view root_folder = "\\";
+
+// A disk image that cannot be mounted (damaged, locked by another run) refuses the machine, as
+// a folder that is not there does.
+std::unique_ptr<fat::FatVolume> mount_image(const std::filesystem::path& image, bool read_only) {
+    try {
+        return std::make_unique<fat::FatVolume>(image, read_only ? fat::ImageAccess::read_only
+                                                                 : fat::ImageAccess::read_write);
+    } catch (const std::invalid_argument& refused) {
+        throw MachineRefused{refused.what()};
+    }
+}
 } // namespace
 
 Drive::Drive(char letter, MediaKind kind) : letter_(letter), kind_(kind), timing_(kind) {}
@@ -26,9 +37,7 @@ void Drive::insert(const DriveSpec& disk) {
     bool read_only = disk.read_only;
     std::unique_ptr<Volume> volume;
     if (fat::is_disk_image(*disk.host_folder)) {
-        auto image = std::make_unique<fat::FatVolume>(*disk.host_folder,
-                                                      read_only ? fat::ImageAccess::read_only
-                                                                : fat::ImageAccess::read_write);
+        auto image = mount_image(*disk.host_folder, read_only);
         read_only = !image->writable();
         volume = std::move(image);
     } else {

@@ -61,7 +61,9 @@ std::optional<FatGeometry> media_byte_geometry(std::uint8_t media_byte);
 // The geometry of the volume whose first sector is `boot_sector` in `volume_bytes` bytes:
 // from the parameter block where it is sound, failing that from the media byte at the start
 // of the first FAT sector (`first_fat_byte`), failing that from the size. Nothing when none
-// of them gives a volume that fits; `why` then says what is wrong.
+// of them gives a volume that fits. `why` says what is wrong with a parameter block that lies
+// (one whose sector size is a DOS one but whose other figures do not fit), also when the media
+// byte or the size stood in for it; it is empty for a sound block or a disk without one.
 std::optional<FatGeometry> read_geometry(std::span<const std::uint8_t> boot_sector,
                                          std::uint8_t first_fat_byte, std::uint64_t volume_bytes,
                                          std::string& why);

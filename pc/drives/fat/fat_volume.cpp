@@ -157,7 +157,8 @@ class FatFile final : public FileBody {
     Chain chain_;
 };
 
-std::shared_ptr<FatFileSystem> mount(const std::filesystem::path& file, ImageAccess access) {
+std::shared_ptr<FatFileSystem> mount(const std::filesystem::path& file, ImageAccess access,
+                                     std::string& notice) {
     auto image = std::make_shared<DiskImage>(file, access);
     std::vector<std::uint8_t> first(boot_sector_bytes);
     if (!image->read(0, first)) {
@@ -180,13 +181,14 @@ std::shared_ptr<FatFileSystem> mount(const std::filesystem::path& file, ImageAcc
     if (!geometry) {
         throw std::invalid_argument("disk image " + file.string() + ": " + why);
     }
+    notice = why;
     return std::make_shared<FatFileSystem>(std::move(image), base, *geometry);
 }
 
 } // namespace
 
 FatVolume::FatVolume(const std::filesystem::path& image_file, ImageAccess access)
-    : fs_(mount(image_file, access)) {}
+    : fs_(mount(image_file, access, notice_)) {}
 
 std::optional<FolderEntry> FatVolume::find_entry(std::uint32_t folder,
                                                  std::string_view dos_name) const {
@@ -571,6 +573,22 @@ DosError FatVolume::write_sectors(std::uint32_t first, std::span<const std::uint
         return DosError::write_protected;
     }
     return fs_->write_sectors(first, from) ? DosError::none : DosError::sector_not_found;
+}
+
+std::optional<std::string> disk_refusal(const std::filesystem::path& path) {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) {
+        return std::nullopt;
+    }
+    if (!is_disk_image(path)) {
+        return "there is no folder or disk image " + path.string();
+    }
+    try {
+        FatVolume(path, ImageAccess::read_only);
+    } catch (const std::invalid_argument& refused) {
+        return refused.what();
+    }
+    return std::nullopt;
 }
 
 } // namespace pc::drives::fat

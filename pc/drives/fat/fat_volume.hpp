@@ -17,6 +17,10 @@ class FatVolume final : public Volume {
     FatVolume(const std::filesystem::path& image_file, ImageAccess access);
 
     bool writable() const { return fs_->writable(); }
+    const FatFileSystem& file_system() const { return *fs_; }
+    // What was wrong with the image although it could be mounted (a parameter block that lies,
+    // the size deciding instead), or "".
+    const std::string& mount_notice() const { return notice_; }
 
     std::vector<VolumeEntry> list(const VolumePath& folder) const override;
     std::optional<VolumeEntry> find(const VolumePath& folder,
@@ -64,7 +68,12 @@ class FatVolume final : public Volume {
                                     std::uint8_t attributes) const;
     OpenedFile open_entry(const FolderEntry& entry) const;
 
+    std::string notice_;
     std::shared_ptr<FatFileSystem> fs_;
 };
+
+// Why a host path cannot be a disk (neither a folder nor an image that holds a FAT12 or FAT16
+// volume), or nothing when it can.
+std::optional<std::string> disk_refusal(const std::filesystem::path& path);
 
 } // namespace pc::drives::fat
