@@ -79,7 +79,7 @@ std::optional<std::size_t> DiskMenu::shortcut(const std::vector<Entry>& list,
     return std::nullopt;
 }
 
-void DiskMenu::run(TerminalDisplay& display, pc::Dos& dos, const SignalWatch& signals) {
+void DiskMenu::run(MenuScreen& display, pc::Dos& dos, const SignalWatch& signals) {
     const std::vector<Entry> list = entries();
     std::vector<std::string> texts;
     for (const Entry& entry : list) {
@@ -89,7 +89,7 @@ void DiskMenu::run(TerminalDisplay& display, pc::Dos& dos, const SignalWatch& si
     while (true) {
         display.draw_menu(menu_title, texts, selected);
         const auto input = display.wait_for(signal_check_milliseconds);
-        signals.check();
+        signals.check(dos);
         if (input && std::holds_alternative<HostMenuRequest>(*input)) {
             return;
         }

@@ -1,8 +1,8 @@
 #pragma once
-// The terminal driver's own menu (Ctrl-]): which of the --disks folders is in drive A:, eject
-// the disk, or quit the run.
+// The drivers' own menu (Ctrl-]), in the terminal or the window: which of the --disks folders is in
+// drive A:, eject the disk, or quit the run.
+#include "frontend/menu_screen.hpp"
 #include "frontend/signal_watch.hpp"
-#include "frontend/terminal_display.hpp"
 #include "pc/dos/dos.hpp"
 
 #include <filesystem>
@@ -19,7 +19,7 @@ class DiskMenu {
 
     // Shows the menu until a choice is made or Esc closes it. Quit, and the signals that end a
     // run, throw pc::RunStopped.
-    void run(TerminalDisplay& display, pc::Dos& dos, const SignalWatch& signals);
+    void run(MenuScreen& display, pc::Dos& dos, const SignalWatch& signals);
 
   private:
     enum class Action { insert, eject, quit, back };

@@ -22,6 +22,7 @@ constexpr std::uint16_t least_conventional_kb = 64;
 // About seven years of emulated time; a longer limit would overflow the count of cycles.
 constexpr std::uint64_t most_ticks = 0xFFFF'FFFF;
 constexpr std::uint16_t most_conventional_kb = 640;
+constexpr int largest_window_scale = 8;
 // The years DOS's set-date function accepts.
 constexpr int first_dos_year = 1980;
 constexpr int last_dos_year = 2099;
@@ -466,14 +467,24 @@ void CommonOptions::add_driver_options(CLI::App& app) {
         ->type_name("FILE")
         ->group(group);
     app.add_option("--png-each", driver.png_folder,
-                   "Write a numbered picture (PNG) of each trace screen into DIR")
-        ->check(CLI::ExistingDirectory.description(""))
+                   "Write a numbered picture (PNG) of each trace screen into DIR, made if need be")
+        ->check(CLI::NonexistentPath.description("") | CLI::ExistingDirectory.description(""))
         ->type_name("DIR")
         ->group(group);
     app.add_option("--wav", driver.wav_file, "Write the speaker's sound (WAV) to FILE")
         ->type_name("FILE")
         ->group(group);
-    app.add_flag("--no-sound", driver.no_sound, "The terminal plays no sound")->group(group);
+    app.add_flag("--no-sound", driver.no_sound, "The terminal or the window plays no sound")
+        ->group(group);
+    auto* window = app.add_flag("--window", driver.window,
+                                "Show the machine in a window (SDL2) instead of the terminal")
+                       ->excludes(headless)
+                       ->group(group);
+    app.add_option("--scale", driver.window_scale,
+                   "Host pixels each dot of the adapter takes in the window (default 2)")
+        ->check(CLI::Range(1, largest_window_scale))
+        ->needs(window)
+        ->group(group);
     app.add_option("--disks", disk_lists_,
                    "Disk folders the terminal's menu (Ctrl-]) offers for drive A: (repeatable)")
         ->type_name("PATH[,PATH...]")

@@ -33,6 +33,8 @@ struct DriverOptions {
     std::optional<std::filesystem::path> png_folder; // a picture at each trace screen
     std::optional<std::filesystem::path> wav_file;   // the speaker's sound
     bool no_sound = false;                           // the terminal stays silent
+    bool window = false;                             // the machine in a window, not the terminal
+    int window_scale = 2;                            // host pixels a dot of the adapter
     std::vector<std::filesystem::path> disk_folders; // for the terminal's disk overlay
 };
 

@@ -28,8 +28,8 @@ struct RunOutcome {
 
 class RunSession {
   public:
-    // Opens the trace and screen files (BadOption when one cannot be written) and builds the
-    // machine.
+    // Builds the machine; the output files are opened as its first program starts (BadOption,
+    // out of run, when one cannot be written).
     RunSession(const pc::MachineConfig& machine, const DriverOptions& options);
     ~RunSession();
     RunSession(const RunSession&) = delete;
@@ -46,13 +46,16 @@ class RunSession {
     RunOutcome stopped(std::string_view reason, std::string message, int status);
     void write_last_screen();
     void arm_watchdog();
-    void open_pictures_and_sound();
+    class OutputOpening;
+    void open_outputs();
     void finish_pictures_and_sound(RunOutcome& outcome);
 
     DriverOptions options_;
     std::ofstream trace_file_;
     std::ofstream screen_file_;
     std::unique_ptr<pc::Machine> machine_;
+    std::unique_ptr<OutputOpening> output_opening_;
+    bool outputs_open_ = false;
     KeyLabels key_labels_;
     // Without --trace, the trace's screens still pace --png-each; its lines go nowhere.
     std::ostream no_trace_{nullptr};

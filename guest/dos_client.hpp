@@ -35,8 +35,6 @@ class DosClient {
     DosClient(const DosClient&) = delete;
     DosClient& operator=(const DosClient&) = delete;
 
-    bool has_work_area() const { return work_segment_ != 0; }
-
     // Console.
     void write(std::string_view text);
     void write_line(std::string_view text);

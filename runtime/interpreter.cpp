@@ -40,8 +40,27 @@ bool is_name(const std::string& text) {
 
 } // namespace
 
+namespace {
+// A long line is shown as this many characters either side of the position, so that an error
+// in it says where without repeating all of it.
+constexpr std::size_t shown_either_side = 60;
+constexpr std::string_view cut_mark = "...";
+
+std::string window_around(std::string_view text, std::size_t position) {
+    if (text.size() <= 2 * shown_either_side) {
+        return std::string(text);
+    }
+    const std::size_t index = std::min(position > 0 ? position - 1 : 0, text.size());
+    const std::size_t first = index > shown_either_side ? index - shown_either_side : 0;
+    const std::size_t last = std::min(text.size(), index + shown_either_side);
+    return std::string(first > 0 ? cut_mark : "") + std::string(text.substr(first, last - first)) +
+           std::string(last < text.size() ? cut_mark : "");
+}
+} // namespace
+
 std::string RuntimeError::describe() const {
-    return "Error: " + message + " at position " + std::to_string(position) + " in: " + text;
+    return "Error: " + message + " at position " + std::to_string(position) +
+           " in: " + window_around(text, position);
 }
 
 class Interpreter::Evaluator {
@@ -218,10 +237,7 @@ class Interpreter::Evaluator {
     }
 
     std::string macro_name(const Node& node) {
-        std::string name = macro_text(node);
-        for (char& c : name) {
-            c = char(std::toupper(static_cast<unsigned char>(c)));
-        }
+        const std::string name = upper_case(macro_text(node));
         if (!is_name(name)) {
             fail("not a variable name: " + name);
         }

@@ -31,7 +31,8 @@ struct RuntimeError {
     std::string text;
     std::size_t position = 0;
 
-    // "Error: <message> at position <n> in: <text>".
+    // "Error: <message> at position <n> in: <text>", a long text cut to a window around the
+    // position.
     std::string describe() const;
 };
 

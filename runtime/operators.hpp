@@ -13,6 +13,9 @@ namespace runtime {
 // The longest character value.
 inline constexpr std::size_t longest_string = 0xFFFF;
 
+// A character value; throws RuntimeError "string too long" past longest_string.
+Value checked_character(std::string text);
+
 // A binary operator other than .AND. and .OR. (which the evaluator short-circuits).
 // `decimals` is the decimals setting, for results of / and **.
 Value apply_binary(TokenKind operation, const Value& left, const Value& right, int decimals);

@@ -108,7 +108,6 @@ class Runtime {
     void enter_call(CallContext& call) { calls_under_way_.push_back(&call); }
     void leave_call(CallContext& call);
     int decimals() const { return decimals_; }
-    void set_decimals(int decimals) { decimals_ = decimals; }
     // As DOS reported it at start-up.
     DosVersion dos_version() const { return dos_version_; }
     std::uint16_t file_handle_limit() const { return file_handle_limit_; }

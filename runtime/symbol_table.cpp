@@ -1,17 +1,13 @@
 #include "runtime/symbol_table.hpp"
 
 #include "runtime/allocator.hpp"
+#include "runtime/value.hpp"
 
-#include <cctype>
 
 namespace runtime {
 
 std::string SymbolTable::symbol_name(std::string_view name) {
-    std::string symbol(name.substr(0, significant_characters));
-    for (char& letter : symbol) {
-        letter = char(std::toupper(static_cast<unsigned char>(letter)));
-    }
-    return symbol;
+    return upper_case(std::string(name.substr(0, significant_characters)));
 }
 
 void SymbolTable::bind(std::string_view name, Function function, Binding binding,

@@ -91,4 +91,13 @@ std::uint16_t first_value_word(const Value& value) {
     return std::uint16_t(low);
 }
 
+std::string upper_case(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') {
+            c = char(c - 'a' + 'A');
+        }
+    }
+    return text;
+}
+
 } // namespace runtime

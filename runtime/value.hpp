@@ -79,7 +79,6 @@ class Value {
     bool as_logical() const { return std::get<bool>(target().storage_); }
     Date as_date() const { return std::get<Date>(target().storage_); }
     const Array& as_array() const { return std::get<Array>(target().storage_); }
-    const Reference& as_reference() const { return std::get<Reference>(storage_); }
 
     const Storage& storage() const { return storage_; }
 
@@ -91,6 +90,12 @@ class Value {
 
 // The letter VALTYPE gives: C, N, L, D, A, U.
 char type_letter(Type type);
+
+// 2^53: a double holds every whole number up to this exactly.
+inline constexpr double largest_exact_integer = 9007199254740992.0;
+
+// The text with a-z in upper case, as names and UPPER have it; other bytes stay.
+std::string upper_case(std::string text);
 
 // The first word of a value as the item layout holds it: the low 16 bits of a number's whole
 // part, 0 or 1 for a logical, 0 for anything else.

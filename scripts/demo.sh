@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds every program (setup, WENKMENU and the tools) and runs the installer in this terminal
-# on sample suite disks that the build makes itself. Drive C: is the folder demo/drive-c; the disk in drive A: is changed from
-# the overlay (Ctrl-]). With --images the disks are 1.44 MB diskette images and C: a 20 MB hard
-# disk image (demo/drive-c.img). Extra arguments go to setup.
+# on sample suite disks that the build makes itself. Drive C: is the folder demo/drive-c; the
+# disk in drive A: is changed from the host menu (Ctrl-]). With --images the disks are 1.44 MB
+# diskette images and C: a 20 MB hard disk image (demo/drive-c.img). Extra arguments go to setup.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -21,4 +21,5 @@ fi
 build/make-sample-disks "$demo/disks"
 mkdir -p "$demo/drive-c"
 disks=$(find "$demo/disks" -mindepth 1 -maxdepth 1 -type d | sort | paste -sd, -)
+echo "The installer starts now: Ctrl-] opens the menu that changes the disk in A: and quits."
 exec build/setup --drive "A=$demo/disks/menu" --disks "$disks" --drive "C=$demo/drive-c" "$@"

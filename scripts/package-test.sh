@@ -21,7 +21,7 @@ cmake --build "$build" -j "$(nproc)" --target setup WENKMENU man-pages
 
 # cmake --install puts the programs and the manual pages in place.
 cmake --install "$build" --prefix "$work/prefix"
-for file in bin/setup bin/WENKMENU share/man/man1/setup.1 share/man/man1/WENKMENU.1; do
+for file in bin/wenk-setup bin/wenkmenu share/man/man1/wenk-setup.1 share/man/man1/wenkmenu.1; do
     [ -e "$work/prefix/$file" ] || fail "cmake --install did not put $file in place"
 done
 
@@ -41,9 +41,10 @@ installed_before=no
 dpkg-query -W -f='${Status}' wenk 2>/dev/null | grep -q "install ok installed" && installed_before=yes
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "$(realpath "$package")" >/dev/null
 status=0
-for program in setup WENKMENU; do
+for program in wenk-setup wenkmenu; do
     /usr/bin/$program --help >"$work/$program.help" || { echo "$program --help failed"; status=1; }
     grep -q "Exit status" "$work/$program.help" || { echo "$program --help says too little"; status=1; }
+    grep -q "^Usage: $program " "$work/$program.help" || { echo "$program --help names another program"; status=1; }
     [ -e "/usr/share/man/man1/$program.1.gz" ] || [ -e "/usr/share/man/man1/$program.1" ] \
         || { echo "no manual page for $program"; status=1; }
 done

@@ -24,6 +24,7 @@
 #include "pc/core/scheduler.hpp"
 
 #include <array>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -59,6 +60,11 @@ class Cpu final : public guest::Processor {
 
     Memory& memory() { return memory_; }
     Clock& clock() { return clock_; }
+
+    // Where the interrupt being served was called from, when x86 code called it (the x86 core
+    // sets it around the INT it passes on); a program of ours has no address to give.
+    void set_interrupt_caller(std::optional<FarPtr> caller) { interrupt_caller_ = caller; }
+    std::optional<FarPtr> interrupt_caller() const { return interrupt_caller_; }
 
     // Whether a wait that polls an unchanging port is passed over to the read that would see
     // it change (on by default; off only to compare runs with and without).
@@ -148,6 +154,7 @@ class Cpu final : public guest::Processor {
     // The interval between polls stays the same from one wait to the next.
     RepeatedDivisor interval_divisor_;
     bool skip_polled_waits_ = true;
+    std::optional<FarPtr> interrupt_caller_;
 };
 
 // The machine's processor behind a program's view of it, for the machine's own services and

@@ -176,6 +176,9 @@ DosError DirectoryServices::remove(std::string_view text) {
 }
 
 DosError DirectoryServices::change(std::string_view text) {
+    if (text.empty()) {
+        return DosError::path_not_found; // DOS names no folder by an empty path
+    }
     const auto path = context_.paths.parse(text, drives::Wildcards::refused);
     if (!path) {
         return path_error(path.error());

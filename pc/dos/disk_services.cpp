@@ -1,10 +1,15 @@
 #include "pc/dos/disk_services.hpp"
 
+#include "pc/dos/dos_data.hpp"
+
 namespace pc::dos {
 
 namespace {
 
 constexpr std::uint16_t invalid_drive_answer = 0xFFFF;
+constexpr std::uint8_t invalid_drive_byte = 0xFF;
+constexpr std::uint8_t diskette_media = 0xF0;
+constexpr std::uint8_t fixed_disk_media = 0xF8;
 constexpr std::uint16_t packet_form = 0xFFFF;
 
 // Interrupt 25h/26h packet (DOS 4+, CX = FFFFh): first sector, count, buffer.
@@ -63,6 +68,35 @@ void DiskServices::free_space(Registers& registers) {
     registers.bx = figures.free_clusters;
     registers.cx = figures.bytes_per_sector;
     registers.dx = figures.total_clusters;
+}
+
+void DiskServices::default_drive_allocation(Registers& registers) {
+    allocation_of(0, registers);
+}
+
+void DiskServices::drive_allocation(Registers& registers) {
+    allocation_of(registers.dl(), registers);
+}
+
+// AL sectors per cluster, CX bytes per sector, DX clusters, DS:BX the media descriptor byte.
+void DiskServices::allocation_of(std::uint8_t number, Registers& registers) {
+    drives::Drive* drive = context_.paths.drive_numbered(number);
+    if (!drive || context_.paths.require_disk(*drive, Operation::read, DiskArea::fat,
+                                              IgnoreAllowed::no) != DiskAccess::granted) {
+        context_.errors.record(DosError::invalid_drive);
+        registers.set_al(invalid_drive_byte);
+        return;
+    }
+    const drives::DiskFigures figures = drive->figures();
+    registers.set_al(std::uint8_t(figures.sectors_per_cluster));
+    registers.cx = figures.bytes_per_sector;
+    registers.dx = figures.total_clusters;
+    const bool floppy = drive->kind() == drives::MediaKind::floppy;
+    const FarPtr media =
+        dos_data::at(floppy ? dos_data::diskette_media : dos_data::fixed_disk_media);
+    context_.memory.write8(media, floppy ? diskette_media : fixed_disk_media);
+    registers.ds = media.segment;
+    registers.bx = media.offset;
 }
 
 DiskServices::Request DiskServices::request_of(const Registers& registers) const {

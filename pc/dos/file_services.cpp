@@ -1,5 +1,6 @@
 #include "pc/dos/file_services.hpp"
 
+#include "pc/dos/in_dos.hpp"
 #include "pc/dos/program_segment_prefix.hpp"
 
 #include <algorithm>
@@ -13,6 +14,9 @@ using drives::CharacterDevice;
 constexpr std::size_t largest_transfer = 0x10000;
 // Far more than conventional memory holds, and than any self-extracting archive on a diskette.
 constexpr std::uint64_t largest_program_file = 64ull * 1024 * 1024;
+// DOS keeps sizes and file pointers in 32 bits: a larger host file cannot be opened, and no
+// write takes a file past this.
+constexpr std::uint64_t largest_dos_file = 0xFFFFFFFF;
 constexpr std::uint8_t highest_sharing_mode = open_mode::deny_none;
 constexpr std::uint16_t creatable_attributes = drives::attribute::changeable;
 constexpr std::uint8_t standard_device_handles = 5;
@@ -141,6 +145,7 @@ void FileServices::release(std::uint8_t index) {
 // interrupts enabled (the disk controller's own interrupt ends the wait), so the timer keeps
 // ticking meanwhile. --fast-disks leaves the drives without time of their own.
 void FileServices::wait_for_drive(std::uint64_t nanoseconds) {
+    const InDos busy(context_.memory);
     Cpu& cpu = context_.cpu;
     const bool enabled = cpu.interrupts_enabled();
     cpu.sti();
@@ -241,6 +246,9 @@ Expected<FileServices::Body> FileServices::open_body(const Location& location, b
         return opened.error();
     }
     auto body = context_.files.share(*opened);
+    if (body->size() > largest_dos_file) {
+        return DosError::access_denied;
+    }
     // On a write-protected disk the open succeeds and the first write meets the critical error.
     if (writable && !body->writable() && !location.drive->write_protected()) {
         return DosError::access_denied;
@@ -309,6 +317,7 @@ Expected<std::uint16_t> FileServices::create_at(const Location& location, std::u
     std::shared_ptr<drives::FileBody> body;
     drives::FileIdentity identity;
     drives::VolumePath place;
+    bool replacing = false;
     if (location.entry) {
         const drives::DirectoryEntry& entry = *location.entry;
         if (when_exists == WhenExists::fail) {
@@ -330,7 +339,8 @@ Expected<std::uint16_t> FileServices::create_at(const Location& location, std::u
             return DosError::access_denied;
         }
         drive.shrank(body->size());
-        if (body->size() > 0) {
+        replacing = body->size() > 0;
+        if (replacing) {
             body->resize(0);
         }
         place = entry.place;
@@ -356,6 +366,7 @@ Expected<std::uint16_t> FileServices::create_at(const Location& location, std::u
     file.disk_identity = drive.disk_identity();
     file.name = location.path.text();
     file.written = true;
+    file.replacing = replacing;
     ++context_.state.disk_changes;
     wait_for_directory_update(drive);
     return install(std::move(file));
@@ -564,12 +575,11 @@ Expected<std::uint16_t> FileServices::write_file_data(OpenFile& file, FarPtr buf
         return set_length(file);
     }
     const std::uint64_t old_size = file.body->size();
-    const std::uint64_t end = std::uint64_t(file.position) + count;
-    std::uint64_t fitting = count;
+    std::uint64_t fitting = std::min<std::uint64_t>(count, largest_dos_file - file.position);
+    const std::uint64_t end = file.position + fitting;
     if (end > old_size) {
         const std::uint64_t room_end = old_size + drive.room_for(end - old_size);
-        fitting =
-            room_end > file.position ? std::min<std::uint64_t>(count, room_end - file.position) : 0;
+        fitting = room_end > file.position ? std::min(fitting, room_end - file.position) : 0;
     }
     const auto put = file.body->write(file.position, bytes_at(buffer, std::size_t(fitting)));
     if (put.failed && put.count == 0) {
@@ -631,7 +641,9 @@ void FileServices::seek(Registers& registers) {
     switch (registers.al()) {
     case from_start: base = 0; break;
     case from_current: base = file->position; break;
-    case from_end: base = file->body ? std::uint32_t(file->body->size()) : 0; break;
+    case from_end:
+        base = file->body ? std::uint32_t(std::min(file->body->size(), largest_dos_file)) : 0;
+        break;
     default: return context_.errors.fail(registers, DosError::invalid_function);
     }
     file->position = file->is_device() ? 0 : base + offset;

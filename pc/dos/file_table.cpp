@@ -1,5 +1,7 @@
 #include "pc/dos/file_table.hpp"
 
+#include <algorithm>
+
 namespace pc::dos {
 
 namespace {
@@ -86,6 +88,11 @@ bool FileTable::is_open(const drives::FileIdentity& identity) const {
         }
     }
     return false;
+}
+
+bool FileTable::replacing_a_file() const {
+    return std::any_of(entries_.begin(), entries_.end(),
+                       [](const auto& entry) { return entry && entry->replacing; });
 }
 
 } // namespace pc::dos

@@ -42,6 +42,7 @@ struct OpenFile {
     std::uint32_t disk_identity = 0;
     std::string name;
     bool written = false;
+    bool replacing = false; // created over a file that held bytes, and not closed yet
     std::optional<drives::DosStamp> stamp; // set by function 57h
     bool raw = false;                      // a device switched to binary mode by 4401h
 
@@ -76,6 +77,7 @@ class FileTable {
     // that have it open (compatibility mode counts as deny none).
     bool sharing_conflict(const drives::FileIdentity& identity, std::uint8_t mode) const;
     bool is_open(const drives::FileIdentity& identity) const;
+    bool replacing_a_file() const;
 
   private:
     std::vector<std::optional<OpenFile>> entries_;

@@ -33,7 +33,6 @@ class ProcessServices {
     // The resident command interpreter of a booted machine: its prefix, the master environment
     // and the standard handles. Every program's parent chain ends there.
     void start_shell(const Variables& environment);
-    std::uint16_t shell_psp() const { return shell_psp_; }
     std::uint8_t run_root(std::unique_ptr<Program> program, std::string_view dos_path,
                           std::string_view command_tail);
 

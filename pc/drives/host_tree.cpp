@@ -152,8 +152,11 @@ bool copy_keeping_holes(int from, int to, off_t size) {
     off_t position = 0;
     while (position < size) {
         const off_t data = ::lseek(from, position, SEEK_DATA);
+        if (data < 0 && errno == ENXIO) {
+            break; // nothing but a hole to the end
+        }
         if (data < 0) {
-            return errno == ENXIO; // nothing but a hole to the end
+            return false;
         }
         const off_t hole = ::lseek(from, data, SEEK_HOLE);
         if (hole < 0) {

@@ -1,5 +1,6 @@
 #include "pc/machine/machine.hpp"
 
+#include "pc/bios/disk_bios.hpp"
 #include "pc/bios/expanded_memory.hpp"
 #include "pc/bios/system_bios.hpp"
 #include "pc/dos/dos.hpp"
@@ -25,6 +26,7 @@ Machine::Machine(MachineConfig config)
     // The order is the power-on order: the BIOS fills its data area and vectors, then each
     // adapter's BIOS sets its mode, then the drivers load, then DOS.
     system_bios_ = std::make_unique<SystemBios>(board_);
+    disk_bios_ = std::make_unique<DiskBios>(board_);
     pit_ = std::make_unique<Pit>(board_);
     speaker_ = std::make_unique<Speaker>(board_, *pit_);
     video_adapter_ = std::make_unique<VideoAdapter>(board_);

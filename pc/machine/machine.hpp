@@ -17,6 +17,7 @@ class VideoBios;
 class KeyboardBios;
 class MouseDriver;
 class SystemBios;
+class DiskBios;
 class ExpandedMemory;
 class Dos;
 
@@ -62,6 +63,7 @@ class Machine {
     Board board_;
 
     std::unique_ptr<SystemBios> system_bios_;
+    std::unique_ptr<DiskBios> disk_bios_;
     std::unique_ptr<Pit> pit_;
     std::unique_ptr<Speaker> speaker_;
     std::unique_ptr<VideoAdapter> video_adapter_;
