@@ -10,6 +10,7 @@ cmake --preset default >/dev/null
 cmake --build --preset default -j "$(nproc)" --target setup WENKMENU make-sample-disks \
     script-functions
 demo=demo
+echo "The installer starts now: Ctrl-] opens the menu that changes the disk in A: and quits."
 if [ "${1:-}" = --images ]; then
     shift
     build/make-sample-disks --images "$demo/disks"
@@ -21,5 +22,4 @@ fi
 build/make-sample-disks "$demo/disks"
 mkdir -p "$demo/drive-c"
 disks=$(find "$demo/disks" -mindepth 1 -maxdepth 1 -type d | sort | paste -sd, -)
-echo "The installer starts now: Ctrl-] opens the menu that changes the disk in A: and quits."
 exec build/setup --drive "A=$demo/disks/menu" --disks "$disks" --drive "C=$demo/drive-c" "$@"

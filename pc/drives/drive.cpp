@@ -30,6 +30,7 @@ Drive::Drive(char letter, MediaKind kind) : letter_(letter), kind_(kind), timing
 
 void Drive::insert(const DriveSpec& disk) {
     timing_.disk_changed();
+    changed_ = true;
     if (!disk.host_folder) {
         eject();
         return;
@@ -61,6 +62,7 @@ void Drive::insert(const DriveSpec& disk) {
 }
 
 void Drive::eject() {
+    changed_ = true;
     disk_.reset();
     ready_disk_identity_ = 0;
     current_folder_ = std::string(root_folder);
@@ -230,6 +232,29 @@ DosError Drive::write_sectors(std::uint32_t first, std::span<const std::uint8_t>
         return DosError::write_protected;
     }
     return disk_->volume->write_sectors(first, from);
+}
+
+DiskShape Drive::disk_shape() const {
+    if (const auto own = disk_->volume->disk_shape()) {
+        return *own;
+    }
+    // A 1.44 MB diskette, or a fixed disk of the usual translated geometry.
+    return kind_ == MediaKind::floppy ? DiskShape{sector_count(), 18, 2}
+                                      : DiskShape{sector_count(), 63, 16};
+}
+
+DosError Drive::read_disk(std::uint32_t first, std::span<std::uint8_t> into) const {
+    if (disk_->volume->disk_shape()) {
+        return disk_->volume->read_disk(first, into);
+    }
+    return read_sectors(first, into);
+}
+
+DosError Drive::write_disk(std::uint32_t first, std::span<const std::uint8_t> from) {
+    if (write_protected() || !disk_->volume->disk_shape()) {
+        return DosError::write_protected;
+    }
+    return disk_->volume->write_disk(first, from);
 }
 
 std::uint64_t Drive::room_for(std::uint64_t growth) const {

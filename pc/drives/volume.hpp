@@ -62,6 +62,14 @@ struct OpenedFile {
 
 enum class Access { read, read_write };
 
+// A disk's geometry as the BIOS addresses it: cylinders, heads and sectors of 512 bytes.
+struct DiskShape {
+    std::uint32_t sectors = 0;
+    std::uint16_t sectors_per_track = 18;
+    std::uint16_t heads = 2;
+    std::uint32_t cylinders() const { return sectors / (std::uint32_t(sectors_per_track) * heads); }
+};
+
 // What the volume's storage has room for and holds in all, in bytes.
 struct VolumeSpace {
     std::uint64_t free_bytes = 0;
@@ -132,6 +140,15 @@ class Volume {
         return DosError::sector_not_found;
     }
     virtual DosError write_sectors(std::uint32_t, std::span<const std::uint8_t>) const {
+        return DosError::write_protected;
+    }
+    // The whole disk as the BIOS reaches it, in 512-byte sectors from its first (for a hard
+    // disk image, the partition table's sector), and its geometry; nothing for a host folder.
+    virtual std::optional<DiskShape> disk_shape() const { return std::nullopt; }
+    virtual DosError read_disk(std::uint32_t, std::span<std::uint8_t>) const {
+        return DosError::sector_not_found;
+    }
+    virtual DosError write_disk(std::uint32_t, std::span<const std::uint8_t>) const {
         return DosError::write_protected;
     }
 };

@@ -290,4 +290,53 @@ TEST_F(DiskImages, AnImageWithoutWriteBitsIsAWriteProtectedDisk) {
     EXPECT_TRUE(file_text(image) == before);
 }
 
+// Interrupt 13h by cylinder, head and sector: AH status (carry), AL the sectors moved.
+pc::Registers bios_disk(Calls& calls, std::uint8_t function, std::uint8_t unit,
+                        std::uint16_t sector_cx = 0x0001, std::uint8_t count = 1) {
+    pc::Registers registers;
+    registers.set_ah(function);
+    registers.set_al(count);
+    registers.cx = sector_cx;
+    registers.set_dh(0);
+    registers.set_dl(unit);
+    registers.es = calls.data_segment();
+    registers.bx = Calls::scratch_offset;
+    calls.context().cpu().interrupt(0x13, registers);
+    return registers;
+}
+
+TEST_F(DiskImages, TheBiosReadsAndWritesTheImagesSectorsAndSeesTheDiskChange) {
+    const fs::path first = tool_made_image("first.img", 1440);
+    const fs::path second = tool_made_image("second.img", 720);
+    config.floppy_drives = 1;
+    config.drives.push_back(fixed_drive('A', first));
+    const std::string boot = file_text(first).substr(0, 512);
+    run([&](Calls& calls) {
+        auto read = bios_disk(calls, 0x02, 0x00);
+        ASSERT_FALSE(read.carry());
+        EXPECT_EQ(read.al(), 1);
+        EXPECT_TRUE(calls.text_at(Calls::scratch_offset, 512) == boot);
+        // Sector 18 of head 0, track 0 is the last of its track; sector 19 is not there.
+        EXPECT_FALSE(bios_disk(calls, 0x02, 0x00, 0x0012).carry());
+        EXPECT_EQ(bios_disk(calls, 0x02, 0x00, 0x0013).ah(), 0x04);
+        calls.put(Calls::scratch_offset, "written by the BIOS");
+        EXPECT_FALSE(bios_disk(calls, 0x03, 0x00, 0x0112).carry()); // track 1, sector 18
+        const auto parameters = bios_disk(calls, 0x08, 0x00);
+        EXPECT_EQ(parameters.ch(), 79);
+        EXPECT_EQ(parameters.cl(), 18);
+        EXPECT_EQ(parameters.dh(), 1);
+        // The change line: a disk went in at power-on, then nothing until the overlay swaps it.
+        EXPECT_EQ(bios_disk(calls, 0x16, 0x00).ah(), 0x06);
+        EXPECT_EQ(bios_disk(calls, 0x16, 0x00).ah(), 0x00);
+        machine().dos().insert_disk('A', second);
+        const auto changed = bios_disk(calls, 0x16, 0x00);
+        EXPECT_TRUE(changed.carry());
+        EXPECT_EQ(changed.ah(), 0x06);
+        EXPECT_EQ(bios_disk(calls, 0x08, 0x00).cl(), 9); // a 720 KB diskette
+    });
+    // Track 1's last sector on a diskette of 18 sectors a track and two sides.
+    const std::uint64_t offset = ((1 * 2 + 0) * 18 + 17) * 512;
+    EXPECT_EQ(file_text(first).substr(offset, 19), "written by the BIOS");
+}
+
 } // namespace

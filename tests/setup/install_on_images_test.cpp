@@ -1,5 +1,6 @@
 // The installer on disk images as the suite's disks survive today: a diskette image in A:, a
 // hard disk image as C:, the result read by mtools and found clean by fsck.fat.
+#include "pc/drives/fat/fat_volume.hpp"
 #include "setup_fixture.hpp"
 #include "support/child_process.hpp"
 #include "support/fat_tools.hpp"
@@ -32,6 +33,18 @@ TEST_F(SetupFixture, InstallsFromADisketteImageOntoAHardDiskImage) {
     EXPECT_EQ(
         wenk_test::run_child({WENK_BINARY_DIR "/make-sample-disks", "--check", hard_disk.string()}),
         0);
+}
+
+TEST_F(SetupFixture, AnImageInUseForWritingRefusesASecondRun) {
+    if (!wenk_test::have_fat_tools()) {
+        GTEST_SKIP() << "mkfs.fat is missing (scripts/install-deps.sh)";
+    }
+    const fs::path hard_disk = folder.path() / "busy.img";
+    ASSERT_EQ(wenk_test::make_fat_image(hard_disk, 20480).status, 0);
+    const pc::drives::fat::FatVolume first_run(hard_disk, pc::drives::fat::ImageAccess::read_write);
+    const RunResult second = SetupRun().drive("C=" + hard_disk.string()).run();
+    EXPECT_EQ(second.status, 64);
+    EXPECT_NE(second.errors.find("in use by another run"), std::string::npos) << second.errors;
 }
 
 } // namespace

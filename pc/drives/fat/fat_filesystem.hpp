@@ -87,6 +87,12 @@ class FatFileSystem {
     // ---- sectors and clusters
     bool read_sectors(std::uint64_t first, std::span<std::uint8_t> into) const;
     bool write_sectors(std::uint64_t first, std::span<const std::uint8_t> from);
+    // Something wrote the image's sectors behind the file system's back (the BIOS): what it
+    // holds in memory is read again.
+    void disk_written() {
+        ++generation_;
+        load_table();
+    }
     // Where a cluster starts in the image.
     std::uint64_t cluster_offset(std::uint32_t cluster) const {
         return sector_offset(geometry_.cluster_sector(cluster));

@@ -575,6 +575,33 @@ DosError FatVolume::write_sectors(std::uint32_t first, std::span<const std::uint
     return fs_->write_sectors(first, from) ? DosError::none : DosError::sector_not_found;
 }
 
+std::optional<DiskShape> FatVolume::disk_shape() const {
+    const FatGeometry& geometry = fs_->geometry();
+    DiskShape shape;
+    shape.sectors =
+        std::uint32_t(std::min<std::uint64_t>(fs_->image().size() / sector_bytes, UINT32_MAX));
+    shape.sectors_per_track = std::max<std::uint16_t>(geometry.sectors_per_track, 1);
+    shape.heads = std::max<std::uint16_t>(geometry.heads, 1);
+    return shape;
+}
+
+DosError FatVolume::read_disk(std::uint32_t first, std::span<std::uint8_t> into) const {
+    return fs_->image().read(std::uint64_t(first) * sector_bytes, into)
+               ? DosError::none
+               : DosError::sector_not_found;
+}
+
+DosError FatVolume::write_disk(std::uint32_t first, std::span<const std::uint8_t> from) const {
+    if (!fs_->writable()) {
+        return DosError::write_protected;
+    }
+    if (!fs_->image().write(std::uint64_t(first) * sector_bytes, from)) {
+        return DosError::sector_not_found;
+    }
+    fs_->disk_written();
+    return DosError::none;
+}
+
 std::optional<std::string> disk_refusal(const std::filesystem::path& path) {
     std::error_code error;
     if (std::filesystem::is_directory(path, error)) {

@@ -56,6 +56,9 @@ class FatVolume final : public Volume {
     std::uint32_t sector_count() const override;
     DosError read_sectors(std::uint32_t first, std::span<std::uint8_t> into) const override;
     DosError write_sectors(std::uint32_t first, std::span<const std::uint8_t> from) const override;
+    std::optional<DiskShape> disk_shape() const override;
+    DosError read_disk(std::uint32_t first, std::span<std::uint8_t> into) const override;
+    DosError write_disk(std::uint32_t first, std::span<const std::uint8_t> from) const override;
 
   private:
     // The entry a place names; nothing for the root or a place that is not there.
