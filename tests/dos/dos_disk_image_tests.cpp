@@ -2,6 +2,7 @@
 // file, what DOS writes into an image is read back by mtools and found clean by fsck.fat, and
 // damaged images give disk errors, never a crash or a write outside the image.
 #include "dos_test_support.hpp"
+#include "pc/drives/fat/fat_check.hpp"
 #include "pc/drives/fat/fat_volume.hpp"
 #include "support/fat_tools.hpp"
 
@@ -249,6 +250,7 @@ TEST_F(DiskImages, DamagedImagesGiveDiskErrorsAndNothingOutsideTheImage) {
             EXPECT_TRUE(got != text) << damage.what;
         }
         EXPECT_EQ(fs::file_size(image), size_before) << damage.what;
+        EXPECT_FALSE(pc::drives::fat::check_image(image).empty()) << damage.what;
         fs::remove(image);
         images.pop_back();
     }

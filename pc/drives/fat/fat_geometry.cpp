@@ -175,15 +175,19 @@ std::optional<FatGeometry> read_geometry(std::span<const std::uint8_t> boot_sect
                                          std::string& why) {
     why.clear();
     if (const auto from_block = parameter_block(boot_sector)) {
-        why = geometry_fault(*from_block, volume_bytes);
-        if (why.empty()) {
+        const std::string fault = geometry_fault(*from_block, volume_bytes);
+        if (fault.empty()) {
             return from_block;
+        }
+        // A block whose sector size is not one DOS uses is no block at all (a DOS 1.x disk);
+        // one that has it but does not fit lies.
+        if (geometry_fault(*from_block, UINT64_MAX).find("sector size") == std::string::npos) {
+            why = "the parameter block lies: " + fault;
         }
     }
     for (const auto& guess :
          {media_byte_geometry(first_fat_byte), diskette_geometry(volume_bytes)}) {
         if (guess && guess->volume_bytes() <= volume_bytes) {
-            why.clear();
             return guess;
         }
     }
