@@ -1,6 +1,7 @@
 #include "frontend/options.hpp"
 
 #include "pc/drives/disk_geometry.hpp"
+#include "pc/drives/fat/fat_volume.hpp"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -81,14 +82,14 @@ std::optional<char> drive_letter(std::string_view text) {
     return char(std::toupper(static_cast<unsigned char>(text[0])));
 }
 
-std::filesystem::path existing_folder(std::string_view text, const std::string& what,
-                                      std::string_view hint = "") {
-    const std::filesystem::path folder{std::string(text)};
-    std::error_code error;
-    if (!std::filesystem::is_directory(folder, error)) {
-        throw BadOption(what + ": there is no folder " + std::string(text) + std::string(hint));
+// A folder or a disk image that holds a FAT volume.
+std::filesystem::path existing_disk(std::string_view text, const std::string& what,
+                                    std::string_view hint = "") {
+    const std::filesystem::path disk{std::string(text)};
+    if (const auto refusal = pc::drives::fat::disk_refusal(disk)) {
+        throw BadOption(what + ": " + *refusal + std::string(hint));
     }
-    return folder;
+    return disk;
 }
 
 std::string volume_label(std::string_view text, const std::string& what) {
@@ -287,7 +288,7 @@ pc::DriveSpec parse_drive_option(std::string_view text) {
     if (!fields.front().empty()) {
         // A folder whose name has a comma reads as a folder and settings.
         drive.host_folder =
-            existing_folder(fields.front(), what, fields.size() > 1 ? comma_hint : "");
+            existing_disk(fields.front(), what, fields.size() > 1 ? comma_hint : "");
     } else if (!is_floppy(drive.letter)) {
         throw BadOption(what + ": a fixed drive needs a folder");
     }
@@ -497,7 +498,7 @@ RunOptions CommonOptions::finish() const {
     apply_dos_texts(options);
     for (const std::string& list : disk_lists_) {
         for (std::string_view folder : split(list, ',')) {
-            options.driver.disk_folders.push_back(existing_folder(folder, "--disks"));
+            options.driver.disk_folders.push_back(existing_disk(folder, "--disks"));
         }
     }
     return options;

@@ -2,6 +2,7 @@
 
 #include "pc/core/control_flow.hpp"
 #include "pc/drives/dos_path.hpp"
+#include "pc/drives/fat/fat_volume.hpp"
 #include "pc/drives/host_tree.hpp"
 
 #include <algorithm>
@@ -12,33 +13,56 @@ namespace pc::drives {
 namespace {
 constexpr std::uint8_t kept_bits = attribute::hidden | attribute::system | attribute::archive;
 constexpr std::string_view root_folder = "\\";
+
+// A disk image that cannot be mounted (damaged, locked by another run) refuses the machine, as
+// a folder that is not there does.
+std::unique_ptr<fat::FatVolume> mount_image(const std::filesystem::path& image, bool read_only) {
+    try {
+        return std::make_unique<fat::FatVolume>(image, read_only ? fat::ImageAccess::read_only
+                                                                 : fat::ImageAccess::read_write);
+    } catch (const std::invalid_argument& refused) {
+        throw MachineRefused{refused.what()};
+    }
+}
 } // namespace
 
 Drive::Drive(char letter, MediaKind kind) : letter_(letter), kind_(kind), timing_(kind) {}
 
 void Drive::insert(const DriveSpec& disk) {
     timing_.disk_changed();
+    changed_ = true;
     if (!disk.host_folder) {
         eject();
         return;
     }
-    auto tree = std::make_unique<HostTree>(*disk.host_folder);
+    bool read_only = disk.read_only;
+    std::unique_ptr<Volume> volume;
+    if (fat::is_disk_image(*disk.host_folder)) {
+        auto image = mount_image(*disk.host_folder, read_only);
+        read_only = !image->writable();
+        volume = std::move(image);
+    } else {
+        volume = std::make_unique<HostTree>(*disk.host_folder);
+    }
     const auto folder =
         parse_path_from(disk.current_folder, letter_, root_folder, Wildcards::refused);
-    if (!folder || !tree->folder(folder->components)) {
+    if (!folder || !volume->folder(folder->components)) {
         throw MachineRefused{std::string("drive ") + letter_ + ": has no folder " +
                              disk.current_folder};
     }
-    const std::uint32_t identity = identity_of(tree->host_root());
-    auto label = tree->own_label() ? tree->own_label() : disk.label;
-    disk_ = std::make_unique<Disk>(Disk{std::move(tree), identity, disk.free_bytes, disk.size_bytes,
-                                        std::move(label), disk.read_only, disk.unformatted});
+    const std::uint32_t identity =
+        identity_of(std::filesystem::weakly_canonical(*disk.host_folder));
+    auto label = volume->own_label() ? volume->own_label() : disk.label;
+    disk_ =
+        std::make_unique<Disk>(Disk{std::move(volume), identity, disk.free_bytes, disk.size_bytes,
+                                    std::move(label), read_only, disk.unformatted});
     ready_disk_identity_ = disk.unformatted ? 0 : identity;
     current_folder_ = folder_text(folder->components);
     boot_image_.reset();
 }
 
 void Drive::eject() {
+    changed_ = true;
     disk_.reset();
     ready_disk_identity_ = 0;
     current_folder_ = std::string(root_folder);
@@ -69,6 +93,10 @@ DirectoryEntry Drive::entry_of(const VolumeEntry& found) const {
     entry.stamp = stamp_of(found.modified);
     entry.place = found.place;
     entry.name_place = found.name_place;
+    if (found.attributes) {
+        entry.attributes = *found.attributes;
+        return entry;
+    }
     if (found.kind == EntryKind::folder) {
         entry.attributes = attribute::directory;
     } else {
@@ -137,6 +165,9 @@ Expected<OpenedFile> Drive::open_file(const VolumePath& place, Access access) {
 }
 
 void Drive::set_attributes(const VolumePath& place, std::uint8_t attributes) {
+    if (disk_->volume->set_attributes(place, attributes)) {
+        return;
+    }
     kept_attributes_[place.string()] = std::uint8_t(attributes & kept_bits);
 }
 
@@ -178,6 +209,52 @@ const BootImage& Drive::boot_image() const {
         boot_image_ = std::make_unique<BootImage>(kind_, figures(), label());
     }
     return *boot_image_;
+}
+
+std::uint32_t Drive::sector_count() const {
+    const std::uint32_t own = disk_->volume->sector_count();
+    return own != 0 ? own : boot_image().total_sectors();
+}
+
+DosError Drive::read_sectors(std::uint32_t first, std::span<std::uint8_t> into) const {
+    if (disk_->volume->sector_count() != 0) {
+        return disk_->volume->read_sectors(first, into);
+    }
+    for (std::size_t at = 0; at + sector_bytes <= into.size(); at += sector_bytes) {
+        const auto sector = boot_image().sector(first + std::uint32_t(at / sector_bytes));
+        std::copy(sector.begin(), sector.end(), into.begin() + std::ptrdiff_t(at));
+    }
+    return DosError::none;
+}
+
+DosError Drive::write_sectors(std::uint32_t first, std::span<const std::uint8_t> from) {
+    if (write_protected()) {
+        return DosError::write_protected;
+    }
+    return disk_->volume->write_sectors(first, from);
+}
+
+DiskShape Drive::disk_shape() const {
+    if (const auto own = disk_->volume->disk_shape()) {
+        return *own;
+    }
+    // A 1.44 MB diskette, or a fixed disk of the usual translated geometry.
+    return kind_ == MediaKind::floppy ? DiskShape{sector_count(), 18, 2}
+                                      : DiskShape{sector_count(), 63, 16};
+}
+
+DosError Drive::read_disk(std::uint32_t first, std::span<std::uint8_t> into) const {
+    if (disk_->volume->disk_shape()) {
+        return disk_->volume->read_disk(first, into);
+    }
+    return read_sectors(first, into);
+}
+
+DosError Drive::write_disk(std::uint32_t first, std::span<const std::uint8_t> from) {
+    if (write_protected() || !disk_->volume->disk_shape()) {
+        return DosError::write_protected;
+    }
+    return disk_->volume->write_disk(first, from);
 }
 
 std::uint64_t Drive::room_for(std::uint64_t growth) const {

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <span>
+#include <utility>
 
 namespace pc::drives {
 
@@ -65,6 +66,8 @@ class Drive {
     // for a folder that does not exist or a current folder that is not on the disk.
     void insert(const DriveSpec& disk);
     void eject();
+    // Whether a disk went in or out since the last call: the diskette's change line.
+    bool take_change() { return std::exchange(changed_, false); }
     MediaState media() const {
         if (!disk_) {
             return MediaState::no_disk;
@@ -102,6 +105,20 @@ class Drive {
     // Free space, as function 36h gives it.
     DiskFigures figures() const;
     const BootImage& boot_image() const;
+    // The disk's logical sectors for interrupts 25h and 26h: a disk image's own, else those the
+    // drive makes up from its figures (which take no writes). A transfer must lie within
+    // sector_count() and be whole sectors of the disk's size.
+    std::uint32_t sector_count() const;
+    bool has_own_sectors() const { return disk_->volume->sector_count() != 0; }
+    // The disk as the BIOS reaches it, in 512-byte sectors: a disk image whole (a hard disk
+    // with its partition table), or the sectors the drive makes up for a host folder, which take
+    // no writes.
+    DiskShape disk_shape() const;
+    DosError read_disk(std::uint32_t first, std::span<std::uint8_t> into) const;
+    DosError write_disk(std::uint32_t first, std::span<const std::uint8_t> from);
+    std::uint16_t sector_size() const { return figures().bytes_per_sector; }
+    DosError read_sectors(std::uint32_t first, std::span<std::uint8_t> into) const;
+    DosError write_sectors(std::uint32_t first, std::span<const std::uint8_t> from);
     // How many of `growth` new bytes fit on the disk: all of them unless the disk has an exact
     // free figure, which writes use up.
     std::uint64_t room_for(std::uint64_t growth) const;
@@ -127,6 +144,7 @@ class Drive {
     DriveTiming timing_;
     std::unique_ptr<Disk> disk_;
     std::uint32_t ready_disk_identity_ = 0;
+    bool changed_ = true; // a drive that was never asked has seen its disk go in
     std::string current_folder_ = "\\";
     std::vector<VirtualFile> root_files_;
     std::map<std::string, std::uint8_t> kept_attributes_;

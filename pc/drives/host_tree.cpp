@@ -481,7 +481,8 @@ std::optional<VolumeEntry> HostTree::examine(const VolumePath& folder, const Des
                        *kind,
                        *kind == EntryKind::file ? std::uint64_t(status.st_size) : 0,
                        status.st_mtime,
-                       (status.st_mode & S_IWUSR) == 0};
+                       (status.st_mode & S_IWUSR) == 0,
+                       std::nullopt};
 }
 
 std::vector<VolumeEntry> HostTree::list(const VolumePath& folder) const {

@@ -36,6 +36,9 @@ struct VolumeEntry {
     std::uint64_t size = 0;
     std::time_t modified = 0;
     bool read_only = false;
+    // The attribute byte, for a volume that records one of its own (a disk image); a host
+    // folder has only read_only, and the drive keeps the rest.
+    std::optional<std::uint8_t> attributes;
 };
 
 // What tells whether a folder may have changed since it was last read.
@@ -58,6 +61,14 @@ struct OpenedFile {
 };
 
 enum class Access { read, read_write };
+
+// A disk's geometry as the BIOS addresses it: cylinders, heads and sectors of 512 bytes.
+struct DiskShape {
+    std::uint32_t sectors = 0;
+    std::uint16_t sectors_per_track = 18;
+    std::uint16_t heads = 2;
+    std::uint32_t cylinders() const { return sectors / (std::uint32_t(sectors_per_track) * heads); }
+};
 
 // What the volume's storage has room for and holds in all, in bytes.
 struct VolumeSpace {
@@ -103,6 +114,9 @@ class Volume {
     virtual DosError rename(const VolumePath& name_place, const VolumePath& to_folder,
                             std::string_view dos_name) const = 0;
     virtual DosError set_read_only(const VolumePath& place, bool read_only) const = 0;
+    // Records all of an entry's attributes, where the volume has room for them; false where it
+    // has not (the drive then keeps them).
+    virtual bool set_attributes(const VolumePath&, std::uint8_t) const { return false; }
     virtual void set_modified(const VolumePath& place, std::time_t when) const = 0;
 
     // ---- the disk itself
@@ -118,6 +132,25 @@ class Volume {
     // Where a program from outside the system may find the file on the host; nothing for a
     // volume whose files are not host files.
     virtual std::optional<std::filesystem::path> host_path(const VolumePath& place) const = 0;
+
+    // ---- sectors, for a volume that has its own (a disk image): 0 where the drive makes them
+    // up from its figures (a host folder). A transfer lies wholly within sector_count().
+    virtual std::uint32_t sector_count() const { return 0; }
+    virtual DosError read_sectors(std::uint32_t, std::span<std::uint8_t>) const {
+        return DosError::sector_not_found;
+    }
+    virtual DosError write_sectors(std::uint32_t, std::span<const std::uint8_t>) const {
+        return DosError::write_protected;
+    }
+    // The whole disk as the BIOS reaches it, in 512-byte sectors from its first (for a hard
+    // disk image, the partition table's sector), and its geometry; nothing for a host folder.
+    virtual std::optional<DiskShape> disk_shape() const { return std::nullopt; }
+    virtual DosError read_disk(std::uint32_t, std::span<std::uint8_t>) const {
+        return DosError::sector_not_found;
+    }
+    virtual DosError write_disk(std::uint32_t, std::span<const std::uint8_t>) const {
+        return DosError::write_protected;
+    }
 };
 
 } // namespace pc::drives

@@ -4,6 +4,7 @@
 #include "pc/bios/expanded_memory.hpp"
 #include "pc/bios/system_bios.hpp"
 #include "pc/dos/dos.hpp"
+#include "pc/drives/drive_table.hpp"
 #include "pc/input/keyboard_bios.hpp"
 #include "pc/input/mouse_driver.hpp"
 #include "pc/machine/program_files.hpp"
@@ -39,6 +40,7 @@ Machine::Machine(MachineConfig config)
         expanded_memory_ = std::make_unique<ExpandedMemory>(board_);
     }
     dos_ = std::make_unique<Dos>(board_);
+    disk_bios_->attach([this](std::uint8_t unit) { return bios_unit(unit); });
     const std::uint32_t unpacking_cost =
         config_.fast_disks ? 0 : unpacking_cycles_per_byte(config_.processor);
     dos_->set_program_loader([unpacking_cost](const LoadRequest& request) {
@@ -47,6 +49,19 @@ Machine::Machine(MachineConfig config)
 }
 
 Machine::~Machine() = default;
+
+drives::Drive* Machine::bios_unit(std::uint8_t unit) {
+    // The BIOS numbers diskettes from 00h (A:, B:) and fixed disks from 80h (C: on).
+    constexpr std::uint8_t first_fixed_disk = 0x80;
+    constexpr std::uint8_t diskette_units = 2;
+    if (unit < diskette_units) {
+        return dos_->drives().drive(char('A' + unit));
+    }
+    if (unit >= first_fixed_disk && unit < first_fixed_disk + 24) {
+        return dos_->drives().drive(char('C' + unit - first_fixed_disk));
+    }
+    return nullptr;
+}
 
 std::uint8_t Machine::run(std::unique_ptr<Program> program, std::string_view dos_path,
                           std::string_view command_tail) {

@@ -18,6 +18,9 @@ class KeyboardBios;
 class MouseDriver;
 class SystemBios;
 class DiskBios;
+namespace drives {
+class Drive;
+}
 class ExpandedMemory;
 class Dos;
 
@@ -52,6 +55,8 @@ class Machine {
                      std::string_view command_tail);
 
   private:
+    drives::Drive* bios_unit(std::uint8_t unit);
+
     MachineConfig config_;
     Memory memory_;
     Clock clock_;

@@ -23,7 +23,11 @@ std::unique_ptr<Program> load_program_file(const LoadRequest& request,
     if (file_name(request.dos_path) == command_interpreter_name) {
         return std::make_unique<CommandInterpreter>();
     }
-    if (request.host_path && archive::is_module_archive(request.image)) {
+    if (archive::is_module_archive(request.image)) {
+        if (!request.host_path) {
+            return std::make_unique<archive::ImageArchiveProgram>(request.image,
+                                                                  unpacking_cycles_per_byte);
+        }
         return std::make_unique<archive::ModuleArchiveProgram>(*request.host_path,
                                                                unpacking_cycles_per_byte);
     }
