@@ -24,8 +24,8 @@ TEST(BiosServicesTest, UnknownFunctionsSetCarryWithTheBiossCodeAndAreReportedOnc
         std::uint8_t ah; // with carry set
     };
     const Case cases[] = {
-        {0x13, 0x0201, 0x01},                       // read sectors: the drives are host folders
-        {0x13, 0x0201, 0x01}, {0x15, 0x2401, 0x86}, // the A20 gate of the PS/2
+        {0x13, 0x0501, 0x01},                       // format a track: never done here
+        {0x13, 0x0501, 0x01}, {0x15, 0x2401, 0x86}, // the A20 gate of the PS/2
         {0x16, 0x2000, 0x86}, {0x16, 0x0700, 0x86},
     };
     Machine machine{MachineConfig{}};
@@ -38,7 +38,7 @@ TEST(BiosServicesTest, UnknownFunctionsSetCarryWithTheBiossCodeAndAreReportedOnc
     }
     machine.events().unsubscribe(observer);
     EXPECT_EQ(observer.services,
-              (std::vector<std::string>{"INT 13h function 02h", "INT 15h function 24h",
+              (std::vector<std::string>{"INT 13h function 05h", "INT 15h function 24h",
                                         "INT 16h function 20h", "INT 16h function 07h"}));
 }
 
@@ -47,7 +47,7 @@ TEST(BiosServicesTest, DiskStatusIsThatOfTheLastCallUntilAReset) {
     Cpu& cpu = machine.cpu();
     for (const std::uint8_t drive : {std::uint8_t(0x00), std::uint8_t(0x80)}) {
         Registers failing;
-        failing.ax = 0x0800; // drive parameters
+        failing.ax = 0x0500; // format a track
         failing.set_dl(drive);
         call(cpu, 0x13, failing);
         Registers status;

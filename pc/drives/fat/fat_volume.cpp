@@ -608,7 +608,7 @@ std::optional<std::string> disk_refusal(const std::filesystem::path& path) {
         return std::nullopt;
     }
     if (!is_disk_image(path)) {
-        return "there is no folder or disk image " + path.string();
+        return "there is no folder or disk image '" + path.string() + "'";
     }
     try {
         FatVolume(path, ImageAccess::read_only);
