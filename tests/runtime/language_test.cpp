@@ -279,3 +279,25 @@ TEST_F(Language, CyclesOfArraysAndBlocksAreFreedWhileTheProgramRuns) {
 
 } // namespace
 } // namespace runtime_test
+
+namespace runtime_test {
+namespace {
+
+// Every program of the table cut short after each line, and after each character of its last
+// line, compiles to a result or to faults, never to a crash.
+TEST(LanguageCompiler, ProgramsCutShortAnywhereGiveFaultsNotCrashes) {
+    for (const Case& each : statements) {
+        const std::string_view text = each.program;
+        for (std::size_t end = 0; end <= text.size(); ++end) {
+            const runtime::CompileErrors errors =
+                runtime::check_program({{{"CUT.PRG", std::string(text.substr(0, end))}}, {}});
+            for (const runtime::CompileError& error : errors.errors) {
+                EXPECT_GE(error.line, 1u) << each.name;
+                EXPECT_GE(error.column, 1u) << each.name;
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace runtime_test
