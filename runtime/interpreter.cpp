@@ -62,33 +62,42 @@ namespace {
 constexpr std::size_t shown_either_side = 60;
 constexpr std::string_view cut_mark = "...";
 
-std::string window_around(std::string_view text, std::size_t position) {
+// The part of a text around a position (counted from 1), and where the position falls in it.
+struct Window {
+    std::string text;
+    std::size_t position = 0;
+};
+
+Window window_around(std::string_view text, std::size_t position) {
     if (text.size() <= 2 * shown_either_side) {
-        return std::string(text);
+        return {std::string(text), position};
     }
     const std::size_t index = std::min(position > 0 ? position - 1 : 0, text.size());
     const std::size_t first = index > shown_either_side ? index - shown_either_side : 0;
     const std::size_t last = std::min(text.size(), index + shown_either_side);
-    return std::string(first > 0 ? cut_mark : "") + std::string(text.substr(first, last - first)) +
-           std::string(last < text.size() ? cut_mark : "");
+    const std::string_view before = first > 0 ? cut_mark : "";
+    return {std::string(before) + std::string(text.substr(first, last - first)) +
+                std::string(last < text.size() ? cut_mark : ""),
+            position - first + before.size()};
 }
 } // namespace
 
 std::string RuntimeError::describe() const {
     return "Error: " + message + " at position " + std::to_string(position) +
-           " in: " + window_around(text, position);
+           " in: " + window_around(text, position).text;
 }
 
 std::string CompileError::describe() const {
-    std::string mark(column > 0 ? column - 1 : 0, ' ');
-    for (std::size_t i = 0; i < mark.size() && i < source_line.size(); ++i) {
-        if (source_line[i] == '\t') {
+    const Window shown = window_around(source_line, column);
+    std::string mark(shown.position > 0 ? shown.position - 1 : 0, ' ');
+    for (std::size_t i = 0; i < mark.size() && i < shown.text.size(); ++i) {
+        if (shown.text[i] == '\t') {
             mark[i] = '\t';
         }
     }
     return (file.empty() ? std::string() : file + ": ") + "Error: " + message + " at position " +
-           std::to_string(column) + " in: " + source_line + " (line " + std::to_string(line) +
-           ")\r\n" + source_line + "\r\n" + mark + "^";
+           std::to_string(column) + " in: " + shown.text + " (line " + std::to_string(line) +
+           ")\r\n" + shown.text + "\r\n" + mark + "^";
 }
 
 std::string CompileErrors::describe() const {
