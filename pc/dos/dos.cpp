@@ -554,6 +554,10 @@ void Dos::eject(char letter) {
     kernel_->drives.eject(letter);
 }
 
+DosError Dos::last_error() const {
+    return kernel_->errors.last().code;
+}
+
 drives::DriveTable& Dos::drives() {
     return kernel_->drives;
 }

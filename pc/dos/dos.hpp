@@ -21,6 +21,7 @@
 #include "guest/program.hpp"
 #include "pc/board/board.hpp"
 #include "pc/dos/config_sys.hpp"
+#include "pc/drives/dos_error.hpp"
 #include "pc/dos/program_loader.hpp"
 
 #include <filesystem>
@@ -58,6 +59,8 @@ class Dos {
 
     drives::DriveTable& drives();
     dos::SystemSettings settings() const;
+    // The error of the last call that failed, as function 59h gives it.
+    DosError last_error() const;
 
   private:
     struct Kernel;
