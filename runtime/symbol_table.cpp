@@ -3,7 +3,6 @@
 #include "runtime/allocator.hpp"
 #include "runtime/value.hpp"
 
-
 namespace runtime {
 
 std::string SymbolTable::symbol_name(std::string_view name) {
@@ -37,6 +36,11 @@ std::vector<std::string> SymbolTable::names(Binding binding) const {
         }
     }
     return bound;
+}
+
+std::string SymbolTable::family_of(std::string_view name) const {
+    const auto found = entries_.find(symbol_name(name));
+    return found == entries_.end() ? std::string() : found->second.family;
 }
 
 } // namespace runtime

@@ -33,6 +33,8 @@ class SymbolTable {
     // The names bound as `binding`, in alphabetical order (a built-in that a library function
     // hides is not among them).
     std::vector<std::string> names(Binding binding) const;
+    // Who bound the name (empty when nothing is bound to it).
+    std::string family_of(std::string_view name) const;
 
   private:
     struct Entry {
