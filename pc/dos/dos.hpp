@@ -21,8 +21,8 @@
 #include "guest/program.hpp"
 #include "pc/board/board.hpp"
 #include "pc/dos/config_sys.hpp"
-#include "pc/drives/dos_error.hpp"
 #include "pc/dos/program_loader.hpp"
+#include "pc/drives/dos_error.hpp"
 
 #include <filesystem>
 #include <memory>
