@@ -10,7 +10,7 @@ std::string SymbolTable::symbol_name(std::string_view name) {
 }
 
 void SymbolTable::bind(std::string_view name, Function function, Binding binding,
-                       std::string_view family) {
+                       std::string_view family, Synopsis synopsis) {
     const std::string symbol = symbol_name(name);
     const auto found = entries_.find(symbol);
     if (found != entries_.end() && found->second.binding == Binding::library) {
@@ -20,7 +20,8 @@ void SymbolTable::bind(std::string_view name, Function function, Binding binding
         throw InternalError{symbol + " bound twice: by " + found->second.family + " and by " +
                             std::string(family)};
     }
-    entries_.insert_or_assign(symbol, Entry{std::move(function), binding, std::string(family)});
+    entries_.insert_or_assign(
+        symbol, Entry{std::move(function), binding, std::string(family), std::move(synopsis)});
 }
 
 const Function* SymbolTable::lookup(std::string_view name) const {
@@ -41,6 +42,11 @@ std::vector<std::string> SymbolTable::names(Binding binding) const {
 std::string SymbolTable::family_of(std::string_view name) const {
     const auto found = entries_.find(symbol_name(name));
     return found == entries_.end() ? std::string() : found->second.family;
+}
+
+Synopsis SymbolTable::synopsis_of(std::string_view name) const {
+    const auto found = entries_.find(symbol_name(name));
+    return found == entries_.end() ? Synopsis{} : found->second.synopsis;
 }
 
 } // namespace runtime

@@ -16,6 +16,13 @@ using Function = std::function<void(CallContext&)>;
 
 enum class Binding { builtin, library };
 
+// What the function reference says of a function: its arguments as a script writes them and
+// what it does and gives back.
+struct Synopsis {
+    std::string arguments;
+    std::string summary;
+};
+
 class SymbolTable {
   public:
     static constexpr std::size_t significant_characters = 10;
@@ -27,7 +34,7 @@ class SymbolTable {
     // earlier one and never a library function; a name the library has bound already is a clash
     // between two of its families (or within one) and throws InternalError naming both.
     void bind(std::string_view name, Function function, Binding binding = Binding::library,
-              std::string_view family = "library");
+              std::string_view family = "library", Synopsis synopsis = {});
     // Null when nothing is bound to the name.
     const Function* lookup(std::string_view name) const;
     // The names bound as `binding`, in alphabetical order (a built-in that a library function
@@ -35,12 +42,15 @@ class SymbolTable {
     std::vector<std::string> names(Binding binding) const;
     // Who bound the name (empty when nothing is bound to it).
     std::string family_of(std::string_view name) const;
+    // What the binding says of the function (empty when it says nothing or nothing is bound).
+    Synopsis synopsis_of(std::string_view name) const;
 
   private:
     struct Entry {
         Function function;
         Binding binding;
         std::string family;
+        Synopsis synopsis;
     };
     std::map<std::string, Entry> entries_;
 };

@@ -1,6 +1,7 @@
 // script-functions [--check FILE | --write FILE]: the reference of the functions a WENKMENU
 // script can call, as the binding tables give them to the run time's symbol table: the menu
-// library's native functions by family, then the run time's built-ins, as a Markdown page
+// library's native functions by family, each with its arguments and what it does, then the run
+// time's built-ins, as a Markdown page
 // (docs/functions.md). Without an option it prints the page; --check exits with 1 when FILE
 // differs from it, --write writes it to FILE. A family bound later appears by being bound.
 
@@ -20,8 +21,13 @@ namespace {
 constexpr std::size_t names_per_row = 6;
 constexpr const char* regenerate = "cmake --build --preset sanitize --target functions-reference";
 
+struct Listed {
+    std::string name;
+    runtime::Synopsis synopsis;
+};
+
 struct Listing {
-    std::map<std::string, std::vector<std::string>> library_families;
+    std::map<std::string, std::vector<Listed>> library_families;
     std::vector<std::string> builtins;
 };
 
@@ -35,7 +41,8 @@ class FunctionLister final : public guest::Program {
         library.bind(runtime.symbols());
         const runtime::SymbolTable& symbols = runtime.symbols();
         for (const std::string& name : symbols.names(runtime::Binding::library)) {
-            listing_.library_families[symbols.family_of(name)].push_back(name);
+            listing_.library_families[symbols.family_of(name)].push_back(
+                {name, symbols.synopsis_of(name)});
         }
         listing_.builtins = symbols.names(runtime::Binding::builtin);
         return 0;
@@ -71,10 +78,18 @@ void write_table(std::ostream& out, const std::vector<std::string>& names) {
     }
 }
 
+void write_synopses(std::ostream& out, const std::vector<Listed>& functions) {
+    out << "| Function | What it does and gives back |\n|---|---|\n";
+    for (const Listed& function : functions) {
+        out << "| `" << function.name << "(" << function.synopsis.arguments << ")` | "
+            << function.synopsis.summary << " |\n";
+    }
+}
+
 std::string page(const Listing& listing) {
     std::size_t library_count = 0;
-    for (const auto& [family, names] : listing.library_families) {
-        library_count += names.size();
+    for (const auto& [family, functions] : listing.library_families) {
+        library_count += functions.size();
     }
     std::ostringstream out;
     out << "# The functions a WENKMENU script can call\n\n"
@@ -83,10 +98,11 @@ std::string page(const Listing& listing) {
         << "`);\na test fails while this page differs from them.\n\n"
            "## The menu library's native functions\n\n"
         << library_count << " functions, bound by name, in " << listing.library_families.size()
-        << " families.\n";
-    for (const auto& [family, names] : listing.library_families) {
-        out << "\n### " << family << " (" << names.size() << ")\n\n";
-        write_table(out, names);
+        << " families. An argument in brackets may be left out; @ passes a variable by\n"
+           "reference.\n";
+    for (const auto& [family, functions] : listing.library_families) {
+        out << "\n### " << family << " (" << functions.size() << ")\n\n";
+        write_synopses(out, functions);
     }
     out << "\n## The run time's built-ins\n\n"
         << listing.builtins.size()
