@@ -78,12 +78,16 @@ int main(int argc, char** argv, const ProgramDescription& program) {
         return exit_status::bad_options;
     }
     try {
-        const RunOptions options = common.finish();
+        RunOptions options = common.finish();
+        options.driver.make_report = program.make_report;
         if (options.drive_notice && program.drive_notice == DriveNotice::told) {
             std::cerr << command << ": " << *options.drive_notice << '\n';
         }
         const RunOutcome outcome = run(options, program);
         for (const std::string& line : outcome.error_lines) {
+            std::cerr << command << ": " << line << '\n';
+        }
+        for (const std::string& line : outcome.report_lines) {
             std::cerr << command << ": " << line << '\n';
         }
         if (outcome.notice) {

@@ -11,7 +11,13 @@ namespace CLI {
 class App;
 }
 
+namespace pc {
+class Machine;
+}
+
 namespace frontend {
+
+class RunReport;
 
 // Whether a run without any --drive says on stderr which drives the machine has.
 enum class DriveNotice { silent, told };
@@ -24,6 +30,8 @@ struct ProgramDescription {
     std::function<std::string()> command_tail;
     std::function<std::unique_ptr<guest::Program>()> make_program; // after parsing
     DriveNotice drive_notice = DriveNotice::silent;
+    // What the program's run says on stderr after it ends (frontend/run_report.hpp), if anything.
+    std::function<std::unique_ptr<RunReport>(pc::Machine&)> make_report = {};
 };
 
 // The process exit status: the DOS program's exit code, or one of frontend/exit_status.hpp.

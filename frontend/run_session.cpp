@@ -99,6 +99,9 @@ RunSession::RunSession(const pc::MachineConfig& machine, const DriverOptions& op
     machine_ = std::make_unique<pc::Machine>(machine);
     output_opening_ = std::make_unique<OutputOpening>(*this);
     error_output_ = std::make_unique<ErrorOutput>(*machine_);
+    if (options_.make_report) {
+        report_ = options_.make_report(*machine_);
+    }
     if (options_.trace_file || options_.png_folder) {
         std::ostream& out =
             options_.trace_file ? static_cast<std::ostream&>(trace_file_) : no_trace_;
@@ -195,6 +198,10 @@ RunOutcome RunSession::run(std::unique_ptr<guest::Program> program, std::string_
         trace_->finish();
     }
     write_last_screen();
+    outcome.error_lines = error_output_->lines();
+    if (report_) {
+        outcome.report_lines = report_->lines();
+    }
     check_written(trace_file_, options_.trace_file, "--trace", outcome);
     check_written(screen_file_, options_.screen_file, "--screen", outcome);
     finish_pictures_and_sound(outcome);

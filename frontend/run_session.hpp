@@ -5,6 +5,7 @@
 #include "frontend/key_labels.hpp"
 #include "frontend/options.hpp"
 #include "frontend/picture/screen_pictures.hpp"
+#include "frontend/run_report.hpp"
 #include "frontend/sound/wav_file.hpp"
 #include "frontend/trace_writer.hpp"
 #include "pc/machine/machine.hpp"
@@ -23,6 +24,7 @@ struct RunOutcome {
     std::string message;                   // for stderr, when the run stopped
     std::optional<std::string> notice;     // for stderr: what the terminal could not show
     std::vector<std::string> error_lines;  // for stderr: what the programs wrote to theirs
+    std::vector<std::string> report_lines; // for stderr: the program's report of its run
     int exit_status = 0;
 };
 
@@ -63,6 +65,7 @@ class RunSession {
     std::unique_ptr<ScreenPictures> pictures_;
     std::unique_ptr<WavFile> wav_;
     std::unique_ptr<ErrorOutput> error_output_;
+    std::unique_ptr<RunReport> report_;
 };
 
 } // namespace frontend

@@ -1,15 +1,15 @@
 #pragma once
 // Plays the key script into the machine as a person at the keyboard would: a key is handed over
-// when the program looks for one and the BIOS buffer is empty. That look answers "no key"; the key
-// then comes in through interrupt 09h and the next look finds it. The first look that finds no
-// key after one was taken only ends the program's drain of the buffer: the next key waits for
-// a later look, once the program has handled the one it took. So a program that drains the
-// buffer gets one key per drain, and a screen between two keys shows the first one handled. Everything but type-ahead waits for such a look. A key written
-// with a prefix (<Ctrl-A>) comes when the program has read the shift flags once for each key it
-// took before (a program that keeps keys of its own reads them as it handles each), and holds
-// its shift keys until the program has read them after taking it: only then is the next key
-// handed over, whose own press lets them go. A program that does not read the flags waits a
-// timer tick after the last key taken instead.
+// when the program looks for one and the BIOS buffer is empty. That look answers "no key"; the
+// key then comes in through interrupt 09h and the next look finds it. The first look that finds
+// no key after one was taken only ends the program's drain of the buffer: the next key waits for
+// a later look, once the program has handled the one it took, so a screen between two keys shows
+// the first one handled. Everything but type-ahead waits for such a look. A key written with a
+// prefix (<Ctrl-A>) comes when the program has read the shift flags once for each key it took
+// before (a program that keeps keys of its own reads them as it handles each), and holds its
+// shift keys until the program has read them after taking it: only then is the next key handed
+// over, whose own press lets them go. A program that does not read the flags waits a timer tick
+// after the last key taken instead.
 #include "frontend/key_labels.hpp"
 #include "frontend/key_script.hpp"
 #include "pc/core/machine_events.hpp"

@@ -336,6 +336,10 @@ void TerminalDisplay::draw_size_notice(const pc::TextScreen& screen) {
     }
 }
 
+void TerminalDisplay::show_bell() {
+    flash();
+}
+
 void TerminalDisplay::repaint_all() {
     erase();
     clearok(curscr, TRUE);

@@ -46,6 +46,9 @@ class TerminalDisplay final : public MenuScreen {
     // selection.
     void report_mouse();
 
+    // The terminal's visual bell (its audible one where it has none).
+    void show_bell();
+
     // Said on stderr at the end when the terminal cannot show all 16 colours.
     std::optional<std::string> colour_notice() const;
 

@@ -160,9 +160,10 @@ RunOutcome run_in_terminal(const RunOptions& options, std::string_view program_n
     DiskMenu menu(machine.floppy_drives > 0, options.driver.disk_folders, disk_in_drive(machine));
     RunOutcome outcome;
     {
-        TerminalSound sound(session.machine(), options.driver.no_sound
-                                                   ? TerminalSound::Wanted::no
-                                                   : TerminalSound::Wanted::yes);
+        TerminalSound sound(session.machine(),
+                            options.driver.no_sound ? TerminalSound::Wanted::no
+                                                    : TerminalSound::Wanted::yes,
+                            [&display] { display.show_bell(); });
         Pacer pacer(session.machine(), display, session.key_labels(), menu, signals, sound);
         outcome = session.run(std::move(program), dos_path, command_tail);
     }

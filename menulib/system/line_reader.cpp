@@ -38,15 +38,20 @@ constexpr std::int32_t not_found = -2;
 constexpr std::int32_t interrupted = -3;
 
 constexpr std::array<host::NamedFunction<LineReader>, 9> line_functions{{
-    {"FREADLINE", &LineReader::freadline},
-    {"FADVANCE", &LineReader::fadvance},
-    {"FBOL", &LineReader::fbol},
-    {"FREWIND", &LineReader::frewind},
-    {"FTOP", &LineReader::ftop},
-    {"FBOT", &LineReader::fbot},
-    {"FBOF", &LineReader::fbof},
-    {"FEOF", &LineReader::feof},
-    {"FLOCATE", &LineReader::flocate},
+    {"FREADLINE", &LineReader::freadline, "nHandle, [nMax]",
+     "the next line, without its CR LF; \"\" on an error"},
+    {"FADVANCE", &LineReader::fadvance, "nHandle, [nMax]",
+     "moves past the next CR; the new position, -1 on an error"},
+    {"FBOL", &LineReader::fbol, "nHandle, [nMax]",
+     "moves to the start of the current line; the position, -1 on an error"},
+    {"FREWIND", &LineReader::frewind, "nHandle, [nMax]",
+     "moves to the start of the line before; the position, -1 on an error"},
+    {"FTOP", &LineReader::ftop, "nHandle", "moves to the start of the file; .T. or .F."},
+    {"FBOT", &LineReader::fbot, "nHandle", "moves to the end of the file; .T. or .F."},
+    {"FBOF", &LineReader::fbof, "nHandle", ".T. at the start of the file"},
+    {"FEOF", &LineReader::feof, "nHandle", ".T. at or past the end of the file"},
+    {"FLOCATE", &LineReader::flocate, "nHandle, cText, [lFold]",
+     "finds cText from the position on; where it begins, or a negative code"},
 }};
 static_assert(host::all_library_names(line_functions));
 

@@ -1,5 +1,6 @@
 #pragma once
 // What the machine tells its drivers (the trace, the terminal, the key script) as it runs.
+#include "pc/core/control_flow.hpp"
 #include "pc/core/far_pointer.hpp"
 
 #include <cstdint>
@@ -65,6 +66,9 @@ class MachineObserver {
         (void)dos_path;
         (void)tail;
     }
+    // How the program ends (its own exit, Ctrl-C, a critical error's Abort), just before
+    // program_ended.
+    virtual void program_ending(TerminationType how) { (void)how; }
     virtual void program_ended(std::uint8_t exit_code) { (void)exit_code; }
     virtual void dos_call(const DosCall& call) { (void)call; }
     // A program wrote to its standard error handle while it is the console: the screen shows

@@ -649,6 +649,10 @@ void Dos::eject(char letter) {
     kernel_->system_services.write_current_folders();
 }
 
+DosError Dos::last_error() const {
+    return kernel_->errors.last().code;
+}
+
 drives::DriveTable& Dos::drives() {
     return kernel_->drives;
 }

@@ -27,6 +27,7 @@
 #include "pc/board/board.hpp"
 #include "pc/dos/config_sys.hpp"
 #include "pc/dos/program_loader.hpp"
+#include "pc/drives/dos_error.hpp"
 
 #include <filesystem>
 #include <memory>
@@ -67,6 +68,8 @@ class Dos {
     // closed, the old bytes are gone and the new ones perhaps not all there, so a driver that
     // would end the run (a signal) waits.
     bool replacing_a_file() const;
+    // The error of the last call that failed, as function 59h gives it.
+    DosError last_error() const;
 
   private:
     struct Kernel;

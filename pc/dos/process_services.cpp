@@ -231,6 +231,7 @@ Expected<ProgramTerminated> ProcessServices::run(std::unique_ptr<Program> progra
     program.reset();
     context_.state.exit_status =
         std::uint16_t(std::uint16_t(outcome.type) << 8 | outcome.exit_code);
+    events.notify(&MachineObserver::program_ending, outcome.type);
     events.notify(&MachineObserver::program_ended, outcome.exit_code);
     return outcome;
 }
