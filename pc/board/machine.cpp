@@ -10,6 +10,7 @@
 #include "pc/timer/speaker.hpp"
 #include "pc/video/video_adapter.hpp"
 #include "pc/video/video_bios.hpp"
+#include "pc/x86/core.hpp"
 
 namespace pc {
 
@@ -37,10 +38,11 @@ Machine::Machine(MachineConfig config)
         expanded_memory_ = std::make_unique<ExpandedMemory>(board_);
     }
     dos_ = std::make_unique<Dos>(board_);
+    x86_core_ = std::make_unique<x86::Core>(cpu_);
     const std::uint32_t unpacking_cost =
         config_.fast_disks ? 0 : unpacking_cycles_per_byte(config_.processor);
-    dos_->set_program_loader([unpacking_cost](const LoadRequest& request) {
-        return load_program_file(request, unpacking_cost);
+    dos_->set_program_loader([this, unpacking_cost](const LoadRequest& request) {
+        return load_program_file(request, unpacking_cost, *x86_core_);
     });
 }
 

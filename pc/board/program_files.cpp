@@ -5,6 +5,7 @@
 #include "pc/shell/command_interpreter.hpp"
 #include "pc/shell/command_line.hpp"
 #include "pc/shell/unrunnable_program.hpp"
+#include "pc/x86/x86_program.hpp"
 
 namespace pc {
 
@@ -19,7 +20,8 @@ std::string file_name(std::string_view dos_path) {
 } // namespace
 
 std::unique_ptr<Program> load_program_file(const LoadRequest& request,
-                                           std::uint32_t unpacking_cycles_per_byte) {
+                                           std::uint32_t unpacking_cycles_per_byte,
+                                           x86::Core& core) {
     if (file_name(request.dos_path) == command_interpreter_name) {
         return std::make_unique<CommandInterpreter>();
     }
@@ -31,7 +33,7 @@ std::unique_ptr<Program> load_program_file(const LoadRequest& request,
         return std::make_unique<UnrunnableProgram>(request.dos_path,
                                                    UnrunnableProgram::damaged_archive);
     }
-    return std::make_unique<UnrunnableProgram>(request.dos_path);
+    return x86::X86Program::load(core, request);
 }
 
 } // namespace pc

@@ -78,6 +78,10 @@ class ProcessServices::Ending {
         ended_ = true;
         services_.end(child_);
     }
+    void resident(std::uint16_t paragraphs) {
+        ended_ = true;
+        services_.end_resident(child_, paragraphs);
+    }
 
   private:
     ProcessServices& services_;
@@ -195,13 +199,29 @@ void ProcessServices::end(const Child& child) {
             }
         }
     }
+    context_.arena.release_owned_by(child.psp);
+    return_to_parent(child);
+}
+
+// A resident program keeps its memory, its open files and its routines: only the vectors of
+// its start come back and its parent goes on.
+void ProcessServices::end_resident(const Child& child, std::uint16_t paragraphs) {
+    std::uint16_t largest = 0;
+    const auto kept = std::max<std::uint16_t>(paragraphs, psp::paragraphs);
+    if (context_.arena.resize(child.psp, kept, largest) == DosError::none) {
+        context_.memory.write16(FarPtr{child.psp, psp::memory_top},
+                                std::uint16_t(child.psp + kept));
+    }
+    return_to_parent(child);
+}
+
+void ProcessServices::return_to_parent(const Child& child) {
     Board& board = context_.board;
     const Memory& memory = context_.memory;
     board.set_vector(terminate_vector, memory.read_far(FarPtr{child.psp, psp::terminate_vector}));
     board.set_vector(break_vector, memory.read_far(FarPtr{child.psp, psp::break_vector}));
     board.set_vector(critical_error_vector,
                      memory.read_far(FarPtr{child.psp, psp::critical_error_vector}));
-    context_.arena.release_owned_by(child.psp);
     context_.state.current_psp = child.parent;
     context_.state.transfer_area = child.parent_transfer_area;
 }
@@ -227,7 +247,11 @@ Expected<ProgramTerminated> ProcessServices::run(std::unique_ptr<Program> progra
     } catch (const ProgramTerminated& terminated) {
         outcome = terminated;
     }
-    ending.now();
+    if (outcome.type == TerminationType::resident) {
+        ending.resident(outcome.resident_paragraphs);
+    } else {
+        ending.now();
+    }
     program.reset();
     context_.state.exit_status =
         std::uint16_t(std::uint16_t(outcome.type) << 8 | outcome.exit_code);
@@ -309,6 +333,16 @@ void ProcessServices::terminate(Registers& registers) {
 
 void ProcessServices::terminate_program(Registers&) {
     throw ProgramTerminated{0, TerminationType::normal};
+}
+
+void ProcessServices::stay_resident(Registers& registers) {
+    throw ProgramTerminated{registers.al(), TerminationType::resident, registers.dx};
+}
+
+void ProcessServices::stay_resident_bytes(Registers& registers) {
+    const auto paragraphs =
+        std::uint16_t((std::uint32_t(registers.dx) + paragraph_bytes - 1) / paragraph_bytes);
+    throw ProgramTerminated{0, TerminationType::resident, paragraphs};
 }
 
 void ProcessServices::exit_status(Registers& registers) {

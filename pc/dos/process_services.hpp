@@ -37,18 +37,20 @@ class ProcessServices {
     std::uint8_t run_root(std::unique_ptr<Program> program, std::string_view dos_path,
                           std::string_view command_tail);
 
-    void allocate(Registers& registers);          // 48h
-    void free(Registers& registers);              // 49h
-    void resize(Registers& registers);            // 4Ah
-    void strategy(Registers& registers);          // 58h
-    void execute(Registers& registers);           // 4Bh
-    void terminate(Registers& registers);         // 4Ch
-    void terminate_program(Registers& registers); // 00h, interrupt 20h
-    void exit_status(Registers& registers);       // 4Dh
-    void set_psp(Registers& registers);           // 50h
-    void get_psp(Registers& registers);           // 51h, 62h
-    void set_transfer_area(Registers& registers); // 1Ah
-    void get_transfer_area(Registers& registers); // 2Fh
+    void allocate(Registers& registers);            // 48h
+    void free(Registers& registers);                // 49h
+    void resize(Registers& registers);              // 4Ah
+    void strategy(Registers& registers);            // 58h
+    void execute(Registers& registers);             // 4Bh
+    void terminate(Registers& registers);           // 4Ch
+    void terminate_program(Registers& registers);   // 00h, interrupt 20h
+    void stay_resident(Registers& registers);       // 31h: DX paragraphs
+    void stay_resident_bytes(Registers& registers); // interrupt 27h: DX bytes from the prefix
+    void exit_status(Registers& registers);         // 4Dh
+    void set_psp(Registers& registers);             // 50h
+    void get_psp(Registers& registers);             // 51h, 62h
+    void set_transfer_area(Registers& registers);   // 1Ah
+    void get_transfer_area(Registers& registers);   // 2Fh
 
   private:
     struct Launch {
@@ -70,6 +72,8 @@ class ProcessServices {
     void write_child_prefix(const Child& child, std::uint16_t environment, std::uint16_t top,
                             const Launch& launch);
     void end(const Child& child);
+    void end_resident(const Child& child, std::uint16_t paragraphs);
+    void return_to_parent(const Child& child);
     Expected<std::unique_ptr<Program>> load(std::string_view text, std::string& dos_path);
 
     DosContext& context_;
