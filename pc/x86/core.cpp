@@ -39,6 +39,7 @@ constexpr std::uint8_t invalid_opcode = 0x06;
 } // namespace exception_number
 
 constexpr std::uint16_t trap_flag = 0x0100;
+constexpr std::uint32_t protection_enable = 0x1;
 // What a service's result carries back in the flags: OF, SF, ZF, AF, PF, CF.
 constexpr std::uint16_t result_flags = 0x08D5;
 constexpr std::uint8_t dos_interrupt = 0x21;
@@ -426,6 +427,10 @@ void Core::attend(Engine& engine) {
 }
 
 void Core::interrupt(Engine& engine, std::uint32_t number) {
+    // Interrupts go through the real-mode vector table only: the core's hook takes them all.
+    if ((engine.get32(UC_X86_REG_CR0) & protection_enable) != 0) {
+        fault(engine, "interrupt " + hex(number, 2) + "h in protected mode");
+    }
     const FarPtr at = engine.here();
     const std::uint32_t after = linear(at.segment, at.offset);
     const auto byte_before = [this, after](std::uint32_t back) {
