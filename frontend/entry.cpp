@@ -25,7 +25,10 @@ constexpr const char* exit_status_help =
     "Exit status: the DOS program's exit code when it ends; 64 for bad options; 75 when the run "
     "was stopped (key script used up, --max-ticks, quit); 70 for an internal error.";
 
-RunOutcome run(const RunOptions& options, const ProgramDescription& program) {
+RunOutcome run(RunOptions options, const ProgramDescription& program) {
+    if (program.module_archive_names) {
+        options.machine.module_archive_names = program.module_archive_names;
+    }
     std::vector<ScriptItem> script;
     if (options.driver.headless) {
         script = load_key_script(options);

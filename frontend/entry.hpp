@@ -5,7 +5,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace CLI {
 class App;
@@ -24,6 +26,8 @@ struct ProgramDescription {
     std::function<std::string()> command_tail;
     std::function<std::unique_ptr<guest::Program>()> make_program; // after parsing
     DriveNotice drive_notice = DriveNotice::silent;
+    // The names under which module archives run as ours (pc::MachineConfig); none: any.
+    std::optional<std::vector<std::string>> module_archive_names = std::nullopt;
 };
 
 // The process exit status: the DOS program's exit code, or one of frontend/exit_status.hpp.

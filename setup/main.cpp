@@ -1,6 +1,7 @@
 // setup [OPTIONS] [TAIL...]: the installer on an emulated PC. The words of TAIL reach the
 // installer as DOS would pass them; --tail gives the exact command tail instead.
 #include "frontend/entry.hpp"
+#include "setup/catalogue.hpp"
 #include "setup/installer.hpp"
 #include "setup/target_drive.hpp"
 
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
         .make_program = [] { return setup::make_installer(); },
         // An installer needs a drive to install onto.
         .drive_notice = frontend::DriveNotice::told,
+        .module_archive_names = setup::module_archive_names(),
     };
     return frontend::main(argc, argv, description);
 }

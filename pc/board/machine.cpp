@@ -39,10 +39,10 @@ Machine::Machine(MachineConfig config)
     }
     dos_ = std::make_unique<Dos>(board_);
     x86_core_ = std::make_unique<x86::Core>(cpu_);
-    const std::uint32_t unpacking_cost =
-        config_.fast_disks ? 0 : unpacking_cycles_per_byte(config_.processor);
-    dos_->set_program_loader([this, unpacking_cost](const LoadRequest& request) {
-        return load_program_file(request, unpacking_cost, *x86_core_);
+    ProgramFiles files{config_.fast_disks ? 0 : unpacking_cycles_per_byte(config_.processor),
+                       config_.module_archive_names};
+    dos_->set_program_loader([this, files = std::move(files)](const LoadRequest& request) {
+        return load_program_file(request, files, *x86_core_);
     });
 }
 

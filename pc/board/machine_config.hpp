@@ -70,6 +70,9 @@ struct MachineConfig {
     std::vector<std::pair<std::string, std::string>> environment;
     std::vector<std::string> unset_environment;
     std::optional<std::filesystem::path> printer_file;
+    // The file names (8.3, upper case) under which a module archive runs as the archive program
+    // of ours; every other program file runs its own x86 code. None: any module archive does.
+    std::optional<std::vector<std::string>> module_archive_names;
 };
 
 } // namespace pc

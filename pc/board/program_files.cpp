@@ -7,6 +7,8 @@
 #include "pc/shell/unrunnable_program.hpp"
 #include "pc/x86/x86_program.hpp"
 
+#include <algorithm>
+
 namespace pc {
 
 namespace {
@@ -19,12 +21,19 @@ std::string file_name(std::string_view dos_path) {
 }
 } // namespace
 
-std::unique_ptr<Program> load_program_file(const LoadRequest& request,
-                                           std::uint32_t unpacking_cycles_per_byte,
+std::unique_ptr<Program> load_program_file(const LoadRequest& request, const ProgramFiles& files,
                                            x86::Core& core) {
-    if (file_name(request.dos_path) == command_interpreter_name) {
+    const std::string name = file_name(request.dos_path);
+    if (name == command_interpreter_name) {
         return std::make_unique<CommandInterpreter>();
     }
+    const bool archive_name =
+        !files.module_archive_names ||
+        std::ranges::find(*files.module_archive_names, name) != files.module_archive_names->end();
+    if (!archive_name) {
+        return x86::X86Program::load(core, request);
+    }
+    const std::uint32_t unpacking_cycles_per_byte = files.unpacking_cycles_per_byte;
     if (request.host_path && archive::is_module_archive(request.image)) {
         return std::make_unique<archive::ModuleArchiveProgram>(*request.host_path,
                                                                unpacking_cycles_per_byte);

@@ -10,6 +10,13 @@
 #include <unicorn/unicorn.h>
 #include <utility>
 
+#if defined(__SANITIZE_ADDRESS__)
+// Unicorn's translator keeps some of its blocks' bookkeeping to the end of the process.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libunicorn.so\n";
+}
+#endif
+
 namespace pc::x86 {
 
 namespace {

@@ -26,6 +26,7 @@ class X86Machine {
             config.drives.push_back(fixed_drive('C', drive_c()));
             config.current_drive = 'C';
             config.fast_disks = true;
+            config.module_archive_names = module_archive_names;
             machine_ = std::make_unique<pc::Machine>(config);
         }
         return *machine_;
@@ -89,6 +90,7 @@ class X86Machine {
 
     TempFolder host;
     bool mouse = false;
+    std::optional<std::vector<std::string>> module_archive_names;
 
   private:
     std::unique_ptr<pc::Machine> machine_;

@@ -33,10 +33,10 @@ std::vector<std::uint8_t> assembled_test386(const fs::path& folder) {
     fs::copy(source, folder / "test386", fs::copy_options::recursive);
     const fs::path binary = folder / "test386.bin";
     const fs::path sources = folder / "test386" / "src";
-    const int status = wenk_test::run_child(
-        {"/usr/bin/nasm", "-i" + sources.string() + "/", "-f", "bin",
-         (sources / "test386.asm").string(), "-w-all", "-o", binary.string()},
-        {.output = std::nullopt, .errors = folder / "nasm.log"});
+    const int status =
+        wenk_test::run_child({"/usr/bin/nasm", "-i" + sources.string() + "/", "-f", "bin",
+                              (sources / "test386.asm").string(), "-w-all", "-o", binary.string()},
+                             {.output = std::nullopt, .errors = folder / "nasm.log"});
     if (status != 0) {
         return {};
     }
