@@ -3,6 +3,7 @@
 #include "guest/dos.hpp"
 #include "pc/core/control_flow.hpp"
 #include "pc/dos/program_segment_prefix.hpp"
+#include "pc/x86/executable.hpp"
 
 #include <algorithm>
 
@@ -29,6 +30,12 @@ constexpr std::uint16_t smallest_master_environment = 0x0010;
 
 namespace exec_block = guest::exec_block;
 constexpr std::uint8_t load_and_execute = 0x00;
+constexpr std::uint8_t load_overlay = 0x03;
+// The overlay's parameter block: where it goes and what its relocations add.
+namespace overlay_block {
+constexpr std::uint16_t load_segment = 0x00;
+constexpr std::uint16_t relocation_factor = 0x02;
+} // namespace overlay_block
 
 namespace strategy_function {
 constexpr std::uint8_t get = 0x00;
@@ -293,7 +300,41 @@ Expected<std::unique_ptr<Program>> ProcessServices::load(std::string_view text,
     return program;
 }
 
+// 4B03h: the file's load module at the block's segment, its relocations by the block's factor;
+// nothing runs, as the family's linkers' overlay managers expect.
+void ProcessServices::load_overlay_file(Registers& registers) {
+    const auto text = read_path(context_.memory, FarPtr{registers.ds, registers.dx});
+    if (!text) {
+        return context_.errors.fail(registers, DosError::path_not_found);
+    }
+    const auto location = context_.paths.locate_existing(*text, DosError::file_not_found);
+    if (!location) {
+        return context_.errors.fail(registers, location.error());
+    }
+    const auto image = files_.read_file(*location);
+    if (!image) {
+        return context_.errors.fail(registers, image.error());
+    }
+    const auto plan = x86::plan_load(*image);
+    if (!plan) {
+        return context_.errors.fail(registers, DosError::invalid_format);
+    }
+    Memory& memory = context_.memory;
+    const FarPtr block{registers.es, registers.bx};
+    const std::uint16_t segment = memory.read16(block.plus(overlay_block::load_segment));
+    const std::uint16_t factor = memory.read16(block.plus(overlay_block::relocation_factor));
+    memory.write_block(FarPtr{segment, 0}, plan->module);
+    for (const x86::Relocation& relocation : plan->relocations) {
+        const FarPtr at{std::uint16_t(segment + relocation.segment), relocation.offset};
+        memory.write16(at, std::uint16_t(memory.read16(at) + factor));
+    }
+    ExtendedError::succeed(registers);
+}
+
 void ProcessServices::execute(Registers& registers) {
+    if (registers.al() == load_overlay) {
+        return load_overlay_file(registers);
+    }
     if (registers.al() != load_and_execute) {
         return context_.errors.fail(registers, DosError::invalid_function);
     }

@@ -1,7 +1,7 @@
 #pragma once
-// Programs and memory: load and execute (4Bh), terminate (4Ch, 00h, interrupt 20h), the exit
-// status (4Dh), the memory functions (48h, 49h, 4Ah, 58h), the program segment prefix (50h, 51h,
-// 62h) and the disk transfer area (1Ah, 2Fh).
+// Programs and memory: load and execute (4Bh, and 03h: an overlay), terminate (4Ch, 00h, interrupt
+// 20h), the exit status (4Dh), the memory functions (48h, 49h, 4Ah, 58h), the program segment
+// prefix (50h, 51h, 62h) and the disk transfer area (1Ah, 2Fh).
 //
 // A program started gets an environment block (a copy of its parent's unless the parameter
 // block names one), and a prefix at the start of the largest free block, all of which it owns,
@@ -73,6 +73,7 @@ class ProcessServices {
                             const Launch& launch);
     void end(const Child& child);
     void end_resident(const Child& child, std::uint16_t paragraphs);
+    void load_overlay_file(Registers& registers);
     void return_to_parent(const Child& child);
     Expected<std::unique_ptr<Program>> load(std::string_view text, std::string& dos_path);
 

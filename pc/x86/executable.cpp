@@ -37,6 +37,10 @@ bool is_exe(std::span<const std::uint8_t> file) {
 
 std::optional<LoadPlan> plan_load(std::span<const std::uint8_t> file) {
     LoadPlan plan;
+    // An empty file would run whatever memory holds: it is refused instead.
+    if (file.empty()) {
+        return std::nullopt;
+    }
     if (!is_exe(file)) {
         plan.module = file;
         return plan;

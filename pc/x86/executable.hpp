@@ -25,7 +25,7 @@ struct LoadPlan {
 };
 
 // Nothing for a file DOS refuses as invalid (error 0Bh): an .EXE header or relocation table
-// longer than the file.
+// longer than the file, or an empty file.
 std::optional<LoadPlan> plan_load(std::span<const std::uint8_t> file);
 
 } // namespace pc::x86

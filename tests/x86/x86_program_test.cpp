@@ -324,4 +324,42 @@ TEST_F(X86Programs, TheSameProgramRunsTheSameInstructionsAndCyclesEveryTime) {
     EXPECT_GT(runs[0].second, 5000u * 4);
 }
 
+TEST_F(X86Programs, AnOverlayLoadsRelocatedWhereTheProgramSaysAndRunsWhenCalled) {
+    // The overlay: a far routine that returns its relocated segment word in AX.
+    assemble("PART.OVL", R"(
+        db 'MZ'
+        dw 48, 1, 1, 2, 0, 0, 0, 0, 0, 0, 0, 1Ch, 0
+        dw fixup + 1 - 32, 0
+        times 32 - ($ - $$) db 0
+    fixup:
+        mov ax, 0
+        retf
+    )");
+    assemble("OVERLAY.COM", R"(
+        org 100h
+        mov ax, cs
+        add ax, 1000h
+        mov [block], ax                ; load segment
+        mov [block + 2], ax            ; relocation factor
+        mov [entry + 2], ax
+        mov dx, name
+        mov bx, block
+        mov ax, 4B03h
+        int 21h
+        jc .failed
+        call far [entry]
+        cmp ax, [block]
+        jne .failed
+        mov ax, 4C2Ah
+        int 21h
+    .failed:
+        mov ax, 4C01h
+        int 21h
+    name: db 'PART.OVL', 0
+    block: dw 0, 0
+    entry: dw 0, 0
+    )");
+    EXPECT_EQ(exec("OVERLAY.COM").exit_code, 0x2A);
+}
+
 } // namespace
