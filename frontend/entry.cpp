@@ -19,7 +19,8 @@ constexpr std::size_t longest_command_tail = 126;
 constexpr const char* host_key_help =
     "In the terminal (without --headless), Ctrl-] opens the host menu, which the program does not "
     "see: a number or Up, Down and Enter put one of the --disks folders into drive A:, E ejects "
-    "the disk, Q quits the run (exit status 75), Esc or Ctrl-] goes back. The machine stands "
+    "the disk, K ends the running DOS program (exit code 1 to its parent), Q quits the run (exit "
+    "status 75), Esc or Ctrl-] goes back. The machine stands "
     "still while the menu is open.";
 constexpr const char* exit_status_help =
     "Exit status: the DOS program's exit code when it ends; 64 for bad options; 75 when the run "
