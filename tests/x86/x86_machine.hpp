@@ -1,7 +1,7 @@
 #pragma once
-// A machine for x86 programs: drive C: on a host folder of the test's own, programs assembled
-// from nasm source into it, and a parent program of ours that runs them through 4B00h and
-// reads their exit status through 4Dh.
+// A machine for x86 programs: drive A: without a disk, drive C: on a host folder of the test's own,
+// programs assembled from nasm source into it, and a parent program of ours that runs them through
+// 4B00h and reads their exit status through 4Dh.
 #include "dos/dos_test_support.hpp"
 #include "support/child_process.hpp"
 
@@ -23,6 +23,7 @@ class X86Machine {
         if (!machine_) {
             pc::MachineConfig config;
             config.mouse = mouse;
+            config.drives.push_back(floppy_drive('A'));
             config.drives.push_back(fixed_drive('C', drive_c()));
             config.current_drive = 'C';
             config.fast_disks = true;

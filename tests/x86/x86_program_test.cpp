@@ -1,6 +1,7 @@
 // Programs from files run as x86 code: loading .COM and .EXE images, ending through DOS, faults,
 // and calls between x86 code and ours in both directions.
 #include "pc/core/machine_events.hpp"
+#include "pc/input/mouse_driver.hpp"
 #include "pc/x86/core.hpp"
 #include "x86_machine.hpp"
 
@@ -360,6 +361,66 @@ TEST_F(X86Programs, AnOverlayLoadsRelocatedWhereTheProgramSaysAndRunsWhenCalled)
     entry: dw 0, 0
     )");
     EXPECT_EQ(exec("OVERLAY.COM").exit_code, 0x2A);
+}
+
+TEST_F(X86Programs, TheMouseDriverCallsAProgramsEventHandlerInX86Code) {
+    // The handler keeps the column the driver reports; the program halts until it has one.
+    assemble("MOUSE.COM", R"(
+        org 100h
+        xor ax, ax
+        int 33h
+        mov ax, 0Ch
+        mov cx, 1                      ; movements
+        mov dx, handler
+        push cs
+        pop es
+        int 33h
+        sti
+    halt:
+        hlt
+        cmp word [column], 0
+        je halt
+        xor cx, cx
+        mov ax, 0Ch
+        int 33h
+        mov ax, [column]
+        shr ax, 3                      ; the text cell
+        mov ah, 4Ch
+        int 21h
+    handler:
+        mov [cs:column], cx
+        retf
+    column: dw 0
+    )");
+    mouse = true;
+    pc::Machine& pc = machine();
+    pc.scheduler().schedule(pc.clock().now() + pc.clock().cycles_for_seconds(0.2),
+                            [&pc] { pc.mouse()->move_to_cell(12, 3); });
+    EXPECT_EQ(exec("MOUSE.COM").exit_code, 12);
+}
+
+TEST_F(X86Programs, DosCallsAProgramsCriticalErrorHandlerInX86Code) {
+    // Drive A: has no disk: the handler counts its call and answers Fail, so the open fails.
+    assemble("CRITICAL.COM", R"(
+        org 100h
+        mov ax, 2524h
+        mov dx, handler
+        int 21h
+        mov dx, name
+        mov ax, 3D00h
+        int 21h
+        mov al, [calls]
+        adc al, 0                      ; + 1 for the carry of the failed open
+        mov ah, 4Ch
+        int 21h
+    handler:
+        inc byte [cs:calls]
+        mov al, 3                      ; fail
+        iret
+    name: db 'A:\NODISK.TXT', 0
+    calls: db 0
+    )");
+    EXPECT_EQ(exec("CRITICAL.COM").exit_code, 2);
 }
 
 } // namespace

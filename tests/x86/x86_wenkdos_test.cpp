@@ -11,9 +11,9 @@ const std::string wenkdos = std::string(WENK_BINARY_DIR) + "/wenkdos";
 
 TEST_F(X86Test, WenkdosRunsACommandLineAndExitsWithTheProgramsExitCode) {
     assemble("EXIT7.COM", "org 100h\n mov ax, 4C07h\n int 21h\n");
-    const int status = wenk_test::run_child({wenkdos, "--headless", "--drive",
-                                             "C=" + drive_c().string(), "--max-ticks", "200",
-                                             "EXIT7.COM"});
+    const int status =
+        wenk_test::run_child({wenkdos, "--headless", "--drive", "C=" + drive_c().string(),
+                              "--max-ticks", "200", "EXIT7.COM"});
     EXPECT_EQ(status, 7);
 }
 
