@@ -4,6 +4,7 @@
 #include "pc/core/memory_map.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
@@ -116,30 +117,55 @@ struct Core::Engine {
         set32(UC_X86_REG_EFLAGS, (get32(UC_X86_REG_EFLAGS) & 0xFFFF0000u) | flags);
     }
 
+    // The service registers and FLAGS in one call each way, as a service call needs them.
+    static constexpr int service_register_count = 10;
+    static constexpr std::array<int, service_register_count> service_registers{
+        UC_X86_REG_AX, UC_X86_REG_BX, UC_X86_REG_CX, UC_X86_REG_DX, UC_X86_REG_SI,
+        UC_X86_REG_DI, UC_X86_REG_BP, UC_X86_REG_DS, UC_X86_REG_ES, UC_X86_REG_FLAGS};
+    using ServiceValues = std::array<std::uint16_t, service_register_count>;
+    static ServiceValues values_of(const Registers& r) {
+        return {r.ax, r.bx, r.cx, r.dx, r.si, r.di, r.bp, r.ds, r.es, r.flags};
+    }
+
     Registers registers() const {
+        ServiceValues values{};
+        std::array<void*, service_register_count> into{};
+        for (int i = 0; i < service_register_count; ++i) {
+            into[i] = &values[i];
+        }
+        uc_reg_read_batch(uc, const_cast<int*>(service_registers.data()), into.data(),
+                          service_register_count);
         Registers r;
-        r.ax = get16(UC_X86_REG_AX);
-        r.bx = get16(UC_X86_REG_BX);
-        r.cx = get16(UC_X86_REG_CX);
-        r.dx = get16(UC_X86_REG_DX);
-        r.si = get16(UC_X86_REG_SI);
-        r.di = get16(UC_X86_REG_DI);
-        r.bp = get16(UC_X86_REG_BP);
-        r.ds = get16(UC_X86_REG_DS);
-        r.es = get16(UC_X86_REG_ES);
-        r.flags = flags();
+        r.ax = values[0];
+        r.bx = values[1];
+        r.cx = values[2];
+        r.dx = values[3];
+        r.si = values[4];
+        r.di = values[5];
+        r.bp = values[6];
+        r.ds = values[7];
+        r.es = values[8];
+        r.flags = values[9];
         return r;
     }
-    void set_registers(const Registers& r) {
-        set16(UC_X86_REG_AX, r.ax);
-        set16(UC_X86_REG_BX, r.bx);
-        set16(UC_X86_REG_CX, r.cx);
-        set16(UC_X86_REG_DX, r.dx);
-        set16(UC_X86_REG_SI, r.si);
-        set16(UC_X86_REG_DI, r.di);
-        set16(UC_X86_REG_BP, r.bp);
-        set16(UC_X86_REG_DS, r.ds);
-        set16(UC_X86_REG_ES, r.es);
+    // Writes the registers that differ from `before`, FLAGS among them: each write costs the
+    // engine, a segment register's most.
+    void set_registers(const Registers& r, const Registers& before) {
+        const ServiceValues now = values_of(r);
+        const ServiceValues was = values_of(before);
+        std::array<int, service_register_count> which{};
+        std::array<const void*, service_register_count> from{};
+        int count = 0;
+        for (int i = 0; i < service_register_count; ++i) {
+            if (now[i] != was[i]) {
+                which[count] = service_registers[i];
+                from[count] = &now[i];
+                ++count;
+            }
+        }
+        if (count > 0) {
+            uc_reg_write_batch(uc, which.data(), const_cast<void* const*>(from.data()), count);
+        }
     }
 };
 
@@ -270,7 +296,8 @@ void Core::run_program(const ProgramRegisters& start, std::string name) {
     registers.bp = start.bp;
     registers.ds = start.ds;
     registers.es = start.es;
-    engine.set_registers(registers);
+    registers.flags = start.flags;
+    engine.set_registers(registers, engine.registers());
     engine.set16(UC_X86_REG_SS, start.ss);
     engine.set32(UC_X86_REG_ESP, start.sp);
     engine.set_flags(start.flags);
@@ -307,7 +334,7 @@ void Core::call(FarPtr address, Registers& registers) {
     const auto caller_flags =
         std::uint16_t((registers.flags & ~flag::interrupt) |
                       (cpu_.interrupts_enabled() ? flag::interrupt : 0) | flag::always_one);
-    engine.set_registers(registers);
+    engine.set_registers(registers, engine.registers());
     engine.set16(UC_X86_REG_SS, stack.segment);
     engine.set32(UC_X86_REG_ESP, stack.offset);
     engine.set_flags(caller_flags);
@@ -526,14 +553,16 @@ void Core::out8(Engine& engine, std::uint16_t port, std::uint8_t value) {
 // ---- between x86 code and ours
 
 void Core::serve(Engine& engine, Handler& handler) {
-    Registers registers = engine.registers();
+    const Registers before = engine.registers();
+    Registers registers = before;
     cpu_.set_interrupt_flag((registers.flags & flag::interrupt) != 0);
     cpu_.run_native(handler, registers);
-    engine.set_registers(registers);
-    const std::uint16_t kept = engine.flags() & ~(result_flags | flag::direction | flag::interrupt);
-    engine.set_flags(std::uint16_t(kept | (registers.flags & (result_flags | flag::direction)) |
-                                   (cpu_.interrupts_enabled() ? flag::interrupt : 0) |
-                                   flag::always_one));
+    const auto kept =
+        std::uint16_t(before.flags & ~(result_flags | flag::direction | flag::interrupt));
+    registers.flags =
+        std::uint16_t(kept | (registers.flags & (result_flags | flag::direction)) |
+                      (cpu_.interrupts_enabled() ? flag::interrupt : 0) | flag::always_one);
+    engine.set_registers(registers, before);
     flush_written_code();
 }
 
