@@ -423,4 +423,32 @@ TEST_F(X86Programs, DosCallsAProgramsCriticalErrorHandlerInX86Code) {
     EXPECT_EQ(exec("CRITICAL.COM").exit_code, 2);
 }
 
+TEST_F(X86Programs, AFarCallIntoOurStubRunsTheServiceAndReturnsItsFlagsInTheFrame) {
+    // PUSHF; CALL FAR to DOS's own entry, as a handler chains: the version comes back, and a
+    // failed open comes back with carry set through the IRET's flags.
+    assemble("CHAIN.COM", R"(
+        org 100h
+        mov ax, 3521h
+        int 21h
+        mov [dos], bx
+        mov [dos + 2], es
+        mov ah, 30h
+        pushf
+        call far [dos]
+        mov bl, al
+        mov dx, missing
+        mov ax, 3D00h
+        clc
+        pushf
+        call far [dos]
+        adc bl, 0
+        mov al, bl
+        mov ah, 4Ch
+        int 21h
+    missing: db 'NONE.TXT', 0
+    dos: dw 0, 0
+    )");
+    EXPECT_EQ(exec("CHAIN.COM").exit_code, machine().config().dos_major + 1);
+}
+
 } // namespace

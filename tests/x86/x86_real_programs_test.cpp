@@ -1,5 +1,6 @@
 // Real DOS programs that nobody here wrote, from the shared test data: a resident key mapper of
 // 1990 and the programs that go with it, and the DOS stub of a self-extractor.
+#include "pc/input/keyboard_bios.hpp"
 #include "support/shared_files.hpp"
 #include "x86_machine.hpp"
 
@@ -66,6 +67,16 @@ TEST_F(RealPrograms, TheKeyMapperStaysResidentOnceAndTakesAMap) {
     EXPECT_EQ(screens[2], "") << "PUTMAP MAPDEF loads the map without a word";
     EXPECT_NE(screens[3].find("sage"), std::string::npos) << screens[3];
     EXPECT_NE(screens[4], "") << "a map file that is not there is named";
+    // The mapper takes over INT 21h: a program of ours reads its keys through DOS and so
+    // through the mapper's x86 code, which chains to DOS.
+    std::uint8_t character = 0;
+    dos_test::run(machine(), [&](Calls& calls) {
+        const pc::FarPtr dos_vector = machine().memory().read_far(pc::FarPtr{0, 0x21 * 4});
+        EXPECT_EQ(pc::machine_cpu(calls.context().cpu()).native_handler_at(dos_vector), nullptr);
+        machine().keyboard().store_key(0x1E61);
+        character = calls.dos(0x07).al();
+    });
+    EXPECT_EQ(character, 'a');
 }
 
 TEST_F(RealPrograms, TheEditingSwitchesStartAndEnd) {
