@@ -11,8 +11,8 @@
 namespace {
 
 constexpr std::string_view outside_text = "outside every drive";
-// A few ticks: some hundred thousand instructions at the slowest class.
-constexpr std::uint64_t program_ticks = 4;
+// One tick: some hundred thousand instructions at the slowest class.
+constexpr std::uint64_t program_ticks = 1;
 
 } // namespace
 

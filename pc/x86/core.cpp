@@ -12,6 +12,14 @@
 #include <utility>
 
 #if defined(__SANITIZE_ADDRESS__)
+#define WENK_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define WENK_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#if defined(WENK_ADDRESS_SANITIZER)
 // Unicorn's translator keeps some of its blocks' bookkeeping to the end of the process.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libunicorn.so\n";
