@@ -31,9 +31,8 @@ int main(int argc, char** argv) {
                 app.add_option("COMMAND", words,
                                "A DOS command line to run through COMMAND.COM /C (e.g. "
                                "\\WENKINV\\WENKINV.EXE or MENU.BAT); without it, the prompt C:\\> "
-                               "reads commands until EXIT")
+                               "reads commands until EXIT. Words that begin with - go after --")
                     ->allow_extra_args();
-                app.prefix_command(false);
             },
         .command_tail =
             [&] { return words.empty() ? std::string() : " /C " + command_line(words); },
