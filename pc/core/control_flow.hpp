@@ -22,6 +22,12 @@ struct ProgramTerminated {
     std::uint16_t resident_paragraphs = 0;
 };
 
+// A program file whose load DOS had begun does not fit the memory it was given: the load and
+// execute call fails with this DOS error (8: not enough memory), and nothing of it has run.
+struct ProgramNotLoaded {
+    std::uint16_t dos_error = 0;
+};
+
 // The run was stopped from outside the program: the key script is used up, the watchdog ran
 // out, the user quit the terminal.
 struct RunStopped {

@@ -253,6 +253,9 @@ Expected<ProgramTerminated> ProcessServices::run(std::unique_ptr<Program> progra
         outcome = ProgramTerminated{program->run(program_context), TerminationType::normal};
     } catch (const ProgramTerminated& terminated) {
         outcome = terminated;
+    } catch (const ProgramNotLoaded& refused) {
+        ending.now();
+        return DosError(refused.dos_error);
     }
     if (outcome.type == TerminationType::resident) {
         ending.resident(outcome.resident_paragraphs);

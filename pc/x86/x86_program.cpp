@@ -4,6 +4,7 @@
 #include "pc/core/control_flow.hpp"
 #include "pc/dos/memory_arena.hpp"
 #include "pc/dos/program_segment_prefix.hpp"
+#include "pc/drives/dos_error.hpp"
 
 #include <algorithm>
 
@@ -54,8 +55,7 @@ std::uint8_t X86Program::run(ProgramContext& context) {
     const std::uint16_t block = block_paragraphs_of(cpu.memory(), psp);
     const std::uint32_t module_paragraphs = paragraphs_for(plan_.module.size());
     if (prefix::paragraphs + module_paragraphs + plan_.minimum_paragraphs > block) {
-        core_.write_error_line(name_ + ": not enough memory to load it");
-        return 1;
+        throw ProgramNotLoaded{code_of(DosError::insufficient_memory)};
     }
     const ProgramRegisters start =
         plan_.exe ? load_exe(cpu, psp, block) : load_com(cpu, psp, block);

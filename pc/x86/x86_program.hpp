@@ -3,7 +3,8 @@
 // tail and all free memory; it loads the file's image as DOS does (pc/x86/executable.hpp) and
 // runs its x86 code on the core until it ends. It ends through DOS (INT 20h, 21h 00h or 4Ch,
 // 31h or INT 27h to stay resident) or, on a fault it has no handler for, with exit code 1 and
-// a line on standard error.
+// a line on standard error. An .EXE whose module and minimum allocation do not fit is not
+// started: the load fails with error 8.
 #include "pc/dos/program_loader.hpp"
 #include "pc/x86/core.hpp"
 #include "pc/x86/executable.hpp"

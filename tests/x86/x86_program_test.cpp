@@ -138,11 +138,28 @@ TEST_F(X86Programs, AProgramFileIsAnExeByItsSignatureWhateverItsName) {
     EXPECT_EQ(exec("RENAMED.COM").exit_code, 5);
 }
 
-TEST_F(X86Programs, AnExeWhoseHeaderIsLongerThanTheFileIsRefused) {
-    assemble("SHORT.EXE", "db 'MZ'\n dw 0, 1, 0, 40h, 0, 0, 0, 0, 0, 0, 0, 1Ch, 0\n");
-    const Outcome outcome = exec("SHORT.EXE");
-    EXPECT_FALSE(outcome.started);
-    EXPECT_EQ(outcome.error, 0x0B);
+TEST_F(X86Programs, DosRefusesAnExeWhereDosDoes) {
+    struct Case {
+        const char* name;
+        const char* header;
+        std::uint16_t error;
+    };
+    const Case cases[] = {
+        // A header of 40h paragraphs in a file of 28 bytes: invalid format.
+        {"SHORT.EXE", "db 'MZ'\n dw 0, 1, 0, 40h, 0, 0, 0, 0, 0, 0, 0, 1Ch, 0\n", 0x0B},
+        // A minimum allocation of FFFFh paragraphs: not enough memory.
+        {"HUGE.EXE",
+         "db 'MZ'\n dw 40, 1, 0, 2, 0FFFFh, 0FFFFh, 0, 100h, 0, 0, 0, 1Ch, 0\n"
+         " times 32 - ($ - $$) db 0\n mov ax, 4C00h\n int 21h\n",
+         0x08},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        assemble(c.name, c.header);
+        const Outcome outcome = exec(c.name);
+        EXPECT_FALSE(outcome.started);
+        EXPECT_EQ(outcome.error, c.error);
+    }
 }
 
 TEST_F(X86Programs, AFaultWithoutAHandlerOfTheProgramsEndsItWithALineOnStandardError) {

@@ -18,6 +18,18 @@ TEST_F(X86Test, WenkdosRunsACommandLineAndExitsWithTheProgramsExitCode) {
     EXPECT_EQ(status, 7);
 }
 
+TEST_F(X86Test, AProgramThatNeverEndsRunsUntilTheTickLimit) {
+    // A loop, and a halt with interrupts off: time runs from event to event all the same.
+    for (const char* source : {"org 100h\n jmp $\n", "org 100h\n cli\n hlt\n jmp $-1\n"}) {
+        SCOPED_TRACE(source);
+        assemble("HANG.COM", source);
+        const int status =
+            wenk_test::run_child({wenkdos, "--headless", "--drive", "C=" + drive_c().string(),
+                                  "--max-ticks", "20", "HANG.COM"});
+        EXPECT_EQ(status, 75);
+    }
+}
+
 TEST_F(X86Test, WenkdosWithoutACommandReadsCommandsAtThePromptUntilExit) {
     const fs::path trace = host.path() / "trace.jsonl";
     const int status = wenk_test::run_child(
