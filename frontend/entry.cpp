@@ -30,6 +30,7 @@ RunOutcome run(RunOptions options, const ProgramDescription& program) {
     if (program.module_archive_names) {
         options.machine.module_archive_names = program.module_archive_names;
     }
+    options.machine.named_programs = program.named_programs;
     std::vector<ScriptItem> script;
     if (options.driver.headless) {
         script = load_key_script(options);

@@ -2,6 +2,7 @@
 // The entry both programs' main() use: the shared command line, the program's own options, and
 // the run, headless or in the terminal.
 #include "guest/program.hpp"
+#include "pc/board/machine_config.hpp"
 
 #include <functional>
 #include <memory>
@@ -28,6 +29,9 @@ struct ProgramDescription {
     DriveNotice drive_notice = DriveNotice::silent;
     // The names under which module archives run as ours (pc::MachineConfig); none: any.
     std::optional<std::vector<std::string>> module_archive_names = std::nullopt;
+    // Programs of ours that DOS runs by file name (pc::MachineConfig::named_programs), such as
+    // the program itself under its DOS name.
+    std::vector<pc::NamedProgram> named_programs = {};
 };
 
 // The process exit status: the DOS program's exit code, or one of frontend/exit_status.hpp.

@@ -40,7 +40,7 @@ Machine::Machine(MachineConfig config)
     dos_ = std::make_unique<Dos>(board_);
     x86_core_ = std::make_unique<x86::Core>(cpu_);
     ProgramFiles files{config_.fast_disks ? 0 : unpacking_cycles_per_byte(config_.processor),
-                       config_.module_archive_names};
+                       config_.module_archive_names, config_.named_programs};
     dos_->set_program_loader([this, files = std::move(files)](const LoadRequest& request) {
         return load_program_file(request, files, *x86_core_);
     });

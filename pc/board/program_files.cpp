@@ -24,6 +24,10 @@ std::string file_name(std::string_view dos_path) {
 std::unique_ptr<Program> load_program_file(const LoadRequest& request, const ProgramFiles& files,
                                            x86::Core& core) {
     const std::string name = file_name(request.dos_path);
+    const auto named = std::ranges::find(files.named_programs, name, &NamedProgram::file_name);
+    if (named != files.named_programs.end()) {
+        return named->make();
+    }
     if (name == command_interpreter_name) {
         return std::make_unique<CommandInterpreter>();
     }

@@ -28,6 +28,7 @@ class X86Machine {
             config.current_drive = 'C';
             config.fast_disks = true;
             config.module_archive_names = module_archive_names;
+            config.named_programs = named_programs;
             machine_ = std::make_unique<pc::Machine>(config);
         }
         return *machine_;
@@ -92,6 +93,7 @@ class X86Machine {
     TempFolder host;
     bool mouse = false;
     std::optional<std::vector<std::string>> module_archive_names;
+    std::vector<pc::NamedProgram> named_programs;
 
   private:
     std::unique_ptr<pc::Machine> machine_;

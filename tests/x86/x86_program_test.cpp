@@ -127,6 +127,14 @@ TEST_F(X86Programs, AnExeLoadsItsModuleRelocatedWithTheStackItsHeaderGives) {
     EXPECT_EQ(outcome.exit_code, 42);
 }
 
+TEST_F(X86Programs, AProgramOfOursStandsBehindItsNameWhateverTheFileHolds) {
+    assemble("TOOL.EXE", "org 100h\n mov ax, 4C05h\n int 21h\n");
+    named_programs.push_back(
+        {"TOOL.EXE",
+         [] { return program([](guest::ProgramContext&) { return std::uint8_t(9); }); }});
+    EXPECT_EQ(exec("TOOL.EXE").exit_code, 9);
+}
+
 TEST_F(X86Programs, AProgramFileIsAnExeByItsSignatureWhateverItsName) {
     assemble("RENAMED.COM", R"(
         db 'MZ'
