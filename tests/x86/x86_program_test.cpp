@@ -326,6 +326,40 @@ TEST_F(X86Programs, TimerInterruptsWakeAHaltedProgramThroughItsOwnVector) {
     EXPECT_LT(ticks, 4.5);
 }
 
+TEST_F(X86Programs, TheTimerTicksOnlyWhileTheProgramsInterruptFlagIsSet) {
+    // Some four ticks' worth of instructions with interrupts off, then as many with them on:
+    // the BIOS tick count at 0040:006C moves only in the second.
+    assemble("FLAG.COM", R"(
+        org 100h
+        mov ax, 40h
+        mov es, ax
+        xor dl, dl
+        cli
+        mov bx, [es:6Ch]
+        call spin
+        cmp bx, [es:6Ch]
+        jne .on
+        or dl, 1
+    .on:
+        sti
+        call spin
+        cmp bx, [es:6Ch]
+        je .done
+        or dl, 2
+    .done:
+        mov al, dl
+        mov ah, 4Ch
+        int 21h
+    spin:
+        mov ecx, 1000000
+    .again:
+        dec ecx
+        jnz .again
+        ret
+    )");
+    EXPECT_EQ(exec("FLAG.COM").exit_code, 3);
+}
+
 TEST_F(X86Programs, TheSameProgramRunsTheSameInstructionsAndCyclesEveryTime) {
     const std::string source = R"(
         org 100h
