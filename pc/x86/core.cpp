@@ -271,10 +271,6 @@ Core::Engine& Core::enter() {
     return *engines_[depth_++];
 }
 
-void Core::leave() {
-    --depth_;
-}
-
 namespace {
 struct Level {
     explicit Level(std::size_t& depth) : depth_(depth), entered_at_(depth) {}
@@ -364,7 +360,7 @@ void Core::run_until(Engine& engine, std::uint64_t until_linear) {
             std::rethrow_exception(std::exchange(engine.failure, nullptr));
         }
         if (error != UC_ERR_OK) {
-            fault(engine, std::string("the processor core stopped (") + uc_strerror(error) + ")");
+            fault(std::string("the processor core stopped (") + uc_strerror(error) + ")");
         }
         const FarPtr now = engine.here();
         if (linear(now.segment, now.offset) == until_linear || engine.limit_reached) {
@@ -429,9 +425,8 @@ void Core::flush_written_code() {
 
 void Core::charge_block(Engine& engine, std::uint64_t address, std::uint32_t size) {
     if (address < first_code_address && !bare_) {
-        fault(engine,
-              "jump into nowhere at " + hex(engine.get16(UC_X86_REG_CS), 4) + ":" +
-                  hex(std::uint32_t(address - linear(engine.get16(UC_X86_REG_CS), 0)) & 0xFFFF, 4));
+        fault("jump into nowhere at " + hex(engine.get16(UC_X86_REG_CS), 4) + ":" +
+              hex(std::uint32_t(address - linear(engine.get16(UC_X86_REG_CS), 0)) & 0xFFFF, 4));
     }
     std::uint32_t instructions = 1;
     if (address < reachable_bytes) {
@@ -471,7 +466,7 @@ void Core::attend(Engine& engine) {
 void Core::interrupt(Engine& engine, std::uint32_t number) {
     // Interrupts go through the real-mode vector table only: the core's hook takes them all.
     if ((engine.get32(UC_X86_REG_CR0) & protection_enable) != 0) {
-        fault(engine, "interrupt " + hex(number, 2) + "h in protected mode");
+        fault("interrupt " + hex(number, 2) + "h in protected mode");
     }
     const FarPtr at = engine.here();
     const std::uint32_t after = linear(at.segment, at.offset);
@@ -511,7 +506,7 @@ void Core::exception(Engine& engine, std::uint8_t number, const char* what) {
         engine.resume = true;
         return;
     }
-    fault(engine, std::string(what) + " at " + hex(at.segment, 4) + ":" + hex(at.offset, 4));
+    fault(std::string(what) + " at " + hex(at.segment, 4) + ":" + hex(at.offset, 4));
 }
 
 bool Core::invalid_opcode(Engine& engine) {
@@ -532,8 +527,8 @@ bool Core::invalid_opcode(Engine& engine) {
         engine.resume = true;
         return true;
     }
-    fault(engine, "invalid opcode " + hex(first, 2) + " " + hex(second, 2) + " at " +
-                      hex(at.segment, 4) + ":" + hex(at.offset, 4));
+    fault("invalid opcode " + hex(first, 2) + " " + hex(second, 2) + " at " + hex(at.segment, 4) +
+          ":" + hex(at.offset, 4));
 }
 
 void Core::run_stub(Engine& engine, Handler& handler, FarPtr stub) {
@@ -591,7 +586,7 @@ bool Core::leads_to_x86(FarPtr target) const {
     return !target.is_null() && memory_.read8(target) != iret_opcode;
 }
 
-void Core::fault(Engine&, const std::string& what) {
+void Core::fault(const std::string& what) {
     if (bare_) {
         throw CoreFault{what};
     }

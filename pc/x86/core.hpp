@@ -77,15 +77,12 @@ class Core final : public ForeignCode {
     void call(FarPtr address, Registers& registers) override;
 
     std::uint64_t instructions() const { return instructions_; }
-    // A line on DOS's standard error, as the core reports a program it stopped.
-    void write_error_line(const std::string& text);
 
   private:
     struct Engine;
     friend struct Hooks;
 
     Engine& enter();
-    void leave();
     void run_until(Engine& engine, std::uint64_t until_linear);
     // False when nothing can wake the processor (a bare machine ends there).
     bool halt(Engine& engine);
@@ -106,7 +103,9 @@ class Core final : public ForeignCode {
     void serve(Engine& engine, Handler& handler);
     void push_frame(Engine& engine, FarPtr target, FarPtr return_to);
     bool leads_to_x86(FarPtr target) const;
-    [[noreturn]] void fault(Engine& engine, const std::string& what);
+    // Ends the running program (exit code 1) with a line on DOS's standard error.
+    [[noreturn]] void fault(const std::string& what);
+    void write_error_line(const std::string& text);
 
     Cpu& cpu_;
     Memory& memory_;
