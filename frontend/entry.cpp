@@ -22,7 +22,8 @@ constexpr const char* host_key_help =
     "In the terminal (without --headless) and in the window (--window), Ctrl-] opens the host "
     "menu, which the program does not "
     "see: a number or Up, Down and Enter put one of the --disks folders into drive A:, E ejects "
-    "the disk, Q quits the run (exit status 75), Esc or Ctrl-] goes back. The machine stands "
+    "the disk, K ends the running DOS program (exit code 1 to its parent), Q quits the run (exit "
+    "status 75), Esc or Ctrl-] goes back. The machine stands "
     "still while the menu is open.";
 constexpr const char* exit_status_help =
     "Exit status: the DOS program's exit code when it ends; 64 for bad options; 75 when the run "
@@ -37,7 +38,11 @@ std::string command_name(int argc, char** argv, const std::string& program_name)
     return std::filesystem::path(argv[0]).filename().string();
 }
 
-RunOutcome run(const RunOptions& options, const ProgramDescription& program) {
+RunOutcome run(RunOptions options, const ProgramDescription& program) {
+    if (program.module_archive_names) {
+        options.machine.module_archive_names = program.module_archive_names;
+    }
+    options.machine.named_programs = program.named_programs;
     std::vector<ScriptItem> script;
     if (options.driver.headless) {
         script = load_key_script(options);

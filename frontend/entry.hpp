@@ -2,10 +2,13 @@
 // The entry both programs' main() use: the shared command line, the program's own options, and
 // the run, headless or in the terminal.
 #include "guest/program.hpp"
+#include "pc/board/machine_config.hpp"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace CLI {
 class App;
@@ -32,6 +35,11 @@ struct ProgramDescription {
     DriveNotice drive_notice = DriveNotice::silent;
     // What the program's run says on stderr after it ends (frontend/run_report.hpp), if anything.
     std::function<std::unique_ptr<RunReport>(pc::Machine&)> make_report = {};
+    // The names under which module archives run as ours (pc::MachineConfig); none: any.
+    std::optional<std::vector<std::string>> module_archive_names = std::nullopt;
+    // Programs of ours that DOS runs by file name (pc::MachineConfig::named_programs), such as
+    // the program itself under its DOS name.
+    std::vector<pc::NamedProgram> named_programs = {};
 };
 
 // The process exit status: the DOS program's exit code, or one of frontend/exit_status.hpp.

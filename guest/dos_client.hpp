@@ -75,6 +75,8 @@ class DosClient {
 
     // Programs.
     DosResult execute(std::string_view program_path, std::string_view command_tail);
+    // The exit code of the program that ended last (function 4Dh, AL).
+    std::uint8_t exit_code();
     std::optional<std::string> environment(std::string_view name);
 
     static constexpr std::size_t transfer_size = 0xF000;

@@ -2,6 +2,7 @@
 // installer as DOS would pass them; --tail gives the exact command tail instead.
 #include "frontend/entry.hpp"
 #include "frontend/install_report.hpp"
+#include "setup/catalogue.hpp"
 #include "setup/installer.hpp"
 #include "setup/target_drive.hpp"
 
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
         .make_report = [](pc::Machine& machine) -> std::unique_ptr<frontend::RunReport> {
             return std::make_unique<frontend::InstallReport>(machine);
         },
+        .module_archive_names = setup::module_archive_names(),
     };
     return frontend::main(argc, argv, description);
 }

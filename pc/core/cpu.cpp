@@ -103,11 +103,32 @@ void Cpu::call_undecoded_vector(std::uint8_t number, std::uint32_t vector, Regis
     const FarPtr address = FarPtr::unpack(vector);
     Handler* handler = handler_at(address);
     if (!handler) {
-        return;
+        return call_foreign(address, registers);
     }
     const std::uint32_t linear = address.linear();
     decoded_vectors_[number] = DecodedVector{vector, linear, stub_head_at(linear), handler};
     run_handler(*handler, registers);
+}
+
+void Cpu::call_foreign(FarPtr address, Registers& registers) {
+    // A vector nobody set, or one at a lone IRET, returns at once without the core.
+    if (!foreign_ || address.is_null() || memory_bytes_[address.linear()] == iret_opcode) {
+        return;
+    }
+    const bool caller_interrupts = interrupts_enabled_;
+    try {
+        foreign_->call(address, registers);
+    } catch (...) {
+        set_interrupt_flag(caller_interrupts);
+        throw;
+    }
+    // The routine's IRET brings back the caller's flag.
+    set_interrupt_flag(caller_interrupts);
+}
+
+void Cpu::run_native(Handler& handler, Registers& registers) {
+    spend(costs_.software_interrupt);
+    run_handler(handler, registers);
 }
 
 void Cpu::forget_decoded_vectors() {
@@ -254,7 +275,9 @@ void Processor::call_handler(FarPtr address, Registers& registers) {
     cpu.spend(cpu.costs_.software_interrupt);
     if (Handler* handler = cpu.handler_at(address)) {
         cpu.run_handler(*handler, registers);
+        return;
     }
+    cpu.call_foreign(address, registers);
 }
 
 std::uint8_t Processor::peek8(std::uint16_t segment, std::uint16_t offset) {
@@ -418,6 +441,7 @@ FarPtr Processor::install_handler(FarPtr at, Handler handler) {
     cpu.memory_.write8(at.plus(1), stub_opcode_second);
     cpu.memory_.write16(at.plus(2), index);
     cpu.memory_.write8(at.plus(4), iret_opcode);
+    cpu.memory_.note_written(at.linear(), handler_stub_size);
     return at;
 }
 

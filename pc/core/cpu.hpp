@@ -14,6 +14,7 @@
 #include "guest/processor.hpp"
 #include "pc/core/clock.hpp"
 #include "pc/core/far_pointer.hpp"
+#include "pc/core/foreign_code.hpp"
 #include "pc/core/handler.hpp"
 #include "pc/core/interrupt_controller.hpp"
 #include "pc/core/memory.hpp"
@@ -60,6 +61,26 @@ class Cpu final : public guest::Processor {
 
     Memory& memory() { return memory_; }
     Clock& clock() { return clock_; }
+    Scheduler& scheduler() { return scheduler_; }
+    PortBus& ports() { return ports_; }
+
+    // What runs a vector or far routine that holds none of our stubs (x86 code); without it such
+    // a call returns at once.
+    void set_foreign_code(ForeignCode* code) { foreign_ = code; }
+    // The handler of ours whose stub is at `address`, or null.
+    Handler* native_handler_at(FarPtr address) { return handler_at(address); }
+    // A call of one of our handlers from x86 code: it costs what INT and IRET cost, and the
+    // interrupt flag is the caller's afterwards.
+    void run_native(Handler& handler, Registers& registers);
+    // The interrupt flag as x86 code left it, so that both sides share one.
+    void set_interrupt_flag(bool on) {
+        interrupts_enabled_ = on;
+        refresh_attention();
+    }
+    // Whether an event has fallen due or an interrupt can be delivered; attend_now() runs them.
+    bool attention_due() const { return clock_.now() >= attention_at_; }
+    void attend_now() { attend(); }
+    bool interrupt_pending() const { return pic_.has_pending(); }
 
     // Where the interrupt being served was called from, when x86 code called it (the x86 core
     // sets it around the INT it passes on); a program of ours has no address to give.
@@ -92,6 +113,7 @@ class Cpu final : public guest::Processor {
     [[gnu::noinline]] void call_undecoded_vector(std::uint8_t number, std::uint32_t vector,
                                                  Registers& registers);
     void forget_decoded_vectors();
+    void call_foreign(FarPtr address, Registers& registers);
     // Always inlined into INT and the chained call: every service call runs through it.
     [[gnu::always_inline]] inline void run_handler(Handler& handler, Registers& registers);
     [[gnu::always_inline]] inline void end_call(bool caller_interrupts);
@@ -155,6 +177,7 @@ class Cpu final : public guest::Processor {
     RepeatedDivisor interval_divisor_;
     bool skip_polled_waits_ = true;
     std::optional<FarPtr> interrupt_caller_;
+    ForeignCode* foreign_ = nullptr;
 };
 
 // The machine's processor behind a program's view of it, for the machine's own services and

@@ -35,6 +35,7 @@ constexpr std::uint8_t absolute_write = 0x26;
 constexpr std::uint8_t idle = 0x28;
 constexpr std::uint8_t fast_console = 0x29;
 constexpr std::uint8_t multiplex = 0x2F;
+constexpr std::uint8_t stay_resident = 0x27;
 } // namespace vector
 
 // Interrupt 21h functions (AH), Ralf Brown's interrupt list.
@@ -108,6 +109,7 @@ constexpr std::uint8_t allocate = 0x48;
 constexpr std::uint8_t free = 0x49;
 constexpr std::uint8_t resize = 0x4A;
 constexpr std::uint8_t execute = 0x4B;
+constexpr std::uint8_t stay_resident = 0x31;
 constexpr std::uint8_t exit = 0x4C;
 constexpr std::uint8_t exit_status = 0x4D;
 constexpr std::uint8_t find_first = 0x4E;
@@ -338,6 +340,8 @@ void Dos::Kernel::install_vectors() {
                              [this](Registers& r) { console_services.fast_output(r); });
     board.set_vector_handler(vector::multiplex, next_stub(),
                              [this](Registers& r) { multiplex.dispatch(r); });
+    board.set_vector_handler(vector::stay_resident, next_stub(),
+                             [this](Registers& r) { processes->stay_resident_bytes(r); });
 }
 
 // Kept apart so that describing a call for an observer costs the unobserved calls nothing.
@@ -346,7 +350,7 @@ void Dos::Kernel::dispatch_observed(Registers& registers) {
     const std::uint8_t al = registers.al();
     std::string subject = subject_of(registers);
     const std::uint32_t failures = errors.failures();
-    if (ah == function::exit || ah == function::terminate) {
+    if (ah == function::exit || ah == function::terminate || ah == function::stay_resident) {
         notify(ah, al, std::move(subject), failures); // these calls do not come back
         return serve(registers);
     }
@@ -489,6 +493,7 @@ constexpr Dos::Kernel::ServiceTable Dos::Kernel::service_table() {
     table[function::execute] = &of_processes<&ProcessServices::execute>;
     table[function::exit] = &of_processes<&ProcessServices::terminate>;
     table[function::exit_status] = &of_processes<&ProcessServices::exit_status>;
+    table[function::stay_resident] = &of_processes<&ProcessServices::stay_resident>;
     table[function::find_first] = &of<&Kernel::directories, &DirectoryServices::find_first>;
     table[function::find_next] = &of<&Kernel::directories, &DirectoryServices::find_next>;
     table[function::set_psp] = &of_processes<&ProcessServices::set_psp>;

@@ -12,6 +12,7 @@
 #include "pc/timer/speaker.hpp"
 #include "pc/video/video_adapter.hpp"
 #include "pc/video/video_bios.hpp"
+#include "pc/x86/core.hpp"
 
 namespace pc {
 
@@ -41,10 +42,11 @@ Machine::Machine(MachineConfig config)
     }
     dos_ = std::make_unique<Dos>(board_);
     disk_bios_->attach([this](std::uint8_t unit) { return bios_unit(unit); });
-    const std::uint32_t unpacking_cost =
-        config_.fast_disks ? 0 : unpacking_cycles_per_byte(config_.processor);
-    dos_->set_program_loader([unpacking_cost](const LoadRequest& request) {
-        return load_program_file(request, unpacking_cost);
+    x86_core_ = std::make_unique<x86::Core>(cpu_);
+    ProgramFiles files{config_.fast_disks ? 0 : unpacking_cycles_per_byte(config_.processor),
+                       config_.module_archive_names, config_.named_programs};
+    dos_->set_program_loader([this, files = std::move(files)](const LoadRequest& request) {
+        return load_program_file(request, files, *x86_core_);
     });
 }
 

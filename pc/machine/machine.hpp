@@ -23,6 +23,9 @@ class Drive;
 }
 class ExpandedMemory;
 class Dos;
+namespace x86 {
+class Core;
+}
 
 class Machine {
   public:
@@ -48,6 +51,7 @@ class Machine {
     MouseDriver* mouse() { return mouse_.get(); }
     SystemBios& system_bios() { return *system_bios_; }
     Dos& dos() { return *dos_; }
+    x86::Core& x86_core() { return *x86_core_; }
 
     // Runs a program as the first one DOS starts, until it ends; its exit code. RunStopped and
     // MachineReset pass through to the caller.
@@ -77,6 +81,7 @@ class Machine {
     std::unique_ptr<MouseDriver> mouse_;
     std::unique_ptr<ExpandedMemory> expanded_memory_;
     std::unique_ptr<Dos> dos_;
+    std::unique_ptr<x86::Core> x86_core_;
 };
 
 } // namespace pc
