@@ -20,9 +20,12 @@
 #endif
 
 #if defined(WENK_ADDRESS_SANITIZER)
-// Unicorn's translator keeps some of its blocks' bookkeeping to the end of the process.
+// What libraries keep to the end of the process is not the programs' leak: Unicorn's translator
+// keeps some of its blocks' bookkeeping, and libdbus, which SDL's video opens (for the screen
+// saver and the input methods), keeps what only dbus_shutdown() would free, which SDL does not
+// call. One definition for every program and test, here where every machine links it.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libunicorn.so\n";
+    return "leak:libunicorn.so\nleak:libdbus-1.so\n";
 }
 #endif
 
