@@ -46,7 +46,7 @@ void Runtime::run_program(Library& library, std::string_view script) {
     }
     const std::uint8_t code = run_script(script);
     shut_down();
-    exit(code);
+    exit(code != 0 ? code : state_.error_level);
 }
 
 void Runtime::start_up(Library& library) {

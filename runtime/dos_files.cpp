@@ -1,0 +1,82 @@
+#include "runtime/dos_files.hpp"
+
+#include "guest/dos_calls.hpp"
+#include "runtime/runtime.hpp"
+
+#include <algorithm>
+
+namespace runtime {
+
+namespace {
+
+constexpr std::uint16_t transfer_bytes = 0x4000;
+
+// A block of the allocator for the length of one file transfer.
+class TransferBlock {
+  public:
+    TransferBlock(Runtime& runtime, std::uint32_t bytes)
+        : runtime_(runtime), at_(runtime.allocator().allocate(bytes)) {}
+    explicit TransferBlock(Runtime& runtime, std::string_view text)
+        : runtime_(runtime), at_(runtime.copy_to_block(text)) {}
+    ~TransferBlock() { runtime_.allocator().release(at_); }
+    TransferBlock(const TransferBlock&) = delete;
+    TransferBlock& operator=(const TransferBlock&) = delete;
+    guest::FarPtr at() const { return at_; }
+
+  private:
+    Runtime& runtime_;
+    guest::FarPtr at_;
+};
+
+} // namespace
+
+FileContents read_dos_file(Runtime& runtime, std::string_view path, std::size_t limit) {
+    guest::Dos dos(runtime.cpu());
+    const TransferBlock name(runtime, path);
+    const guest::DosResult opened = dos.open(name.at(), guest::dos_value::open_read_only);
+    if (!opened.ok()) {
+        return {{}, opened.error};
+    }
+    const TransferBlock buffer(runtime, transfer_bytes);
+    FileContents contents;
+    while (contents.bytes.size() < limit) {
+        const auto wanted =
+            std::uint16_t(std::min<std::size_t>(transfer_bytes, limit - contents.bytes.size()));
+        const guest::DosResult read = dos.read(opened.value, buffer.at(), wanted);
+        if (!read.ok()) {
+            contents.error = read.error;
+            break;
+        }
+        contents.bytes += runtime.read_block(buffer.at(), read.value);
+        if (read.value < wanted) {
+            break;
+        }
+    }
+    dos.close(opened.value);
+    return contents;
+}
+
+std::uint16_t write_dos_file(Runtime& runtime, std::string_view path, std::string_view bytes) {
+    guest::Dos dos(runtime.cpu());
+    const TransferBlock name(runtime, path);
+    const guest::DosResult created = dos.create(name.at());
+    if (!created.ok()) {
+        return created.error;
+    }
+    const TransferBlock buffer(runtime, transfer_bytes);
+    std::uint16_t error = 0;
+    for (std::size_t done = 0; done < bytes.size() && error == 0; done += transfer_bytes) {
+        const std::string_view piece = bytes.substr(done, transfer_bytes);
+        runtime.cpu().write_block(
+            buffer.at(), {reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size()});
+        const guest::DosResult written =
+            dos.write(created.value, buffer.at(), std::uint16_t(piece.size()));
+        error = !written.ok()                  ? written.error
+                : written.value < piece.size() ? guest::dos_error::write_fault
+                                               : 0;
+    }
+    const guest::DosResult closed = dos.close(created.value);
+    return error != 0 ? error : closed.error;
+}
+
+} // namespace runtime
