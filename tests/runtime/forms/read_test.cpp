@@ -198,7 +198,7 @@ TEST_F(Read, ConfirmKeepsTheCursorAtTheEndAndTheBellRings) {
 TEST_F(Read, EditingKeysInsertDeleteAndMoveWithinTheField) {
     field(1, Value::character("abcd"));
     screen.type({key::insert});
-    screen.type("X"); // Xabc
+    screen.type("X");                        // Xabc
     screen.type({key::end, key::backspace}); // Xac
     screen.type({key::home, key::right, key::del});
     screen.type({key::insert, key::enter});
