@@ -68,6 +68,14 @@ void array(CallContext& call) {
     if (call.argument_count() == 0) {
         argument_error("ARRAY");
     }
+    // All the dimensions together, so that ARRAY(5000, 5000) is refused before it is built.
+    double elements = 1;
+    for (int dimension = 1; dimension <= call.argument_count(); ++dimension) {
+        elements *= std::max(1.0, double(element_count(call, dimension, "ARRAY")));
+        if (elements > double(most_elements)) {
+            throw RuntimeError{"array too large: ARRAY"};
+        }
+    }
     call.set_result(array_of_dimensions(call, 1));
 }
 
@@ -125,7 +133,10 @@ bool matches(const Value& element, const Value& wanted, bool exact) {
     case Type::character: {
         const std::string& text = element.as_character();
         const std::string& key = wanted.as_character();
-        return exact ? text == key : text.compare(0, key.size(), key) == 0;
+        const auto trimmed = [](const std::string& s) {
+            return std::string_view(s).substr(0, s.find_last_not_of(' ') + 1);
+        };
+        return exact ? trimmed(text) == trimmed(key) : text.compare(0, key.size(), key) == 0;
     }
     case Type::numeric: return element.as_numeric().value == wanted.as_numeric().value;
     case Type::date: return element.as_date() == wanted.as_date();

@@ -230,9 +230,12 @@ void file_rename(CallContext& call) {
     call.set_result(Value::integer(renamed ? 0 : -1));
 }
 
+// A DOS path is at most 128 bytes; more of a name in a message only hides the message.
+constexpr std::size_t longest_name_shown = 128;
+
 [[noreturn]] void copy_failed(std::string_view name, std::uint16_t error) {
-    throw RuntimeError{"cannot copy " + std::string(name) + " (DOS error " + std::to_string(error) +
-                       ")"};
+    throw RuntimeError{"cannot copy " + std::string(name.substr(0, longest_name_shown)) +
+                       " (DOS error " + std::to_string(error) + ")"};
 }
 
 // Reads into the buffer and writes what it read until the source ends; 0 or DOS's error.
@@ -296,8 +299,8 @@ void run_command(CallContext& call) {
     const Scratch path(runtime, interpreter);
     const guest::DosResult ran = guest::Dos(runtime.cpu()).execute(path.at(), block.at());
     if (!ran.ok()) {
-        throw RuntimeError{"cannot run " + interpreter + " (DOS error " +
-                           std::to_string(ran.error) + ")"};
+        throw RuntimeError{"cannot run " + interpreter.substr(0, longest_name_shown) +
+                           " (DOS error " + std::to_string(ran.error) + ")"};
     }
 }
 

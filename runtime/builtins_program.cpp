@@ -19,7 +19,7 @@ constexpr std::string_view printer_device = "PRINTER";
 // SET(n [, value]): the setting before the call; the colour is the run time's colour string.
 void set(CallContext& call) {
     Runtime& runtime = call.runtime();
-    const int number = int(std::trunc(required_number(call, 1, "SET")));
+    const int number = required_whole(call, 1, "SET");
     if (number == set_number::colour) {
         call.set_result(Value::character(runtime.colour_string()));
         if (is_passed(call, 2)) {

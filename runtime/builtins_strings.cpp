@@ -76,7 +76,7 @@ void string_translate(CallContext& call) {
 void stuff(CallContext& call) {
     const std::string& text = required_text(call, 1, "STUFF");
     const double start = std::trunc(required_number(call, 2, "STUFF"));
-    const std::size_t from = std::min(std::size_t(std::max(start - 1, 0.0)), text.size());
+    const auto from = std::size_t(std::clamp(start - 1, 0.0, double(text.size())));
     const std::size_t removed = std::min(character_count(call, 3, "STUFF"), text.size() - from);
     const std::string inserted = is_passed(call, 4) ? required_text(call, 4, "STUFF") : "";
     std::string result = text.substr(0, from) + inserted + text.substr(from + removed);

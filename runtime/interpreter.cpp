@@ -173,7 +173,10 @@ class Interpreter::Evaluator {
             return logical(node, left);
         }
         const Value right = evaluate(*node.children[1]);
-        return apply_binary(node.operation, left, right, interpreter_.runtime().decimals());
+        const Runtime& runtime = interpreter_.runtime();
+        return apply_binary(node.operation, left, right, runtime.decimals(),
+                            runtime.settings().exact() ? StringComparison::exact
+                                                       : StringComparison::prefix);
     }
 
     Value logical(const Node& node, const Value& left) {

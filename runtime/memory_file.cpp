@@ -35,6 +35,8 @@ constexpr std::size_t double_bytes = 8;
 constexpr int longest_number_width = 255;
 // A memory file holds at most what a text holds, as MEMOREAD reads it; more is refused.
 constexpr std::size_t longest_memory_file = 0x100000;
+// A DOS path is at most 128 bytes; more of a name in a message only hides the message.
+constexpr std::size_t longest_name_shown = 128;
 
 static_assert(std::endian::native == std::endian::little, "memory files store doubles as stored");
 
@@ -244,23 +246,25 @@ std::string memory_file_name(std::string_view name) {
 void save_memory_file(Runtime& runtime, std::string_view name,
                       const std::vector<MemoryVariable>& variables) {
     const std::string path = memory_file_name(name);
+    const std::string shown = path.substr(0, longest_name_shown);
     const std::uint16_t error = write_dos_file(runtime, path, encode_memory_file(variables));
     if (error != 0) {
-        throw RuntimeError{"cannot write " + path + " (DOS error " + std::to_string(error) + ")"};
+        throw RuntimeError{"cannot write " + shown + " (DOS error " + std::to_string(error) + ")"};
     }
 }
 
 std::vector<MemoryVariable> restore_memory_file(Runtime& runtime, std::string_view name) {
     const std::string path = memory_file_name(name);
+    const std::string shown = path.substr(0, longest_name_shown);
     const FileContents contents = read_dos_file(runtime, path, longest_memory_file);
     if (!contents.ok()) {
-        throw RuntimeError{"cannot read " + path + " (DOS error " + std::to_string(contents.error) +
-                           ")"};
+        throw RuntimeError{"cannot read " + shown + " (DOS error " +
+                           std::to_string(contents.error) + ")"};
     }
     try {
         return decode_memory_file(contents.bytes);
     } catch (const RuntimeError& error) {
-        throw RuntimeError{error.message + " in " + path};
+        throw RuntimeError{error.message + " in " + shown};
     }
 }
 

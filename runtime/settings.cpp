@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <limits>
 #include <utility>
 
 namespace runtime {
@@ -114,7 +116,12 @@ Value checked(int number, Kind kind, const Value& value) {
             (value.as_numeric().value < first_epoch || value.as_numeric().value > last_epoch)) {
             refuse();
         }
-        return Value::integer(std::int64_t(value.as_numeric().value));
+        if (std::isnan(value.as_numeric().value)) {
+            refuse();
+        }
+        return Value::integer(std::int64_t(std::clamp(std::trunc(value.as_numeric().value),
+                                                      double(std::numeric_limits<int>::min()),
+                                                      double(std::numeric_limits<int>::max()))));
     case Kind::text:
         if (!value.is_character()) {
             refuse();

@@ -186,6 +186,7 @@ TEST_F(Builtins, ArraysGrowShrinkAndAreSearchedWithoutBlocks) {
 
 TEST_F(Builtins, ArraysRefuseWhatCannotBeBuilt) {
     EXPECT_THAT(error_of("ARRAY(100000000)"), HasSubstr("array too large"));
+    EXPECT_THAT(error_of("ARRAY(5000, 5000)"), HasSubstr("array too large"));
     EXPECT_EQ(error_of("AADD('x', 1)"), "argument error: AADD");
     evaluate("f := {1}");
     evaluate("AADD(f, f)");
@@ -217,6 +218,19 @@ TEST_F(Builtins, SetReportsTheSettingBeforeAndChangesIt) {
     EXPECT_EQ(error_of("SET(5, 10)"), "argument error: SET"); // no such epoch
     EXPECT_EQ(error_of("SET(99, 1)"), "argument error: SET");
     EXPECT_TRUE(runtime.settings().soft_seek() == false && runtime.settings().deleted() == false);
+}
+
+TEST_F(Builtins, SetExactComparesWholeTextsLessTheirTrailingBlanks) {
+    const Shown off[] = {
+        {"'ABC' = 'AB'", ".T."}, {"'AB' = 'AB  '", ".F."}, {"ASCAN({'ABC'}, 'AB')", "1"}};
+    expect_each(off);
+    evaluate("SET(1, .T.)");
+    const Shown on[] = {
+        {"'ABC' = 'AB'", ".F."},       {"'AB' = 'AB  '", ".T."},  {"'AB' != 'AB '", ".F."},
+        {"'AB' < 'ABC'", ".T."},       {"'AB  ' == 'AB'", ".F."}, {"ASCAN({'ABC'}, 'AB')", "0"},
+        {"ASCAN({'AB '}, 'AB')", "1"},
+    };
+    expect_each(on);
 }
 
 TEST_F(Builtins, SetCursorAndErrorLevelKeepWhatTheyWereGiven) {
