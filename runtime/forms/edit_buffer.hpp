@@ -37,8 +37,8 @@ class EditBuffer {
     void remove(std::size_t at);
     // Blanks the editable places from the place on.
     void clear_from(std::size_t at);
-    // A number's first key clears the field.
-    bool clears_on_first_key() const { return type_ == Type::numeric; }
+    // A number's first key clears the field, and so does any field's under @K.
+    bool clears_on_first_key() const { return type_ == Type::numeric || picture_.has('K'); }
     // A number's point: the whole part typed so far moves to the right of its places; the
     // place after the point, or the place itself for a template without one.
     std::size_t to_decimal_point(std::size_t at);

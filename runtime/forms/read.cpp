@@ -132,7 +132,8 @@ std::optional<FormReader::Leave> FormReader::edit_key(std::int16_t key, EditBuff
             fresh = false;
             break;
         }
-        if (fresh && buffer.clears_on_first_key() && at == buffer.first() && is_number_start(c)) {
+        const bool clearing_key = buffer.type() != Type::numeric || is_number_start(c);
+        if (fresh && buffer.clears_on_first_key() && at == buffer.first() && clearing_key) {
             buffer.clear_from(buffer.first());
         }
         fresh = false;

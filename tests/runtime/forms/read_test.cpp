@@ -79,6 +79,18 @@ TEST_F(Read, ANumbersFirstDigitClearsItAndThePointPlacesTheWholePart) {
     EXPECT_EQ(variable(1).as_numeric().value, 47); // moving first keeps what is there
 }
 
+TEST_F(Read, TheKFunctionClearsACharacterFieldOnItsFirstKey) {
+    field(1, Value::character("old"), "@K");
+    field(2, Value::character("old"));
+    screen.type("n");
+    screen.type({key::enter});
+    screen.type("n");
+    screen.type({key::enter});
+    read();
+    EXPECT_EQ(shown(0), "n  ");
+    EXPECT_EQ(shown(1), "nld");
+}
+
 TEST_F(Read, ADateThatIsNoDayKeepsTheCursorInItsField) {
     field(1, Value::date(0));
     screen.type("133199"); // month 13
