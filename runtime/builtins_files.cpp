@@ -1,7 +1,7 @@
 // The run time's file functions, all through DOS: FILE and DIRECTORY (functions 4Eh and 4Fh
 // with a transfer area of the run time's own), MEMOREAD and MEMOWRITE, GETENV (the program's
 // environment block), FERASE, FRENAME, the copy of COPY FILE, and RUN through the command
-// interpreter (COMSPEC /C, function 4Bh).
+// interpreter (COMSPEC /C, function 4Bh), and SAVE TO and RESTORE FROM memory-variable files.
 #include "guest/dos_calls.hpp"
 #include "guest/dos_stamp.hpp"
 #include "guest/program_start.hpp"
@@ -11,6 +11,7 @@
 #include "runtime/dos_files.hpp"
 #include "runtime/extend.hpp"
 #include "runtime/interpreter.hpp"
+#include "runtime/memory_file.hpp"
 #include "runtime/operators.hpp"
 #include "runtime/runtime.hpp"
 
@@ -304,13 +305,44 @@ void run_command(CallContext& call) {
     }
 }
 
+// __MSAVE(cFile, cSkeleton, lLike): SAVE [ALL LIKE | EXCEPT skeleton] TO file; SAVE TO file
+// alone is __MSAVE(cFile, "*", .T.).
+void save_memory(CallContext& call) {
+    Runtime& runtime = call.runtime();
+    const std::string& file = required_text(call, 1, "__MSAVE");
+    const std::string skeleton = is_passed(call, 2) ? required_text(call, 2, "__MSAVE") : "*";
+    const bool like = !call.argument(3).is_logical() || call.argument(3).as_logical();
+    std::vector<MemoryVariable> variables;
+    for (auto& [name, value] : runtime.interpreter().memory_variables()) {
+        variables.push_back({name, std::move(value)});
+    }
+    save_memory_file(
+        runtime, file,
+        select_variables(variables, like ? SkeletonMatch::like : SkeletonMatch::except, skeleton));
+}
+
+// __MRESTORE(cFile, lAdditive): RESTORE FROM file [ADDITIVE]. Without ADDITIVE the variables
+// there were are released first, once the file has been read whole.
+void restore_memory(CallContext& call) {
+    Runtime& runtime = call.runtime();
+    const std::vector<MemoryVariable> restored =
+        restore_memory_file(runtime, required_text(call, 1, "__MRESTORE"));
+    if (!call.argument(2).is_logical() || !call.argument(2).as_logical()) {
+        runtime.interpreter().release_memory_variables();
+    }
+    for (const MemoryVariable& variable : restored) {
+        *runtime.interpreter().variable(variable.name) = variable.value;
+    }
+}
+
 } // namespace
 
 void bind_file_builtins(SymbolTable& symbols) {
     const BuiltinEntry family[] = {
-        {"FILE", file_exists},     {"DIRECTORY", directory},    {"MEMOREAD", memo_read},
-        {"MEMOWRITE", memo_write}, {"GETENV", get_environment}, {"FERASE", file_erase},
-        {"FRENAME", file_rename},  {"__COPYFILE", copy_file},   {"__RUN", run_command},
+        {"FILE", file_exists},     {"DIRECTORY", directory},       {"MEMOREAD", memo_read},
+        {"MEMOWRITE", memo_write}, {"GETENV", get_environment},    {"FERASE", file_erase},
+        {"FRENAME", file_rename},  {"__COPYFILE", copy_file},      {"__RUN", run_command},
+        {"__MSAVE", save_memory},  {"__MRESTORE", restore_memory},
     };
     bind_builtin_family(symbols, family);
 }

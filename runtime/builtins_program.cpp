@@ -2,6 +2,7 @@
 // the exit code and password hashes.
 #include "runtime/arguments.hpp"
 #include "runtime/builtin_families.hpp"
+#include "runtime/dates.hpp"
 #include "runtime/extend.hpp"
 #include "runtime/format.hpp"
 #include "runtime/password.hpp"
@@ -94,10 +95,25 @@ void device_position(CallContext& call) {
     }
 }
 
-std::string joined_arguments(const CallContext& call) {
+// As ? shows a value: dates by SET DATE, numbers under SET FIXED with SET DECIMALS decimals.
+std::string shown_by_settings(const Value& value, const Settings& settings) {
+    if (value.is_date()) {
+        return format_date(value.as_date(), settings.date_format());
+    }
+    if (value.is_numeric() && settings.fixed()) {
+        Numeric fixed = value.as_numeric();
+        fixed.integer = false;
+        fixed.decimals = settings.decimals();
+        fixed.width = Numeric::unsized;
+        return format_number(fixed);
+    }
+    return display_text(value);
+}
+
+std::string joined_arguments(CallContext& call) {
     std::string text;
     for (int n = 1; n <= call.argument_count(); ++n) {
-        text += (n > 1 ? " " : "") + display_text(call.argument(n));
+        text += (n > 1 ? " " : "") + shown_by_settings(call.argument(n), call.runtime().settings());
     }
     return text;
 }

@@ -337,4 +337,17 @@ std::shared_ptr<Value> Interpreter::variable(std::string_view name) {
     return slot;
 }
 
+std::vector<std::pair<std::string, Value>> Interpreter::memory_variables() const {
+    std::vector<std::pair<std::string, Value>> all;
+    for (const auto& [name, slot] : variables_) {
+        all.emplace_back(name, *slot);
+    }
+    return all;
+}
+
+// A variable's slot may still be held by a reference; it keeps its value, out of the table.
+void Interpreter::release_memory_variables() {
+    variables_.clear();
+}
+
 } // namespace runtime

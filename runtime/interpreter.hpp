@@ -16,6 +16,8 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace runtime {
 
@@ -50,6 +52,9 @@ class Interpreter {
     // Memory variables; names as the symbol table keeps them (upper case, 10 significant).
     std::shared_ptr<Value> find_variable(std::string_view name) const;
     std::shared_ptr<Value> variable(std::string_view name); // created as NIL when new
+    // Every memory variable by name, in the order of the names; and all of them released.
+    std::vector<std::pair<std::string, Value>> memory_variables() const;
+    void release_memory_variables();
 
     Runtime& runtime() { return runtime_; }
 

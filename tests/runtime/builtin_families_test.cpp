@@ -249,6 +249,14 @@ TEST_F(Builtins, QoutWritesALineOfItsArgumentsAndDevposMovesTheCursor) {
     EXPECT_EQ(shown("COL()"), "7");
 }
 
+TEST_F(Builtins, QoutShowsDatesBySetDateAndNumbersBySetFixed) {
+    runtime.settings().set_date_style("BRITISH");
+    evaluate("SET(2, .T.)"); // FIXED
+    evaluate("SET(3, 3)");   // DECIMALS
+    evaluate("QQOUT(STOD('19991231'), 7)");
+    EXPECT_EQ(terminal.text(), "31/12/99          7.000");
+}
+
 TEST_F(Builtins, TheDevicePrinterMovesThePrinterHead) {
     evaluate("SET(20, 'PRINTER')");
     evaluate("DEVPOS(2, 5)");

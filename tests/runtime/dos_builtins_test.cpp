@@ -160,6 +160,31 @@ TEST_F(DosBuiltins, RunHandsTheCommandToTheInterpreterOfComspec) {
     EXPECT_EQ(host_file("RAN.TXT"), "first line\r\nsecond line\r\n");
 }
 
+TEST_F(DosBuiltins, SaveAndRestoreTakeTheVariablesTheSkeletonChooses) {
+    run([](runtime::Runtime& runtime) {
+        const auto evaluate = [&](std::string_view text) { wenk_test::evaluate(runtime, text); };
+        const auto shown = [&](std::string_view text) { return wenk_test::shown(runtime, text); };
+        evaluate("m_name := 'Wenk'");
+        evaluate("m_rate := 2.5");
+        evaluate("other := .T.");
+        evaluate("list := {1}"); // an array is not saved
+        evaluate("__MSAVE('C:\\ALL', '*', .T.)");
+        evaluate("__MSAVE('C:\\LIKE', 'M_*', .T.)");
+        evaluate("__MSAVE('C:\\EXCEPT', 'M_*', .F.)");
+        evaluate("m_name := 'changed'");
+        evaluate("__MRESTORE('C:\\LIKE', .T.)"); // ADDITIVE: the others stay
+        EXPECT_EQ(shown("m_name + STR(m_rate, 4, 1) + VALTYPE(other)"), "Wenk 2.5L");
+        evaluate("__MRESTORE('C:\\EXCEPT', .F.)"); // the rest released first
+        EXPECT_EQ(shown("other"), ".T.");
+        EXPECT_EQ(runtime.interpreter().find_variable("M_NAME"), nullptr);
+        evaluate("__MRESTORE('C:\\ALL')");
+        EXPECT_EQ(shown("m_name"), "Wenk");
+    });
+    EXPECT_EQ(host_file("ALL.MEM").size(), 3 * 32 + 5 + 8 + 1 + 1u);
+    EXPECT_EQ(host_file("LIKE.MEM").size(), 2 * 32 + 5 + 8 + 1u);
+    EXPECT_EQ(host_file("EXCEPT.MEM").size(), 32 + 1 + 1u);
+}
+
 TEST_F(DosBuiltins, AMemoryFileRoundTripsThroughDosAndADamagedOneIsRefused) {
     const std::vector<runtime::MemoryVariable> saved = {
         {"name", runtime::Value::character("Wenk & Co")},
