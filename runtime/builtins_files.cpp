@@ -14,6 +14,7 @@
 #include "runtime/memory_file.hpp"
 #include "runtime/operators.hpp"
 #include "runtime/runtime.hpp"
+#include "runtime/scratch_block.hpp"
 
 #include <cstdio>
 
@@ -43,23 +44,6 @@ constexpr std::string_view interpreter_switch = "/C ";
 constexpr std::string_view comspec = "COMSPEC";
 constexpr std::string_view default_interpreter = "COMMAND.COM";
 
-// A block of the allocator for the length of a call.
-class Scratch {
-  public:
-    Scratch(Runtime& runtime, std::uint32_t bytes)
-        : runtime_(runtime), at_(runtime.allocator().allocate(bytes)) {}
-    Scratch(Runtime& runtime, std::string_view text)
-        : runtime_(runtime), at_(runtime.copy_to_block(text)) {}
-    ~Scratch() { runtime_.allocator().release(at_); }
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-    guest::FarPtr at(std::uint16_t offset = 0) const { return at_.plus(offset); }
-
-  private:
-    Runtime& runtime_;
-    guest::FarPtr at_;
-};
-
 struct FoundEntry {
     std::string name;
     std::uint8_t attributes = 0;
@@ -84,8 +68,8 @@ FoundEntry entry_in(guest::Processor& cpu, guest::FarPtr area) {
 std::vector<FoundEntry> find_entries(Runtime& runtime, std::string_view pattern,
                                      std::uint8_t attributes, std::size_t most) {
     guest::Dos dos(runtime.cpu());
-    const Scratch area(runtime, found_entry::area_size);
-    const Scratch name(runtime, pattern);
+    const ScratchBlock area(runtime, found_entry::area_size);
+    const ScratchBlock name(runtime, pattern);
     const guest::FarPtr noted = dos.transfer_area();
     dos.set_transfer_area(area.at());
     std::vector<FoundEntry> found;
@@ -219,14 +203,14 @@ void get_environment(CallContext& call) {
 
 // FERASE and FRENAME give 0, or -1 when DOS refused.
 void file_erase(CallContext& call) {
-    const Scratch name(call.runtime(), required_text(call, 1, "FERASE"));
+    const ScratchBlock name(call.runtime(), required_text(call, 1, "FERASE"));
     const bool removed = guest::Dos(call.runtime().cpu()).remove(name.at()).ok();
     call.set_result(Value::integer(removed ? 0 : -1));
 }
 
 void file_rename(CallContext& call) {
-    const Scratch from(call.runtime(), required_text(call, 1, "FRENAME"));
-    const Scratch to(call.runtime(), required_text(call, 2, "FRENAME"));
+    const ScratchBlock from(call.runtime(), required_text(call, 1, "FRENAME"));
+    const ScratchBlock to(call.runtime(), required_text(call, 2, "FRENAME"));
     const bool renamed = guest::Dos(call.runtime().cpu()).rename(from.at(), to.at()).ok();
     call.set_result(Value::integer(renamed ? 0 : -1));
 }
@@ -260,18 +244,18 @@ void copy_file(CallContext& call) {
     const std::string& source_name = required_text(call, 1, "__COPYFILE");
     const std::string& target_name = required_text(call, 2, "__COPYFILE");
     guest::Dos dos(runtime.cpu());
-    const Scratch source_path(runtime, source_name);
+    const ScratchBlock source_path(runtime, source_name);
     const guest::DosResult source = dos.open(source_path.at(), guest::dos_value::open_read_only);
     if (!source.ok()) {
         copy_failed(source_name, source.error);
     }
-    const Scratch target_path(runtime, target_name);
+    const ScratchBlock target_path(runtime, target_name);
     const guest::DosResult target = dos.create(target_path.at());
     if (!target.ok()) {
         dos.close(source.value);
         copy_failed(target_name, target.error);
     }
-    const Scratch buffer(runtime, copy_bytes);
+    const ScratchBlock buffer(runtime, copy_bytes);
     const std::uint16_t error = copy_contents(dos, source.value, target.value, buffer.at());
     dos.close(source.value);
     dos.close(target.value);
@@ -288,7 +272,7 @@ void run_command(CallContext& call) {
     const std::string command = required_text(call, 1, "__RUN");
     const std::string interpreter =
         environment(runtime, comspec).value_or(std::string(default_interpreter));
-    const Scratch block(runtime, exec_block_bytes + command_tail_bytes);
+    const ScratchBlock block(runtime, exec_block_bytes + command_tail_bytes);
     const guest::FarPtr tail = block.at(exec_block_bytes);
     guest::write_command_tail(runtime.cpu(), tail,
                               std::string(interpreter_switch) + command.substr(0, longest_command));
@@ -297,7 +281,7 @@ void run_command(CallContext& call) {
                                  {.command_tail = tail,
                                   .first_fcb = {psp, first_fcb_offset},
                                   .second_fcb = {psp, second_fcb_offset}});
-    const Scratch path(runtime, interpreter);
+    const ScratchBlock path(runtime, interpreter);
     const guest::DosResult ran = guest::Dos(runtime.cpu()).execute(path.at(), block.at());
     if (!ran.ok()) {
         throw RuntimeError{"cannot run " + interpreter.substr(0, longest_name_shown) +

@@ -2,6 +2,7 @@
 
 #include "guest/dos_calls.hpp"
 #include "runtime/runtime.hpp"
+#include "runtime/scratch_block.hpp"
 
 #include <algorithm>
 
@@ -11,33 +12,16 @@ namespace {
 
 constexpr std::uint16_t transfer_bytes = 0x4000;
 
-// A block of the allocator for the length of one file transfer.
-class TransferBlock {
-  public:
-    TransferBlock(Runtime& runtime, std::uint32_t bytes)
-        : runtime_(runtime), at_(runtime.allocator().allocate(bytes)) {}
-    explicit TransferBlock(Runtime& runtime, std::string_view text)
-        : runtime_(runtime), at_(runtime.copy_to_block(text)) {}
-    ~TransferBlock() { runtime_.allocator().release(at_); }
-    TransferBlock(const TransferBlock&) = delete;
-    TransferBlock& operator=(const TransferBlock&) = delete;
-    guest::FarPtr at() const { return at_; }
-
-  private:
-    Runtime& runtime_;
-    guest::FarPtr at_;
-};
-
 } // namespace
 
 FileContents read_dos_file(Runtime& runtime, std::string_view path, std::size_t limit) {
     guest::Dos dos(runtime.cpu());
-    const TransferBlock name(runtime, path);
+    const ScratchBlock name(runtime, path);
     const guest::DosResult opened = dos.open(name.at(), guest::dos_value::open_read_only);
     if (!opened.ok()) {
         return {{}, opened.error};
     }
-    const TransferBlock buffer(runtime, transfer_bytes);
+    const ScratchBlock buffer(runtime, transfer_bytes);
     FileContents contents;
     while (contents.bytes.size() < limit) {
         const auto wanted =
@@ -58,12 +42,12 @@ FileContents read_dos_file(Runtime& runtime, std::string_view path, std::size_t 
 
 std::uint16_t write_dos_file(Runtime& runtime, std::string_view path, std::string_view bytes) {
     guest::Dos dos(runtime.cpu());
-    const TransferBlock name(runtime, path);
+    const ScratchBlock name(runtime, path);
     const guest::DosResult created = dos.create(name.at());
     if (!created.ok()) {
         return created.error;
     }
-    const TransferBlock buffer(runtime, transfer_bytes);
+    const ScratchBlock buffer(runtime, transfer_bytes);
     std::uint16_t error = 0;
     for (std::size_t done = 0; done < bytes.size() && error == 0; done += transfer_bytes) {
         const std::string_view piece = bytes.substr(done, transfer_bytes);

@@ -15,6 +15,8 @@ constexpr int insert_column = 60;
 constexpr int message_column = 65;
 constexpr std::size_t message_width = 15;
 constexpr std::string_view bell_character = "\a";
+constexpr int cursor_row_shift = 8;
+constexpr std::uint16_t cursor_column_mask = 0xFF;
 
 bool is_number_start(char c) {
     return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == ' ';
@@ -236,7 +238,8 @@ void FormReader::bell() {
     if (runtime_.settings().bell()) {
         const std::uint16_t cursor = runtime_.terminal().get_cursor();
         runtime_.write_text(bell_character);
-        runtime_.terminal().set_cursor(std::uint16_t(cursor >> 8), std::uint16_t(cursor & 0xFF));
+        runtime_.terminal().set_cursor(std::uint16_t(cursor >> cursor_row_shift),
+                                       std::uint16_t(cursor & cursor_column_mask));
     }
 }
 
