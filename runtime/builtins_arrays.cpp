@@ -1,4 +1,5 @@
-// The run time's array functions that take no code block.
+// The run time's array functions that take no code block (ASCAN, ASORT and AEVAL, which may
+// take one, are the language's).
 #include "runtime/arguments.hpp"
 #include "runtime/builtin_families.hpp"
 #include "runtime/extend.hpp"
@@ -124,75 +125,6 @@ void array_fill(CallContext& call) {
     call.set_result(call.argument(1));
 }
 
-// ASCAN's match: the same type and `=` between them; an array only itself.
-bool matches(const Value& element, const Value& wanted, bool exact) {
-    if (element.type() != wanted.type()) {
-        return false;
-    }
-    switch (element.type()) {
-    case Type::character: {
-        const std::string& text = element.as_character();
-        const std::string& key = wanted.as_character();
-        const auto trimmed = [](const std::string& s) {
-            return std::string_view(s).substr(0, s.find_last_not_of(' ') + 1);
-        };
-        return exact ? trimmed(text) == trimmed(key) : text.compare(0, key.size(), key) == 0;
-    }
-    case Type::numeric: return element.as_numeric().value == wanted.as_numeric().value;
-    case Type::date: return element.as_date() == wanted.as_date();
-    case Type::logical: return element.as_logical() == wanted.as_logical();
-    case Type::array: return element.as_array() == wanted.as_array();
-    case Type::nil: return true;
-    }
-    return false;
-}
-
-void array_scan(CallContext& call) {
-    const ArrayElements& elements = required_array(call, 1, "ASCAN");
-    const Span span = span_of(call, 3, elements.size(), "ASCAN");
-    const bool exact = call.runtime().settings().exact();
-    for (std::size_t i = span.start; i < span.end; ++i) {
-        if (matches(elements[i], call.argument(2), exact)) {
-            call.set_result(Value::integer(std::int64_t(i) + 1));
-            return;
-        }
-    }
-    call.set_result(Value::integer(0));
-}
-
-// ASORT's order without a block: by type first (character, date, logical, number, others),
-// then by value; characters by their bytes.
-int type_rank(Type type) {
-    switch (type) {
-    case Type::character: return 0;
-    case Type::date: return 1;
-    case Type::logical: return 2;
-    case Type::numeric: return 3;
-    default: return 4;
-    }
-}
-
-bool sorts_before(const Value& left, const Value& right) {
-    if (left.type() != right.type()) {
-        return type_rank(left.type()) < type_rank(right.type());
-    }
-    switch (left.type()) {
-    case Type::character: return left.as_character() < right.as_character();
-    case Type::numeric: return left.as_numeric().value < right.as_numeric().value;
-    case Type::date: return left.as_date().day_number < right.as_date().day_number;
-    case Type::logical: return !left.as_logical() && right.as_logical();
-    default: return false;
-    }
-}
-
-void array_sort(CallContext& call) {
-    ArrayElements& elements = required_array(call, 1, "ASORT");
-    const Span span = span_of(call, 2, elements.size(), "ASORT");
-    std::stable_sort(elements.begin() + std::ptrdiff_t(span.start),
-                     elements.begin() + std::ptrdiff_t(span.end), sorts_before);
-    call.set_result(call.argument(1));
-}
-
 // ACOPY(aSource, aTarget [, nStart [, nCount [, nTargetPos]]]): as many as fit.
 void array_copy(CallContext& call) {
     const ArrayElements& source = required_array(call, 1, "ACOPY");
@@ -241,10 +173,9 @@ void array_tail(CallContext& call) {
 
 void bind_array_builtins(SymbolTable& symbols) {
     const BuiltinEntry family[] = {
-        {"ARRAY", array},        {"AADD", array_add},    {"ASIZE", array_size},
-        {"ADEL", array_delete},  {"AINS", array_insert}, {"AFILL", array_fill},
-        {"ASCAN", array_scan},   {"ASORT", array_sort},  {"ACOPY", array_copy},
-        {"ACLONE", array_clone}, {"ATAIL", array_tail},
+        {"ARRAY", array},       {"AADD", array_add},     {"ASIZE", array_size},
+        {"ADEL", array_delete}, {"AINS", array_insert},  {"AFILL", array_fill},
+        {"ACOPY", array_copy},  {"ACLONE", array_clone}, {"ATAIL", array_tail},
     };
     bind_builtin_family(symbols, family);
 }

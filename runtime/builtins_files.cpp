@@ -305,17 +305,21 @@ void save_memory(CallContext& call) {
         select_variables(variables, like ? SkeletonMatch::like : SkeletonMatch::except, skeleton));
 }
 
-// __MRESTORE(cFile, lAdditive): RESTORE FROM file [ADDITIVE]. Without ADDITIVE the variables
-// there were are released first, once the file has been read whole.
+// __MRESTORE(cFile, lAdditive): RESTORE FROM file [ADDITIVE]. Without ADDITIVE the visible
+// privates and publics are released first (NIL, as RELEASE leaves them), once the file has been
+// read whole; each one restored is the visible variable of its name, or a new private.
 void restore_memory(CallContext& call) {
     Runtime& runtime = call.runtime();
     const std::vector<MemoryVariable> restored =
         restore_memory_file(runtime, required_text(call, 1, "__MRESTORE"));
+    Interpreter& interpreter = runtime.interpreter();
     if (!call.argument(2).is_logical() || !call.argument(2).as_logical()) {
-        runtime.interpreter().release_memory_variables();
+        for (const auto& [name, value] : interpreter.memory_variables()) {
+            interpreter.release(name);
+        }
     }
     for (const MemoryVariable& variable : restored) {
-        *runtime.interpreter().variable(variable.name) = variable.value;
+        *interpreter.variable(variable.name) = variable.value;
     }
 }
 

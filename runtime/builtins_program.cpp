@@ -1,5 +1,5 @@
-// The run time's functions of the program: SET(), the cursor, the printer head, console lines,
-// the exit code and password hashes.
+// The run time's functions of the program: SET(), the cursor, the printer head, console lines
+// and password hashes.
 #include "runtime/arguments.hpp"
 #include "runtime/builtin_families.hpp"
 #include "runtime/dates.hpp"
@@ -118,20 +118,16 @@ std::string joined_arguments(CallContext& call) {
     return text;
 }
 
+// Nothing on the screen under SET CONSOLE OFF.
 void console_line(CallContext& call) {
-    call.runtime().write_text(std::string(new_line) + joined_arguments(call));
+    if (call.runtime().settings().console()) {
+        call.runtime().write_text(std::string(new_line) + joined_arguments(call));
+    }
 }
 
 void console_text(CallContext& call) {
-    call.runtime().write_text(joined_arguments(call));
-}
-
-// ERRORLEVEL([n]): the exit code before; n sets the code the program ends with.
-void error_level(CallContext& call) {
-    ProgramState& state = call.runtime().state();
-    call.set_result(Value::integer(state.error_level));
-    if (is_passed(call, 1)) {
-        state.error_level = std::uint8_t(call._parni(1));
+    if (call.runtime().settings().console()) {
+        call.runtime().write_text(joined_arguments(call));
     }
 }
 
@@ -159,7 +155,6 @@ void bind_program_builtins(SymbolTable& symbols) {
         {"DEVPOS", device_position},
         {"QOUT", console_line},
         {"QQOUT", console_text},
-        {"ERRORLEVEL", error_level},
         {"PASSHASH", password_hash_of},
         {"PASSCHECK", password_check},
     };

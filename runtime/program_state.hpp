@@ -1,6 +1,6 @@
 #pragma once
-// What the run time keeps of the program beside its variables and settings: the exit code it
-// asked for, where the printer head stands, the GETs and PROMPTs waiting for READ and MENU TO,
+// What the run time keeps of the program beside its variables and settings: where the printer
+// head stands, the GETs and PROMPTs waiting for READ and MENU TO,
 // and what the last READ left.
 #include "runtime/forms/menu_to.hpp"
 #include "runtime/forms/read.hpp"
@@ -16,8 +16,6 @@ struct PrinterPosition {
 };
 
 struct ProgramState {
-    // ERRORLEVEL(n): the exit code of a program that ends without an error.
-    std::uint8_t error_level = 0;
     PrinterPosition printer;
     // READEXIT(.T.): Up on the first field and Down on the last end a READ.
     bool read_exit = false;

@@ -74,6 +74,7 @@ class Settings {
     bool unique() const { return logical(set_number::unique); }
     bool deleted() const { return logical(set_number::deleted); }
     int cursor() const { return whole(set_number::cursor); }
+    bool console() const { return logical(set_number::console); }
     bool bell() const { return logical(set_number::bell); }
     bool confirm() const { return logical(set_number::confirm); }
     bool escape() const { return logical(set_number::escape); }

@@ -171,9 +171,6 @@ TEST_F(Builtins, ArraysGrowShrinkAndAreSearchedWithoutBlocks) {
     EXPECT_EQ(shown("VALTYPE(a[1]) + STR(a[2], 1) + STR(a[4], 1)"), "U14");
     evaluate("AFILL(a, 9, 3)");
     EXPECT_EQ(shown("STR(a[2], 1) + STR(a[3], 1) + STR(a[4], 1)"), "199");
-    evaluate("b := ASORT({'b', 3, 'a', CTOD('01/01/90'), .T., 1})");
-    EXPECT_EQ(shown("b[1] + b[2] + DTOC(b[3]) + IIF(b[4], 'T', 'F') + STR(b[5], 1) + STR(b[6], 1)"),
-              "ab01/01/90T13");
     evaluate("c := ACOPY({1, 2, 3}, {0, 0, 0, 0}, 2, 5, 3)");
     EXPECT_EQ(shown("STR(c[1], 1) + STR(c[3], 1) + STR(c[4], 1)"), "023");
     evaluate("d := {{1}}");

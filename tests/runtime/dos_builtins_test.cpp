@@ -176,7 +176,7 @@ TEST_F(DosBuiltins, SaveAndRestoreTakeTheVariablesTheSkeletonChooses) {
         EXPECT_EQ(shown("m_name + STR(m_rate, 4, 1) + VALTYPE(other)"), "Wenk 2.5L");
         evaluate("__MRESTORE('C:\\EXCEPT', .F.)"); // the rest released first
         EXPECT_EQ(shown("other"), ".T.");
-        EXPECT_EQ(runtime.interpreter().find_variable("M_NAME"), nullptr);
+        EXPECT_EQ(shown("VALTYPE(m_name)"), "U"); // released: NIL
         evaluate("__MRESTORE('C:\\ALL')");
         EXPECT_EQ(shown("m_name"), "Wenk");
     });
