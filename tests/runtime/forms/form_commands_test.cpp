@@ -40,7 +40,7 @@ TEST_F(FormCommands, AFormOfGetsIsReadFieldByFieldIntoItsVariables) {
                   "      IIF(lMember, 'Y', 'N') + '|' + IIF(UPDATED(), 'T', 'F')\n"
                   "RETURN\n"),
               0);
-    EXPECT_EQ(screen.text(10, 0, 29), "WENK    | 12.50|  /  /  |Y|T");
+    EXPECT_EQ(screen.text(10, 0, 28), "WENK    | 12.50|  /  /  |Y|T");
     EXPECT_EQ(screen.text(2, 2, 13), "Name WENK    "); // the GET one column after its SAY
     EXPECT_EQ(screen.text(3, 8, 6), " 12.50");
 }
