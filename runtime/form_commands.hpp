@@ -1,8 +1,9 @@
 #pragma once
-// The commands of forms, files and memory files, lowered to the run time's routines
-// (builtins_forms.cpp, builtins_files.cpp). They come before the language's own commands, so
-// that `@ r, c GET` is not taken for `@ r, c` and `CLEAR GETS` not for `CLEAR`. A variable a
-// command edits is reached through an access block: {|set, value| IIF(set, v := value, v)}.
+// The commands of forms, files, memory files and dates, lowered to the run time's routines
+// (builtins_forms.cpp, builtins_files.cpp, builtins_dates.cpp). They come before the language's own
+// commands, so that `@ r, c GET` is not taken for `@ r, c` and `CLEAR GETS` not for `CLEAR`. A
+// variable a command edits is reached through an access block: {|set, value| IIF(set, v := value,
+// v)}.
 #include "runtime/commands.hpp"
 
 namespace runtime {
@@ -38,6 +39,9 @@ inline constexpr CommandForm form_commands[] = {
     {"COPY FILE <from:text> TO <to:text>", "__COPYFILE(<from>, <to>)"},
     {"RUN <command:text>", "__RUN(<command>)"},
     {"! <command:text>", "__RUN(<command>)"},
+    {"SET CENTURY <on:switch>", "__SETCENTURY(<on>)"},
+    {"SET DATE FORMAT [TO] <format>", "SET(4, <format>)"},
+    {"SET DATE [TO] <style:name>", "__SETDATE(<style>)"},
 };
 
 } // namespace runtime

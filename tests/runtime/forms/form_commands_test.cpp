@@ -114,5 +114,21 @@ TEST_F(FormCommands, MenuToStartsAtTheVariablesChoiceAndEscapeGivesZero) {
     EXPECT_EQ(screen.text(4, 0, 10), "         0");
 }
 
+TEST_F(FormCommands, SetDateAndSetCenturyChangeHowDatesAreShownAndRead) {
+    EXPECT_EQ(run("SET DATE GERMAN\n"
+                  "SET CENTURY ON\n"
+                  "@ 1, 0 SAY DTOC(STOD('19991231'))\n"
+                  "SET DATE TO ANSI\n"
+                  "@ 2, 0 SAY DTOS(CTOD('1999.12.31'))\n"
+                  "SET CENTURY OFF\n"
+                  "SET DATE FORMAT TO 'yyyy-mm-dd'\n"
+                  "@ 3, 0 SAY DTOC(STOD('19991231'))\n"),
+              0);
+    EXPECT_EQ(screen.text(1, 0, 10), "31.12.1999");
+    EXPECT_EQ(screen.text(2, 0, 8), "19991231");
+    EXPECT_EQ(screen.text(3, 0, 10), "1999-12-31");
+    EXPECT_EQ(run("SET DATE TO KLINGON\n"), 1);
+}
+
 } // namespace
 } // namespace runtime_test
