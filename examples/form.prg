@@ -1,21 +1,20 @@
-// A form of GETs read field by field: build/WENKMENU examples/form.prg
-// Up and Down move between the fields, Enter goes on, Esc leaves; the price must be positive
-// and the quantity between 1 and 99.
-PROCEDURE Main
-   LOCAL cName := SPACE(20), nPrice := 0, nQuantity := 1, dSince := DATE(), lTaxed := .T.
-   SET CONFIRM OFF
+// A form with GET and READ: four fields of four types, a check on the age, Esc to cancel.
+// build/WENKMENU examples/form.prg
+#include "inkey.ch"
+
+PROCEDURE Form
+   LOCAL cName := SPACE(20), nAge := 0, dBorn := CTOD(""), lMember := .F.
    CLS
-   @ 1, 2 SAY "New article"
-   @ 3, 2 SAY "Name     " GET cName PICTURE "@!"
-   @ 4, 2 SAY "Price    " GET nPrice PICTURE "9,999.99" VALID nPrice > 0
-   @ 5, 2 SAY "Quantity " GET nQuantity PICTURE "99" RANGE 1, 99
-   @ 6, 2 SAY "Since    " GET dSince PICTURE "99/99/99"
-   @ 7, 2 SAY "Taxed    " GET lTaxed PICTURE "Y"
+   @ 1, 2 SAY "Member card"
+   @ 3, 2 SAY "Name    " GET cName PICTURE "@!"
+   @ 4, 2 SAY "Age     " GET nAge PICTURE "999" VALID nAge > 0 .AND. nAge < 150
+   @ 5, 2 SAY "Born    " GET dBorn PICTURE "99/99/99"
+   @ 6, 2 SAY "Member  " GET lMember PICTURE "Y" WHEN nAge >= 18
    READ
-   IF UPDATED()
-      @ 9, 2 SAY "Saved: " + TRIM(cName) + ", " + LTRIM(TRANSFORM(nPrice * nQuantity, "9,999,999.99"))
+   IF LASTKEY() == K_ESC
+      @ 8, 2 SAY "Cancelled"
    ELSE
-      @ 9, 2 SAY "Nothing changed."
+      @ 8, 2 SAY "Saved: " + TRIM(cName) + ", " + LTRIM(STR(nAge)) + ", " + DTOC(dBorn) + ;
+         IIF(lMember, ", a member", "")
    ENDIF
-   @ 10, 2 SAY "since " + DTOC(dSince) + IIF(lTaxed, ", taxed", ", untaxed")
 RETURN

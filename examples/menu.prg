@@ -1,22 +1,33 @@
-// A light-bar menu: build/WENKMENU examples/menu.prg
-// The arrows move the bar (round the ends), Enter or a first letter chooses, Esc leaves.
-PROCEDURE Main
+// A light-bar menu: Up and Down move, Enter or a prompt's first letter chooses, Esc leaves.
+// build/WENKMENU examples/menu.prg
+#include "box.ch"
+
+PROCEDURE LightBar
    LOCAL nChoice := 1
    SET WRAP ON
    SET MESSAGE TO 23 CENTER
    DO WHILE .T.
       CLS
-      @ 2, 30 SAY "Main menu"
-      @ 5, 30 PROMPT " Inventory " MESSAGE "Stock, prices and suppliers"
-      @ 6, 30 PROMPT " Sales     " MESSAGE "The till and the day's takings"
-      @ 7, 30 PROMPT " Reports   " MESSAGE "Lists to print"
-      @ 8, 30 PROMPT " Quit      " MESSAGE "Back to DOS"
+      @ 3, 8, 9, 32 BOX B_DOUBLE
+      @ 4, 10 SAY "Main menu"
+      @ 6, 10 PROMPT "Inventory" MESSAGE "Stock and prices"
+      @ 7, 10 PROMPT "Sales    " MESSAGE "The point of sale"
+      @ 8, 10 PROMPT "Quit     " MESSAGE "Leave the menu"
       MENU TO nChoice
-      IF nChoice == 0 .OR. nChoice == 4
+      DO CASE
+      CASE nChoice == 1
+         Shown("Inventory")
+      CASE nChoice == 2
+         Shown("Sales")
+      OTHERWISE
          EXIT
-      ENDIF
-      ALERT("You chose " + {"Inventory", "Sales", "Reports"}[nChoice] + ".")
+      ENDCASE
    ENDDO
    CLS
-   ? "Goodbye."
+   ? "Left the menu"
+RETURN
+
+STATIC PROCEDURE Shown(cWhat)
+   @ 12, 10 SAY cWhat + " chosen: press a key"
+   INKEY(0)
 RETURN

@@ -1,5 +1,6 @@
-// The interpreter: the input up to its first NUL is a WENKMENU script; what follows is macro
-// text, stored in a variable and expanded with &. Drive C: is a folder of the run's own, so the
+// The language: the input up to its first NUL is a whole WENKMENU program (procedures,
+// statements, commands, directives), compiled and run; what follows is macro text, stored in a
+// variable and expanded with &. Drive C: is a folder of the run's own, so the
 // library's file functions have somewhere to write.
 #include "fuzz_support.hpp"
 #include "menu/menu_program.hpp"

@@ -359,12 +359,15 @@ class FileCompiler {
 
     void advance() { ++next_; }
 
+    // At the end of the file, the fault is the last line's.
     void fault(std::size_t column, std::string message) {
-        if (errors_.errors.size() < most_compile_errors) {
-            const std::string& file = program_.files[file_scope_.file];
-            errors_.errors.push_back({file, lines_[next_].line, std::max<std::size_t>(column, 1),
-                                      std::move(message), lines_[next_].text});
+        if (errors_.errors.size() >= most_compile_errors || lines_.empty()) {
+            return;
         }
+        const LogicalLine& line = lines_[std::min(next_, lines_.size() - 1)];
+        const std::size_t at = next_ < lines_.size() ? std::max<std::size_t>(column, 1) : 1;
+        errors_.errors.push_back(
+            {program_.files[file_scope_.file], line.line, at, std::move(message), line.text});
     }
 
     bool starts_procedure() {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <optional>
 
 namespace runtime {
 
@@ -223,7 +224,9 @@ class Interpreter::Machine {
         switch (statement.kind) {
         case StatementKind::expression:
             for (const auto& node : statement.nodes) {
-                evaluate(*node);
+                if (node->kind != NodeKind::assign || !assign_in_place(*node)) {
+                    evaluate(*node);
+                }
             }
             return Flow::normal;
         case StatementKind::if_chain: return if_chain(statement);
@@ -309,7 +312,9 @@ class Interpreter::Machine {
                 step = evaluate(*step_node);
             }
             const double by = numeric_of(step, step_node != nullptr ? *step_node : variable);
-            const double current = numeric_of(evaluate(variable), variable);
+            const Value* held = in_place(variable);
+            const double current =
+                numeric_of(held != nullptr ? *held : evaluate(variable), variable);
             const double last = numeric_of(limit, limit_node);
             if (by >= 0 ? current > last : current < last) {
                 return Flow::normal;
@@ -326,8 +331,18 @@ class Interpreter::Machine {
     }
 
     void step_variable(const Node& variable, const Value& step) {
+        if (Numeric* number = number_in_local(variable)) {
+            if (store_whole_number(*number, TokenKind::plus,
+                                   stack_[base_ + std::size_t(variable.slot)], step)) {
+                return;
+            }
+        }
         if (variable.kind == NodeKind::local) {
             Value& slot = stack_[base_ + std::size_t(variable.slot)].target();
+            if (auto result = whole_number_result(TokenKind::plus, slot, step)) {
+                slot = std::move(*result);
+                return;
+            }
             if (slot.is_numeric()) {
                 slot = apply_binary(TokenKind::plus, slot, step, owner_.runtime_.decimals());
                 return;
@@ -472,7 +487,7 @@ class Interpreter::Machine {
             } else {
                 arguments.push_back(evaluate(child));
                 if (arguments.back().is_array()) {
-                    owner_.remember_container(arguments.back().as_array());
+                    owner_.collector_.remember(arguments.back().as_array());
                 }
             }
         }
@@ -510,7 +525,7 @@ class Interpreter::Machine {
         context.complete();
         Value result = context.take_result();
         if (result.is_array()) {
-            owner_.remember_container(result.as_array());
+            owner_.collector_.remember(result.as_array());
         }
         return result;
     }
@@ -599,7 +614,7 @@ class Interpreter::Machine {
         }
         Value array = Value::array(std::move(elements));
         if (holds_containers) {
-            owner_.remember_container(array.as_array());
+            owner_.collector_.remember(array.as_array());
         }
         return array;
     }
@@ -648,12 +663,95 @@ class Interpreter::Machine {
         return Value::logical(!operand.as_logical());
     }
 
+    // A value that is there already (a variable or a constant), read in place; null otherwise.
+    const Value* in_place(const Node& node) const {
+        switch (node.kind) {
+        case NodeKind::literal: return &node.value;
+        case NodeKind::local: return &stack_[base_ + std::size_t(node.slot)].target();
+        case NodeKind::static_slot: return &statics[std::size_t(node.slot)].target();
+        case NodeKind::upvalue: return &(*cells_)[std::size_t(node.slot)]->target();
+        default: return nullptr;
+        }
+    }
+
+    // Whole numbers on both sides: the result without the general operators, the same as theirs.
+    static std::optional<Value> whole_number_result(TokenKind operation, const Value& left,
+                                                    const Value& right) {
+        constexpr double largest_exact = 9007199254740992.0;
+        const auto* a = std::get_if<Numeric>(&left.storage());
+        const auto* b = std::get_if<Numeric>(&right.storage());
+        if (a == nullptr || b == nullptr || !a->integer || !b->integer) {
+            return std::nullopt;
+        }
+        double result = 0;
+        switch (operation) {
+        case TokenKind::plus: result = a->value + b->value; break;
+        case TokenKind::minus: result = a->value - b->value; break;
+        case TokenKind::times: result = a->value * b->value; break;
+        case TokenKind::less: return Value::logical(a->value < b->value);
+        case TokenKind::less_equal: return Value::logical(a->value <= b->value);
+        case TokenKind::greater: return Value::logical(a->value > b->value);
+        case TokenKind::greater_equal: return Value::logical(a->value >= b->value);
+        case TokenKind::equal:
+        case TokenKind::exactly_equal: return Value::logical(a->value == b->value);
+        case TokenKind::not_equal: return Value::logical(a->value != b->value);
+        default: return std::nullopt;
+        }
+        if (!(std::fabs(result) <= largest_exact)) {
+            return std::nullopt;
+        }
+        return Value::integer(std::int64_t(result));
+    }
+
+    // Whole-number arithmetic stored into a variable that holds a number already: the number is
+    // changed where it stands, with the result the general operators give.
+    static bool store_whole_number(Numeric& into, TokenKind operation, const Value& left,
+                                   const Value& right) {
+        constexpr double largest_exact = 9007199254740992.0;
+        const auto* a = std::get_if<Numeric>(&left.storage());
+        const auto* b = std::get_if<Numeric>(&right.storage());
+        if (a == nullptr || b == nullptr || !a->integer || !b->integer) {
+            return false;
+        }
+        double result = 0;
+        switch (operation) {
+        case TokenKind::plus: result = a->value + b->value; break;
+        case TokenKind::minus: result = a->value - b->value; break;
+        case TokenKind::times: result = a->value * b->value; break;
+        default: return false;
+        }
+        if (!(std::fabs(result) <= largest_exact)) {
+            return false;
+        }
+        into = Numeric{double(std::int64_t(result)), true, Numeric::unsized, 0};
+        return true;
+    }
+
+    Numeric* number_in_local(const Node& target) {
+        if (target.kind != NodeKind::local) {
+            return nullptr;
+        }
+        Value& slot = stack_[base_ + std::size_t(target.slot)];
+        return slot.is_reference() ? nullptr : std::get_if<Numeric>(&slot.storage_for_update());
+    }
+
     Value binary(const Node& node) {
+        const Value* left_in_place = in_place(*node.children[0]);
+        const Value* right_in_place = in_place(*node.children[1]);
+        if (left_in_place != nullptr && right_in_place != nullptr) {
+            if (auto result =
+                    whole_number_result(node.operation, *left_in_place, *right_in_place)) {
+                return std::move(*result);
+            }
+        }
         const Value left = evaluate(*node.children[0]);
         if (node.operation == TokenKind::logical_and || node.operation == TokenKind::logical_or) {
             return logical(node, left);
         }
         const Value right = evaluate(*node.children[1]);
+        if (auto result = whole_number_result(node.operation, left, right)) {
+            return std::move(*result);
+        }
         return apply_binary(node.operation, left, right, owner_.runtime_.decimals(),
                             owner_.runtime_.settings().exact() ? StringComparison::exact
                                                                : StringComparison::prefix);
@@ -675,7 +773,23 @@ class Interpreter::Machine {
         return right;
     }
 
+    // local := a op b on whole numbers, where the local holds a number: no value is made.
+    bool assign_in_place(const Node& node) {
+        const Node& source = *node.children[1];
+        if (source.kind != NodeKind::binary) {
+            return false;
+        }
+        const Value* left = in_place(*source.children[0]);
+        const Value* right = in_place(*source.children[1]);
+        Numeric* target = number_in_local(*node.children[0]);
+        return left != nullptr && right != nullptr && target != nullptr &&
+               store_whole_number(*target, source.operation, *left, *right);
+    }
+
     Value assign(const Node& node) {
+        if (assign_in_place(node)) {
+            return stack_[base_ + std::size_t(node.children[0]->slot)];
+        }
         Value value = evaluate(*node.children[1]);
         store(*node.children[0], value);
         return value;
@@ -753,7 +867,7 @@ class Interpreter::Machine {
     void store_element(const Node& target, Value value) {
         const ElementSlot slot = element_slot(target);
         if (value.is_array() || value.is_block()) {
-            owner_.remember_container(slot.array);
+            owner_.collector_.remember(slot.array);
         }
         slot.value() = std::move(value);
     }
@@ -848,6 +962,9 @@ class Interpreter::Machine {
                 block->cells.push_back((*cells_)[std::size_t(capture.index)]);
             }
         }
+        if (!block->cells.empty()) {
+            owner_.collector_.remember(block);
+        }
         return Value::block(std::move(block));
     }
 
@@ -908,15 +1025,7 @@ class Interpreter::Machine {
 Interpreter::Interpreter(Runtime& runtime)
     : runtime_(runtime), machine_(std::make_unique<Machine>(*this)) {}
 
-Interpreter::~Interpreter() {
-    // Cycles of shared arrays are broken so that they are freed.
-    for (auto& [address, held] : containers_) {
-        if (const Array array = held.lock()) {
-            ArrayElements elements;
-            elements.swap(*array);
-        }
-    }
-}
+Interpreter::~Interpreter() = default;
 
 CompileErrors Interpreter::compile(const std::vector<SourceText>& files,
                                    const IncludeFinder& finder) {
@@ -1125,16 +1234,8 @@ Value Interpreter::error_object(const RuntimeError& error) const {
     return Value::object(std::move(object));
 }
 
-void Interpreter::remember_container(const Array& array) {
-    containers_.try_emplace(array.get(), array);
-    if (containers_.size() >= containers_before_collection_) {
-        collect_garbage();
-    }
-}
-
 void Interpreter::collect_garbage() {
-    std::erase_if(containers_, [](const auto& entry) { return entry.second.expired(); });
-    containers_before_collection_ = std::max<std::size_t>(1024, 2 * containers_.size());
+    collector_.collect();
 }
 
 } // namespace runtime

@@ -26,21 +26,19 @@ class FormsInWenkmenu : public testing::Test {
     menulib::testing_support::WenkmenuRunner runner_;
 };
 
-TEST_F(FormsInWenkmenu, TheFormExampleReadsItsFieldsAndRefusesWhatItsChecksRefuse) {
-    // The price 0 (VALID) and the quantity 0 (RANGE) are refused.
-    const Outcome outcome = run(
-        example("form.prg"), "box<Enter>0<Enter><Home>12.5<Enter>0<Enter><Home>3<Enter><Enter>n");
+TEST_F(FormsInWenkmenu, TheFormExampleReadsItsFieldsAndRefusesWhatItsCheckRefuses) {
+    // The age 0 is refused by VALID; the last field's one place ends the READ.
+    const Outcome outcome = run(example("form.prg"), "wenk<Enter>0<Enter><Home>42<Enter>123199y");
     EXPECT_EQ(outcome.status, 0) << outcome.errors;
-    EXPECT_TRUE(shows(outcome, "  Name      BOX"));
-    EXPECT_TRUE(shows(outcome, "  Price        12.50"));
-    EXPECT_TRUE(shows(outcome, "Saved: BOX, 37.50"));
-    EXPECT_TRUE(shows(outcome, "since 03/15/94, untaxed"));
+    EXPECT_TRUE(shows(outcome, "Name     WENK"));
+    EXPECT_TRUE(shows(outcome, "Age       42"));
+    EXPECT_TRUE(shows(outcome, "Saved: WENK, 42, 12/31/99, a member"));
 }
 
 TEST_F(FormsInWenkmenu, TheMenuExampleChoosesByArrowsAndLettersAndLeaves) {
-    const Outcome outcome = run(example("menu.prg"), "<Down><Enter><Enter>r<Enter><Down><Enter>");
+    const Outcome outcome = run(example("menu.prg"), "<Down><Enter>xq");
     EXPECT_EQ(outcome.status, 0) << outcome.errors;
-    EXPECT_TRUE(shows(outcome, "Goodbye."));
+    EXPECT_TRUE(shows(outcome, "Left the menu"));
 }
 
 TEST_F(FormsInWenkmenu, AnAlertGivesTheOptionChosenAndTheScreenBack) {
