@@ -509,10 +509,14 @@ class Interpreter::Machine {
         return call_native(*node.entry->function, arguments_of(node));
     }
 
+    // The arguments go straight onto the value stack, where the callee's frame begins.
     Value call_procedure_node(const Procedure& procedure, const Node& node) {
         const std::size_t base = stack_.size();
-        std::vector<Value> arguments = arguments_of(node);
-        for (Value& argument : arguments) {
+        for (const auto& child : node.children) {
+            Value argument = child->kind == NodeKind::reference
+                                 ? Value::reference(cell_of(*child->children[0]))
+                                 : evaluate(*child);
+            stack_.resize(std::max(stack_.size(), base));
             stack_.push_back(std::move(argument));
         }
         return activate(procedure, base, node.children.size());
@@ -670,6 +674,11 @@ class Interpreter::Machine {
         case NodeKind::local: return &stack_[base_ + std::size_t(node.slot)].target();
         case NodeKind::static_slot: return &statics[std::size_t(node.slot)].target();
         case NodeKind::upvalue: return &(*cells_)[std::size_t(node.slot)]->target();
+        case NodeKind::memvar: return node.symbol->cell ? &node.symbol->cell->target() : nullptr;
+        case NodeKind::ambiguous:
+            return node.symbol->cell && owner_.work_areas_ == nullptr
+                       ? &node.symbol->cell->target()
+                       : nullptr;
         default: return nullptr;
         }
     }
@@ -727,12 +736,19 @@ class Interpreter::Machine {
         return true;
     }
 
+    // The number a local or an existing memory variable holds, to be changed in place.
     Numeric* number_in_local(const Node& target) {
-        if (target.kind != NodeKind::local) {
+        Value* slot = nullptr;
+        if (target.kind == NodeKind::local) {
+            slot = &stack_[base_ + std::size_t(target.slot)];
+        } else if ((target.kind == NodeKind::memvar || target.kind == NodeKind::ambiguous) &&
+                   target.symbol->cell && owner_.work_areas_ == nullptr) {
+            slot = target.symbol->cell.get();
+        }
+        if (slot == nullptr || slot->is_reference()) {
             return nullptr;
         }
-        Value& slot = stack_[base_ + std::size_t(target.slot)];
-        return slot.is_reference() ? nullptr : std::get_if<Numeric>(&slot.storage_for_update());
+        return std::get_if<Numeric>(&slot->storage_for_update());
     }
 
     Value binary(const Node& node) {
@@ -788,7 +804,7 @@ class Interpreter::Machine {
 
     Value assign(const Node& node) {
         if (assign_in_place(node)) {
-            return stack_[base_ + std::size_t(node.children[0]->slot)];
+            return *in_place(*node.children[0]);
         }
         Value value = evaluate(*node.children[1]);
         store(*node.children[0], value);
