@@ -332,8 +332,7 @@ class Interpreter::Machine {
 
     void step_variable(const Node& variable, const Value& step) {
         if (Numeric* number = number_in_local(variable)) {
-            if (store_whole_number(*number, TokenKind::plus,
-                                   stack_[base_ + std::size_t(variable.slot)], step)) {
+            if (store_whole_number(*number, TokenKind::plus, *in_place(variable), step)) {
                 return;
             }
         }
