@@ -675,9 +675,8 @@ class Interpreter::Machine {
         case NodeKind::upvalue: return &(*cells_)[std::size_t(node.slot)]->target();
         case NodeKind::memvar: return node.symbol->cell ? &node.symbol->cell->target() : nullptr;
         case NodeKind::ambiguous:
-            return node.symbol->cell && owner_.work_areas_ == nullptr
-                       ? &node.symbol->cell->target()
-                       : nullptr;
+            return node.symbol->cell && owner_.work_areas_ == nullptr ? &node.symbol->cell->target()
+                                                                      : nullptr;
         default: return nullptr;
         }
     }
@@ -1247,10 +1246,6 @@ Value Interpreter::error_object(const RuntimeError& error) const {
         {"CARGO", Value()},
     };
     return Value::object(std::move(object));
-}
-
-void Interpreter::collect_garbage() {
-    collector_.collect();
 }
 
 } // namespace runtime
