@@ -292,6 +292,13 @@ bool expression_follows_name(const Token& after) {
 // Thrown to leave a statement that cannot be compiled; the fault is in the list already.
 struct StatementFault {};
 
+// The line the file compiler stands at, and its tokens.
+struct CurrentLine {
+    const std::string* text = nullptr;
+    std::size_t number = 0;
+    std::vector<Token> tokens;
+};
+
 class FileCompiler {
   public:
     FileCompiler(Program& program, CompileContext context, CompileErrors& errors,
@@ -327,14 +334,7 @@ class FileCompiler {
     }
 
   private:
-    // The current line's tokens, and the parser over them.
-    struct Line {
-        const std::string* text = nullptr;
-        std::size_t number = 0;
-        std::vector<Token> tokens;
-    };
-
-    Line& current() {
+    CurrentLine& current() {
         if (!line_ || line_index_ != next_) {
             line_.emplace();
             line_index_ = next_;
@@ -989,7 +989,7 @@ class FileCompiler {
     bool is_first_file_;
     FileScope file_scope_;
     std::size_t next_ = 0;
-    std::optional<Line> line_;
+    std::optional<CurrentLine> line_;
     std::size_t line_index_ = 0;
     Procedure* procedure_ = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "runtime/extend.hpp"
 #include "runtime/format.hpp"
+#include "runtime/memory_file.hpp"
 #include "runtime/operators.hpp"
 #include "runtime/parser.hpp"
 #include "runtime/runtime.hpp"
@@ -27,27 +28,6 @@ bool is_name(const std::string& text) {
     return std::all_of(text.begin(), text.end(), [](char c) {
         return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
     });
-}
-
-// A skeleton of RELEASE ALL LIKE / EXCEPT: * any run, ? any one character.
-bool matches_skeleton(std::string_view name, std::string_view skeleton) {
-    if (skeleton.empty()) {
-        return name.empty();
-    }
-    if (skeleton[0] == '*') {
-        for (std::size_t skip = 0; skip <= name.size(); ++skip) {
-            if (matches_skeleton(name.substr(skip), skeleton.substr(1))) {
-                return true;
-            }
-        }
-        return false;
-    }
-    if (name.empty()) {
-        return false;
-    }
-    const bool same = skeleton[0] == '?' || std::toupper(static_cast<unsigned char>(skeleton[0])) ==
-                                                std::toupper(static_cast<unsigned char>(name[0]));
-    return same && matches_skeleton(name.substr(1), skeleton.substr(1));
 }
 
 [[noreturn]] void fail(std::string message) {
@@ -373,8 +353,7 @@ class Interpreter::Machine {
 
     void step_variable(const Node& variable, const Value& step) {
         if (Numeric* number = number_in_local(variable)) {
-            if (store_whole_number(*number, TokenKind::plus,
-                                   stack_[base_ + std::size_t(variable.slot)], step)) {
+            if (store_whole_number(*number, TokenKind::plus, *in_place(variable), step)) {
                 return;
             }
         }
@@ -550,10 +529,14 @@ class Interpreter::Machine {
         return call_native(*node.entry->function, arguments_of(node));
     }
 
+    // The arguments go straight onto the value stack, where the callee's frame begins.
     Value call_procedure_node(const Procedure& procedure, const Node& node) {
         const std::size_t base = stack_.size();
-        std::vector<Value> arguments = arguments_of(node);
-        for (Value& argument : arguments) {
+        for (const auto& child : node.children) {
+            Value argument = child->kind == NodeKind::reference
+                                 ? Value::reference(cell_of(*child->children[0]))
+                                 : evaluate(*child);
+            stack_.resize(std::max(stack_.size(), base));
             stack_.push_back(std::move(argument));
         }
         return activate(procedure, base, node.children.size());
@@ -711,6 +694,10 @@ class Interpreter::Machine {
         case NodeKind::local: return &stack_[base_ + std::size_t(node.slot)].target();
         case NodeKind::static_slot: return &statics[std::size_t(node.slot)].target();
         case NodeKind::upvalue: return &(*cells_)[std::size_t(node.slot)]->target();
+        case NodeKind::memvar: return node.symbol->cell ? &node.symbol->cell->target() : nullptr;
+        case NodeKind::ambiguous:
+            return node.symbol->cell && owner_.work_areas_ == nullptr ? &node.symbol->cell->target()
+                                                                      : nullptr;
         default: return nullptr;
         }
     }
@@ -768,12 +755,19 @@ class Interpreter::Machine {
         return true;
     }
 
+    // The number a local or an existing memory variable holds, to be changed in place.
     Numeric* number_in_local(const Node& target) {
-        if (target.kind != NodeKind::local) {
+        Value* slot = nullptr;
+        if (target.kind == NodeKind::local) {
+            slot = &stack_[base_ + std::size_t(target.slot)];
+        } else if ((target.kind == NodeKind::memvar || target.kind == NodeKind::ambiguous) &&
+                   target.symbol->cell && owner_.work_areas_ == nullptr) {
+            slot = target.symbol->cell.get();
+        }
+        if (slot == nullptr || slot->is_reference()) {
             return nullptr;
         }
-        Value& slot = stack_[base_ + std::size_t(target.slot)];
-        return slot.is_reference() ? nullptr : std::get_if<Numeric>(&slot.storage_for_update());
+        return std::get_if<Numeric>(&slot->storage_for_update());
     }
 
     Value binary(const Node& node) {
@@ -793,7 +787,9 @@ class Interpreter::Machine {
         if (auto result = whole_number_result(node.operation, left, right)) {
             return std::move(*result);
         }
-        return apply_binary(node.operation, left, right, owner_.runtime_.decimals());
+        return apply_binary(node.operation, left, right, owner_.runtime_.decimals(),
+                            owner_.runtime_.settings().exact() ? StringComparison::exact
+                                                               : StringComparison::prefix);
     }
 
     Value logical(const Node& node, const Value& left) {
@@ -827,7 +823,7 @@ class Interpreter::Machine {
 
     Value assign(const Node& node) {
         if (assign_in_place(node)) {
-            return stack_[base_ + std::size_t(node.children[0]->slot)];
+            return *in_place(*node.children[0]);
         }
         Value value = evaluate(*node.children[1]);
         store(*node.children[0], value);
@@ -1271,10 +1267,6 @@ Value Interpreter::error_object(const RuntimeError& error) const {
         {"CARGO", Value()},
     };
     return Value::object(std::move(object));
-}
-
-void Interpreter::collect_garbage() {
-    collector_.collect();
 }
 
 } // namespace runtime
