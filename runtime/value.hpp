@@ -2,6 +2,7 @@
 // The values of the language: what variables hold, expressions yield and library functions
 // receive and return.
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -95,6 +96,8 @@ class Value {
         constexpr Type types[] = {Type::nil,     Type::character, Type::numeric,
                                   Type::logical, Type::date,      Type::array,
                                   Type::nil,     Type::block,     Type::object};
+        static_assert(std::size(types) == std::variant_size_v<Storage>,
+                      "one type for each of Storage's alternatives, in their order");
         return types[target().storage_.index()];
     }
     bool is_nil() const { return type() == Type::nil; }
