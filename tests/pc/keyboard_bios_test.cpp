@@ -308,7 +308,7 @@ struct StatusWait {
 
 // Counts looks, without asking to hear each one: the frontends' observers are of this kind.
 struct LookCounter : MachineObserver {
-    explicit LookCounter(bool every) : every(every) {}
+    explicit LookCounter(bool hears_every_look) : every(hears_every_look) {}
     bool wants_every_key_look() const override { return every; }
     void key_look(bool) override { ++looks; }
     bool every;
