@@ -22,6 +22,7 @@ class ErrorOutput : public pc::MachineObserver {
     void error_output(std::string_view text) override;
     // Told as a line of its own, so that what a program needs and lacks is seen.
     void unsupported_service(const pc::UnsupportedService& call) override;
+    bool wants_every_key_look() const override { return false; }
 
     // Every line so far, an unfinished one included.
     std::vector<std::string> lines() const;

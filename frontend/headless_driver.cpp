@@ -4,6 +4,7 @@
 #include "frontend/signal_watch.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -36,7 +37,8 @@ bool changes_the_disk(const ScriptItem& item) {
 
 // The signals that end a run, taken headless as the terminal takes them: held back, and looked
 // for at a steady pace of the machine's time, so that the run halts with the reason "signal"
-// and its outputs complete.
+// and its outputs complete. A headless run goes far faster than real time, so a pace is looked
+// at only when some host time has passed: the look is a system call, the host clock is not.
 class SignalPolling {
   public:
     explicit SignalPolling(pc::Machine& machine) : machine_(machine) { schedule_next(); }
@@ -45,20 +47,30 @@ class SignalPolling {
     SignalPolling& operator=(const SignalPolling&) = delete;
 
   private:
+    using HostClock = std::chrono::steady_clock;
     static constexpr double period_seconds = 0.05;
+    static constexpr std::chrono::milliseconds host_period{10};
 
     void schedule_next() {
         pc::Clock& clock = machine_.clock();
         event_ = machine_.scheduler().schedule(
             clock.now() + clock.cycles_for_seconds(period_seconds), [this] {
-                signals_.check(machine_.dos());
+                look();
                 schedule_next();
             });
+    }
+    void look() {
+        const HostClock::time_point now = HostClock::now();
+        if (now >= next_look_) {
+            next_look_ = now + host_period;
+            signals_.check(machine_.dos());
+        }
     }
 
     pc::Machine& machine_;
     SignalWatch signals_;
     pc::Scheduler::EventId event_ = 0;
+    HostClock::time_point next_look_{};
 };
 
 } // namespace

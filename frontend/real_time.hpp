@@ -17,7 +17,8 @@ pc::MachineConfig with_host_clock(const RunOptions& options);
 // The folder given to drive A: at the start, if any.
 std::optional<std::filesystem::path> disk_in_drive(const pc::MachineConfig& machine);
 
-// Emulated time against real time. The host clock is read here and nowhere else.
+// Emulated time against real time. The host clock is read here and nowhere else, but for the
+// headless driver's pace of looking for signals.
 class RealTime {
   public:
     explicit RealTime(const pc::Clock& clock) : clock_(clock) { rebase(); }

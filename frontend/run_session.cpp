@@ -89,6 +89,7 @@ class RunSession::OutputOpening final : public pc::MachineObserver {
             session_.open_outputs();
         }
     }
+    bool wants_every_key_look() const override { return false; }
 
   private:
     RunSession& session_;

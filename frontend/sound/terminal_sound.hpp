@@ -34,6 +34,7 @@ class TerminalSound : public pc::MachineObserver {
 
     void tone_started(std::uint32_t hz, double start_ticks) override;
     void tone_ended(const pc::Tone& tone) override;
+    bool wants_every_key_look() const override { return false; }
     // Queues the sound up to the machine's present moment; the pacing calls it at every step.
     void keep_up();
 

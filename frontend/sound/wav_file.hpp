@@ -24,6 +24,7 @@ class WavFile : public pc::MachineObserver {
 
     void tone_started(std::uint32_t hz, double start_ticks) override;
     void tone_ended(const pc::Tone& tone) override;
+    bool wants_every_key_look() const override { return false; }
     // The sound up to now, a tone still sounding with its length so far, and the header's sizes;
     // false when the file could not take it all (a full disk).
     bool finish();

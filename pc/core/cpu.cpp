@@ -191,15 +191,20 @@ void Cpu::spend_long(std::uint64_t cycles) {
     }
 }
 
-inline void Cpu::watch_poll(std::uint16_t port, SteadyRead read) {
+inline void Cpu::watch_poll(std::uint32_t source, SteadyRead read) {
     const std::uint64_t now = clock_.now();
     const std::uint64_t interval = now - poll_.cycle;
-    const bool again = poll_.repeats > 0 && port == poll_.port && read.value == poll_.value;
+    const bool again = poll_.repeats > 0 && source == poll_.source && read.value == poll_.value;
     const int repeats = again && interval == poll_.interval ? poll_.repeats + 1 : 1;
-    poll_ = PollRun{port, read.value, now, interval, repeats};
+    poll_ = PollRun{source, read.value, now, interval, repeats};
     if (repeats >= repeats_before_skipping && skip_polled_waits_) {
         skip_unchanging_reads(read.steady_before);
     }
+}
+
+void Cpu::watch_service_poll(std::uint16_t service, std::uint8_t value) {
+    poll_ = poll_at_call_;
+    watch_poll(service_poll_source | service, SteadyRead{value, no_change_before_event});
 }
 
 void Cpu::skip_unchanging_reads(std::uint64_t changes_at) {
@@ -260,7 +265,7 @@ pc::Cpu& machine_processor(Processor& processor) {
 
 void Processor::interrupt(std::uint8_t number, Registers& registers) {
     pc::Cpu& cpu = machine_processor(*this);
-    cpu.break_poll();
+    cpu.hold_poll_for_call();
     cpu.spend(cpu.costs_.software_interrupt);
     static_assert(std::endian::native == std::endian::little,
                   "the vector's words are read in one load");

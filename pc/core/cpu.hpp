@@ -91,6 +91,11 @@ class Cpu final : public guest::Processor {
     // it change (on by default; off only to compare runs with and without).
     void skip_polled_waits(bool skip) { skip_polled_waits_ = skip; }
 
+    // A service call that a wait repeats (the keyboard status with no key) counts as a read of
+    // a steady source that holds until the next event: called by the service as its last act,
+    // the call's run of polls goes on from the call before, as a port's does.
+    void watch_service_poll(std::uint16_t service, std::uint8_t value);
+
   private:
     // The program's view is implemented here, on the processor's own state.
     friend class guest::Processor;
@@ -100,10 +105,19 @@ class Cpu final : public guest::Processor {
     void deliver_pending_interrupts();
     void release_removed_handlers();
     void finish_calls(bool caller_interrupts);
-    [[gnu::always_inline]] inline void watch_poll(std::uint16_t port, SteadyRead read);
+    [[gnu::always_inline]] inline void watch_poll(std::uint32_t source, SteadyRead read);
     void skip_unchanging_reads(std::uint64_t changes_at);
     // Anything a program does besides reading the polled port ends the run of reads.
-    void break_poll() { poll_.repeats = 0; }
+    void break_poll() {
+        poll_.repeats = 0;
+        poll_at_call_.repeats = 0;
+    }
+    // A software interrupt ends the run of reads, and holds it for the service it calls.
+    void hold_poll_for_call() {
+        const PollRun held = poll_;
+        break_poll();
+        poll_at_call_ = held;
+    }
     // The handler whose stub is at `address`, or null when none of ours is there.
     Handler* handler_at(FarPtr address);
     std::uint32_t stub_head_at(std::uint32_t linear) const;
@@ -165,7 +179,7 @@ class Cpu final : public guest::Processor {
     // counted, up to the read that sees the device change or the next event falls due. So the
     // wait costs a few reads and every later event keeps its cycle.
     struct PollRun {
-        std::uint16_t port = 0;
+        std::uint32_t source = 0; // a port, or a service beyond the ports
         std::uint8_t value = 0;
         std::uint64_t cycle = 0;    // of the last read
         std::uint64_t interval = 0; // between the last two reads
@@ -173,6 +187,10 @@ class Cpu final : public guest::Processor {
     };
     static constexpr int repeats_before_skipping = 2;
     PollRun poll_;
+    PollRun poll_at_call_;
+    static constexpr std::uint32_t service_poll_source = 0x10000;
+    // Nothing but an event changes what the service gives.
+    static constexpr std::uint64_t no_change_before_event = ~std::uint64_t{0};
     // The interval between polls stays the same from one wait to the next.
     RepeatedDivisor interval_divisor_;
     bool skip_polled_waits_ = true;

@@ -80,6 +80,10 @@ class MachineObserver {
     // Whether this observer is to hear of every DOS call; describing each one costs, so DOS
     // does it only when someone listens. Fixed for the observer's life.
     virtual bool wants_dos_calls() const { return false; }
+    // Whether this observer is to hear of every look for a key, one by one: a wait that looks
+    // again and again with no one listening is passed over to its next event. Fixed for the
+    // observer's life.
+    virtual bool wants_every_key_look() const { return true; }
 };
 
 class MachineEvents {
@@ -89,12 +93,18 @@ class MachineEvents {
         if (observer.wants_dos_calls()) {
             count_dos_call_listener(+1);
         }
+        key_look_listeners_ += observer.wants_every_key_look() ? 1 : 0;
     }
     void unsubscribe(MachineObserver& observer) {
-        if (std::erase(observers_, &observer) > 0 && observer.wants_dos_calls()) {
+        if (std::erase(observers_, &observer) == 0) {
+            return;
+        }
+        if (observer.wants_dos_calls()) {
             count_dos_call_listener(-1);
         }
+        key_look_listeners_ -= observer.wants_every_key_look() ? 1 : 0;
     }
+    bool wants_every_key_look() const { return key_look_listeners_ > 0; }
     bool wants_dos_calls() const { return dos_call_listeners_ > 0; }
     // Told whenever wants_dos_calls() changes, so that DOS need not ask on every call.
     void on_dos_call_listening(std::function<void(bool)> listener) {
@@ -135,6 +145,7 @@ class MachineEvents {
 
     std::vector<MachineObserver*> observers_;
     int dos_call_listeners_ = 0;
+    int key_look_listeners_ = 0;
     std::function<void(bool)> dos_call_listening_;
     std::set<std::string> reported_services_;
 };

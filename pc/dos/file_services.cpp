@@ -409,14 +409,18 @@ Expected<std::span<const std::uint8_t>> FileServices::read_file(const Location& 
     if (bytes.size() > largest_program_file) {
         return DosError::insufficient_memory;
     }
-    // The buffer stays from one program file to the next: a large one run again costs no fresh
-    // pages to be cleared.
-    program_image_.resize(std::size_t(bytes.size()));
-    const auto transfer = bytes.read(0, program_image_);
+    // The buffer stays from one program file to the next, and is never cleared: the read
+    // fills what is used of it.
+    const auto size = std::size_t(bytes.size());
+    if (program_image_size_ < size) {
+        program_image_ = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+        program_image_size_ = size;
+    }
+    const auto transfer = bytes.read(0, std::span<std::uint8_t>(program_image_.get(), size));
     if (transfer.failed) {
         return DosError::access_denied;
     }
-    return std::span<const std::uint8_t>(program_image_.data(), transfer.count);
+    return std::span<const std::uint8_t>(program_image_.get(), transfer.count);
 }
 
 // ---- reading and writing

@@ -4,6 +4,7 @@
 // function 44h; and the handle work of starting and ending programs (inheriting, closing).
 #include "pc/dos/dos_context.hpp"
 
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -89,7 +90,8 @@ class FileServices {
     Memory& memory_;
     FileTable& files_;
     std::vector<std::uint8_t> transfer_;
-    std::vector<std::uint8_t> program_image_;
+    std::unique_ptr<std::uint8_t[]> program_image_;
+    std::size_t program_image_size_ = 0;
     bool timed_drives_;
 };
 

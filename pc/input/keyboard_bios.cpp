@@ -31,6 +31,7 @@ constexpr std::uint8_t extended_left_keys = flags_2::left_ctrl | flags_2::left_a
 constexpr int system_request_to_bit_7 = 5;
 
 constexpr std::uint8_t insert_key_scan = 0x52;
+constexpr int bits_per_byte = 8;
 // The last scan code of a key word that the 84-key keyboard's BIOS gives (Ctrl-PgUp).
 constexpr std::uint8_t last_compatible_scan = 0x84;
 // The enhanced keyboard's grey Enter and keypad slash come with scan code E0h; the old form
@@ -154,7 +155,17 @@ inline MaybeKey KeyboardBios::look(KeyForm form) {
 }
 
 inline void KeyboardBios::check_key(Registers& registers) {
-    report(look(KeyForm::compatible), registers);
+    check(KeyForm::compatible, keyboard_service::status, registers);
+}
+
+inline void KeyboardBios::check(KeyForm form, std::uint8_t service, Registers& registers) {
+    const MaybeKey key = look(form);
+    report(key, registers);
+    // Only an event brings a key: a wait that finds none, again and again, is passed over.
+    if (!key && !events_.wants_every_key_look()) {
+        board_.cpu.watch_service_poll(
+            std::uint16_t((keyboard_service_interrupt << bits_per_byte) | service), 0);
+    }
 }
 
 inline void KeyboardBios::service(Registers& registers) {
@@ -219,7 +230,7 @@ void KeyboardBios::read_extended_key(Registers& registers) {
 
 void KeyboardBios::check_extended_key(Registers& registers) {
     if (enhanced_) {
-        report(look(KeyForm::extended), registers);
+        check(KeyForm::extended, keyboard_service::extended_status, registers);
     }
 }
 

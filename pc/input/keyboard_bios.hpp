@@ -66,6 +66,8 @@ class KeyboardBios {
 
     void read_key(Registers& registers);
     [[gnu::always_inline]] void check_key(Registers& registers);
+    // A status look that reports what it finds.
+    [[gnu::always_inline]] void check(KeyForm form, std::uint8_t service, Registers& registers);
     void read_shift_flags(Registers& registers);
     void store_key_service(Registers& registers);
     void capabilities(Registers& registers);
