@@ -82,6 +82,20 @@ class HostFile final : public FileBody {
     HostFile& operator=(const HostFile&) = delete;
 
     Identity identity() const { return identity_; }
+
+    // Open-file-description locks (F_OFD_SETLK) on the host: other processes and the other
+    // descriptors of the file see them, while the locks of one descriptor never clash with each
+    // other. An exclusive lock on a descriptor opened for reading alone is taken as a shared one
+    // where no other holds the region.
+    enum class Lock : std::uint8_t { shared, exclusive };
+    bool lock(std::uint64_t start, std::uint64_t length, Lock kind);
+    void unlock(std::uint64_t start, std::uint64_t length);
+    // Whether another descriptor holds a lock that `kind` would clash with.
+    bool locked_elsewhere(std::uint64_t start, std::uint64_t length, Lock kind) const;
+    // What another process may have written since: the window forgotten and the length asked
+    // again, as a program that locks a region reads afresh.
+    void refresh();
+
     // Whether the descriptor was opened for writing.
     bool writable() const { return writable_; }
     std::uint64_t size() const override { return size_; }
