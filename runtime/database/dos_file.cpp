@@ -71,8 +71,15 @@ std::uint16_t DosFile::rename(guest::Processor& cpu, TransferArea area, std::str
         .error;
 }
 
+// Function 43h: the attributes of a name answer whether it exists, however it is open.
 bool DosFile::exists(guest::Processor& cpu, TransferArea area, std::string_view name) {
-    return open(cpu, area, name, Access::read_only, Sharing::shared).file != nullptr;
+    guest::Registers registers;
+    registers.set_ah(guest::dos_function::file_attributes);
+    registers.set_al(guest::dos_value::get_attributes);
+    const guest::FarPtr path = put_name(cpu, area.buffer, name);
+    registers.ds = path.segment;
+    registers.dx = path.offset;
+    return guest::Dos(cpu).call(registers).ok();
 }
 
 void DosFile::fail(std::string_view what, std::uint16_t error) const {
