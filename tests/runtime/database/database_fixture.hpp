@@ -9,6 +9,7 @@
 #include "support/runtime_values.hpp"
 #include "support/temp_folder.hpp"
 
+#include <cctype>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -109,5 +110,18 @@ inline std::string append_person(std::string_view name, int age) {
     return "(DBAPPEND(), FIELDPUT(1, '" + std::string(name) + "'), FIELDPUT(2, " +
            std::to_string(age) + "))";
 }
+
+// A case's name as a test's name: its letters and digits, the rest underscores.
+struct CaseName {
+    template <typename Info> std::string operator()(const Info& test) const {
+        std::string name = test.param.name;
+        for (char& c : name) {
+            if (!std::isalnum(static_cast<unsigned char>(c))) {
+                c = '_';
+            }
+        }
+        return name;
+    }
+};
 
 } // namespace database_test

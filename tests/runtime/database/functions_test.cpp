@@ -186,16 +186,7 @@ TEST_P(DatabaseFunctions, GiveTheFamilysResults) {
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, DatabaseFunctions, ::testing::ValuesIn(programs),
-                         [](const auto& test) {
-                             std::string name = test.param.name;
-                             for (char& c : name) {
-                                 if (!std::isalnum(static_cast<unsigned char>(c))) {
-                                     c = '_';
-                                 }
-                             }
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Programs, DatabaseFunctions, ::testing::ValuesIn(programs), CaseName());
 
 const std::pair<const char*, const char*> refused[] = {
     {"FIELDPUT(2, 'text')", "data type error: field AGE"},
