@@ -286,6 +286,9 @@ Expected<std::uint16_t> FileServices::open_entry(const Location& location, std::
         if (const DosError refused = share::admit(*host, mode); refused != DosError::none) {
             return refused;
         }
+        if (share::others_may_write(mode)) {
+            host->read_through();
+        }
     }
     file.drive = location.drive;
     file.disk_identity = location.drive->disk_identity();

@@ -75,6 +75,11 @@ DosError admit(drives::HostFile& host, std::uint8_t mode) {
     return DosError::none;
 }
 
+bool others_may_write(std::uint8_t mode) {
+    const std::uint8_t sharing = mode & open_mode::sharing_mask;
+    return sharing == open_mode::deny_none || sharing == open_mode::deny_read;
+}
+
 void mark_remaining(const FileTable& files, drives::HostFile& host) {
     Use remaining;
     for (const OpenFile* entry : files.entries_of(host.identity())) {

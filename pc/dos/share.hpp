@@ -19,6 +19,9 @@ namespace pc::dos::share {
 // Whether an open with `mode` may join the opens of other processes; when it may, its marks
 // are added to the host file's.
 DosError admit(drives::HostFile& host, std::uint8_t mode);
+// Whether the mode lets other processes write the file while it is open (deny none, deny
+// read), so that what this machine reads of it must come from the host each time.
+bool others_may_write(std::uint8_t mode);
 // After an entry closed: the host file's marks become those of the entries still open on it.
 void mark_remaining(const FileTable& files, drives::HostFile& host);
 

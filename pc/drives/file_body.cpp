@@ -66,6 +66,10 @@ void HostFile::hold_window() {
 }
 
 Transfer HostFile::read(std::uint64_t position, std::span<std::uint8_t> into) {
+    if (read_through_) {
+        const auto got = fetch(position, into);
+        return got ? Transfer{*got, false} : Transfer{0, true};
+    }
     if (position >= size_) {
         return {};
     }
@@ -193,12 +197,14 @@ bool HostFile::locked_elsewhere(std::uint64_t start, std::uint64_t length, Lock 
     return probe.l_type != F_UNLCK;
 }
 
+std::uint64_t HostFile::host_size() const {
+    struct stat status {};
+    return fstat(descriptor_, &status) == 0 ? std::uint64_t(status.st_size) : size_;
+}
+
 void HostFile::refresh() {
     window_length_ = 0;
-    struct stat status {};
-    if (fstat(descriptor_, &status) == 0) {
-        size_ = std::uint64_t(status.st_size);
-    }
+    size_ = host_size();
     hold_window();
 }
 
