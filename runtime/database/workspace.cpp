@@ -176,18 +176,22 @@ void Workspace::remove_file(const std::string& file) {
     DosFile::remove(cpu(), transfer(), file);
 }
 
-// A replacement stopped between its renames left the new file and no old one: it takes the name.
-// One stopped before them left both: the new file may be short, and goes.
-void Workspace::recover_replacement(const std::string& file, bool (*looks_right)(DosFile&)) {
+// A replacement stopped between its renames left the new file, whole, and no old one: it takes
+// the name. One stopped before them left both, the new file perhaps cut short: it goes. A table
+// and its index of the same name share the temporary name, so one that is the other's is left to
+// the other's opening.
+void Workspace::recover_replacement(const std::string& file, bool (*looks_right)(DosFile&),
+                                    bool (*looks_other)(DosFile&)) {
     const std::string temporary = replace_extension(file, ".$$$");
     Opened found = DosFile::open(cpu(), transfer(), temporary, Access::read_only, Sharing::shared);
-    if (!found.file || !looks_right(*found.file)) {
+    if (!found.file || looks_other(*found.file)) {
         return;
     }
+    const bool whole = looks_right(*found.file);
     found.file.reset();
     if (DosFile::exists(cpu(), transfer(), file)) {
         remove_file(temporary);
-    } else {
+    } else if (whole) {
         DosFile::rename(cpu(), transfer(), temporary, file);
     }
 }
@@ -217,7 +221,7 @@ void Workspace::replace_file(const std::string& file,
 
 std::unique_ptr<Table> Workspace::open_table(const std::string& file, Sharing sharing,
                                              Access access) {
-    recover_replacement(file, looks_like_table);
+    recover_replacement(file, looks_like_table, looks_like_index);
     Opened table = DosFile::open(cpu(), transfer(), file, access, sharing);
     if (!table.file) {
         if (sharing_refused(table.error) && DosFile::exists(cpu(), transfer(), file)) {
@@ -236,7 +240,7 @@ std::unique_ptr<Table> Workspace::open_table(const std::string& file, Sharing sh
 
 std::unique_ptr<NtxIndex> Workspace::open_index(const std::string& file, Sharing sharing,
                                                 Access access) {
-    recover_replacement(file, looks_like_index);
+    recover_replacement(file, looks_like_index, looks_like_table);
     Opened index = DosFile::open(cpu(), transfer(), file, access, sharing);
     if (!index.file) {
         throw RuntimeError("cannot open " + file + ": " + dos_error_text(index.error));

@@ -110,7 +110,8 @@ class Workspace {
   private:
     std::unique_ptr<Table> open_table(const std::string& file, Sharing sharing, Access access);
     std::unique_ptr<NtxIndex> open_index(const std::string& file, Sharing sharing, Access access);
-    void recover_replacement(const std::string& file, bool (*looks_right)(DosFile&));
+    void recover_replacement(const std::string& file, bool (*looks_right)(DosFile&),
+                             bool (*looks_other)(DosFile&));
     // Writes a whole new file through NAME.$$$ and the renames; `write` fills the new file.
     // `close_old` runs once the new file is whole, before the renames.
     void replace_file(const std::string& file,
