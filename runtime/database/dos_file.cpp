@@ -12,9 +12,11 @@ namespace {
 constexpr std::uint16_t second_name_offset = 0x100;
 constexpr std::size_t longest_name = second_name_offset - 1;
 
+constexpr std::size_t longest_shown_name = 64;
+
 guest::FarPtr put_name(guest::Processor& cpu, guest::FarPtr at, std::string_view name) {
     if (name.size() > longest_name) {
-        throw RuntimeError("file name too long: " + std::string(name));
+        throw RuntimeError("file name too long: " + shown_name(name));
     }
     cpu.write_asciiz(at, name);
     return at;
@@ -30,6 +32,13 @@ std::uint8_t open_mode(Access access, Sharing sharing) {
 }
 
 } // namespace
+
+std::string shown_name(std::string_view name) {
+    if (name.size() <= longest_shown_name) {
+        return std::string(name);
+    }
+    return std::string(name.substr(0, longest_shown_name)) + "...";
+}
 
 DosFile::DosFile(guest::Processor& cpu, TransferArea area, std::uint16_t handle, std::string name)
     : dos_(cpu), area_(area), handle_(handle), name_(std::move(name)) {}

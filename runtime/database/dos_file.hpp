@@ -20,6 +20,9 @@ struct TransferArea {
 
 class DosFile;
 
+// A name as an error message shows it: a long one cut, so that the message fits a screen.
+std::string shown_name(std::string_view name);
+
 // What an open or a create gave: the file, or the DOS error.
 struct Opened {
     std::unique_ptr<DosFile> file;

@@ -27,6 +27,17 @@ WorkArea* open_area(CallContext& call) {
     return workspace_of(call).current();
 }
 
+// A count, a record or an area number out of a number of any size: held within 0 and the
+// largest record number, NaN as 0.
+std::uint32_t whole_count(double number) {
+    constexpr double largest = 4'294'967'295.0;
+    return number > 0 ? std::uint32_t(std::min(number, largest)) : 0;
+}
+
+int area_number(double number) {
+    return int(std::min(whole_count(number), std::uint32_t(Workspace::area_count + 1)));
+}
+
 std::string upper(std::string text) {
     std::ranges::transform(text, text.begin(),
                            [](unsigned char c) { return char(std::toupper(c)); });
@@ -48,7 +59,7 @@ std::optional<std::uint32_t> count_or_none(const CallContext& call, int n) {
     if (!value.is_numeric()) {
         return std::nullopt;
     }
-    return std::uint32_t(std::max(0.0, value.as_numeric().value));
+    return whole_count(value.as_numeric().value);
 }
 
 Condition condition_argument(CallContext& call, int n) {
@@ -116,11 +127,11 @@ void select_area(CallContext& call) {
     if (which.is_character()) {
         const int number = workspace.area_of(which.as_character());
         if (number == 0) {
-            throw RuntimeError("alias not found: " + which.as_character());
+            throw RuntimeError("alias not found: " + shown_name(which.as_character()));
         }
         workspace.select(number);
     } else if (which.is_numeric()) {
-        const int number = int(which.as_numeric().value);
+        const int number = area_number(which.as_numeric().value);
         workspace.select(number == 0 ? std::max(workspace.free_area(), 1) : number);
     } else {
         argument_error("DBSELECTAREA");
@@ -137,7 +148,7 @@ void select(CallContext& call) {
 void alias(CallContext& call) {
     Workspace& workspace = workspace_of(call);
     const int number =
-        is_passed(call, 1) ? int(required_number(call, 1, "ALIAS")) : workspace.selected();
+        is_passed(call, 1) ? area_number(required_number(call, 1, "ALIAS")) : workspace.selected();
     WorkArea* open = workspace.area(number);
     call.set_result(Value::character(open ? open->alias() : std::string()));
 }
@@ -167,8 +178,7 @@ void create_index(CallContext& call) {
 }
 
 void set_order(CallContext& call) {
-    area_of(call, "DBSETORDER")
-        .set_order(std::size_t(std::max(0.0, required_number(call, 1, "DBSETORDER"))));
+    area_of(call, "DBSETORDER").set_order(whole_count(required_number(call, 1, "DBSETORDER")));
 }
 
 void reindex(CallContext& call) {
@@ -186,8 +196,7 @@ void index_key(CallContext& call) {
     std::string text;
     if (open != nullptr) {
         const std::size_t order =
-            is_passed(call, 1) ? std::size_t(std::max(0.0, required_number(call, 1, "INDEXKEY")))
-                               : open->order();
+            is_passed(call, 1) ? whole_count(required_number(call, 1, "INDEXKEY")) : open->order();
         const std::size_t which = order == 0 ? open->order() : order;
         if (which >= 1 && which <= open->index_count()) {
             text = open->indexes()[which - 1].index->definition().expression;
@@ -212,11 +221,14 @@ void go_bottom(CallContext& call) {
 }
 
 void go_to(CallContext& call) {
-    area_of(call, "DBGOTO").go_to(std::uint32_t(std::max(0.0, required_number(call, 1, "DBGOTO"))));
+    area_of(call, "DBGOTO").go_to(whole_count(required_number(call, 1, "DBGOTO")));
 }
 
 void skip(CallContext& call) {
-    area_of(call, "DBSKIP").skip(std::int64_t(number_or(call, 1, 1, "DBSKIP")));
+    constexpr double farthest = 4'294'967'295.0;
+    const double count = number_or(call, 1, 1, "DBSKIP");
+    area_of(call, "DBSKIP")
+        .skip(count != count ? 0 : std::int64_t(std::clamp(count, -farthest, farthest)));
 }
 
 // ---- records
@@ -245,7 +257,7 @@ void zap(CallContext& call) {
 
 void commit(CallContext& call) {
     if (WorkArea* open = open_area(call)) {
-        open->commit();
+        open->flush();
     }
 }
 
@@ -320,10 +332,10 @@ FieldSpec field_spec_of(const Value& row) {
     FieldSpec spec;
     spec.name = upper(parts[0].as_character());
     spec.type = FieldType(std::toupper(static_cast<unsigned char>(parts[1].as_character()[0])));
-    spec.length = std::uint32_t(std::max(0.0, parts[2].as_numeric().value));
-    spec.decimals = std::uint8_t(std::clamp(parts[3].as_numeric().value, 0.0, 255.0));
+    spec.length = whole_count(parts[2].as_numeric().value);
+    spec.decimals = std::uint8_t(std::min(whole_count(parts[3].as_numeric().value), 255u));
     if (std::string_view("CNDLM").find(char(spec.type)) == std::string_view::npos) {
-        throw RuntimeError("unknown field type " + parts[1].as_character());
+        throw RuntimeError("unknown field type " + shown_name(parts[1].as_character()));
     }
     return spec;
 }
@@ -395,7 +407,7 @@ const Field* field_argument(CallContext& call, WorkArea* open, std::string_view 
     if (open == nullptr || number < 1 || number > double(open->table().fields().size())) {
         return nullptr;
     }
-    return &open->table().fields()[std::size_t(number) - 1];
+    return &open->table().fields()[whole_count(number) - 1];
 }
 
 void field_name(CallContext& call) {
@@ -413,14 +425,14 @@ void field_position(CallContext& call) {
 void field_get(CallContext& call) {
     WorkArea* open = open_area(call);
     if (field_argument(call, open, "FIELDGET") != nullptr) {
-        call.set_result(open->field(std::size_t(required_number(call, 1, "FIELDGET")) - 1));
+        call.set_result(open->field(whole_count(required_number(call, 1, "FIELDGET")) - 1));
     }
 }
 
 void field_put(CallContext& call) {
     WorkArea* open = open_area(call);
     if (field_argument(call, open, "FIELDPUT") != nullptr) {
-        open->set_field(std::size_t(required_number(call, 1, "FIELDPUT")) - 1, call.argument(2));
+        open->set_field(whole_count(required_number(call, 1, "FIELDPUT")) - 1, call.argument(2));
         call.set_result(call.argument(2));
     }
 }

@@ -384,23 +384,25 @@ void NtxIndex::split(std::vector<std::pair<std::uint32_t, std::size_t>>& path) {
     }
 }
 
-std::optional<IndexEntry> NtxIndex::last_in(std::uint32_t subtree) {
-    std::optional<IndexEntry> found;
-    std::uint32_t offset = subtree;
-    for (int depth = 0; offset != 0; ++depth) {
-        if (depth > deepest_tree) {
-            damaged("its pages form a loop");
-        }
-        const Page& at = page(offset);
-        if (!at.items.empty()) {
-            found = IndexEntry{at.items.back().key, at.items.back().record};
-        }
-        if (const auto deeper = last_in(at.last_child)) {
-            return deeper;
-        }
-        return found;
+// The largest entry of a subtree: in its rightmost page that has any, walking down the last
+// children; a page's last item when everything below its last child is empty.
+std::optional<IndexEntry> NtxIndex::last_in(std::uint32_t subtree, int depth) {
+    if (subtree == 0) {
+        return std::nullopt;
     }
-    return found;
+    if (depth > deepest_tree) {
+        damaged("its pages form a loop");
+    }
+    const Page& at = page(subtree);
+    const std::uint32_t last_child = at.last_child;
+    std::optional<IndexEntry> own;
+    if (!at.items.empty()) {
+        own = IndexEntry{at.items.back().key, at.items.back().record};
+    }
+    if (auto deeper = last_in(last_child, depth + 1)) {
+        return deeper;
+    }
+    return own;
 }
 
 // An entry of a leaf goes; one of an interior page is replaced by the largest entry below its
@@ -424,7 +426,7 @@ bool NtxIndex::remove_from(std::uint32_t subtree, const IndexEntry& entry, int d
             continue;
         }
         const std::uint32_t left = at.items[position].child;
-        const auto replacement = left != 0 ? last_in(left) : std::nullopt;
+        const auto replacement = last_in(left, depth + 1);
         if (!replacement) {
             Page& holder = page(offset);
             holder.items.erase(holder.items.begin() + std::ptrdiff_t(position));

@@ -102,7 +102,7 @@ class NtxIndex {
     [[noreturn]] void damaged(const std::string& what) const;
     std::optional<IndexEntry> first_where(const Predicate& holds);
     std::optional<IndexEntry> last_where(const Predicate& holds);
-    std::optional<IndexEntry> last_in(std::uint32_t subtree);
+    std::optional<IndexEntry> last_in(std::uint32_t subtree, int depth);
     void split(std::vector<std::pair<std::uint32_t, std::size_t>>& path);
     bool remove_from(std::uint32_t subtree, const IndexEntry& entry, int depth);
     static bool less(const Item& item, const IndexEntry& entry);

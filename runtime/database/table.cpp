@@ -93,7 +93,7 @@ void check_structure(const std::vector<FieldSpec>& fields) {
                                return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
                            });
         if (!named) {
-            throw RuntimeError("bad field name: " + field.name);
+            throw RuntimeError("bad field name: " + shown_name(field.name));
         }
         std::uint32_t wanted = field.length;
         switch (field.type) {
@@ -255,21 +255,36 @@ void Table::read_record(std::uint32_t number, std::string& into) {
 }
 
 void Table::write_record(std::uint32_t number, const std::string& record) {
-    file_->write(record_position(number), bytes_of(record));
+    if (number != record_count_) {
+        file_->write(record_position(number), bytes_of(record));
+        return;
+    }
+    std::string bytes = record;
+    bytes.push_back(char(dbf::file_end));
+    file_->write(record_position(number), bytes_of(bytes));
 }
 
-std::uint32_t Table::append(const std::string& record, UpdateDate today) {
+std::uint32_t Table::reserve_record() {
     const std::uint64_t end =
         std::uint64_t(header_length_) + std::uint64_t(record_count_ + 1) * record_length_ + 1;
     if (end > UINT32_MAX) {
         throw RuntimeError("table full: " + name());
     }
-    std::string bytes = record;
-    bytes.push_back(char(dbf::file_end));
-    file_->write(record_position(record_count_ + 1), bytes_of(bytes));
-    ++record_count_;
+    header_dirty_ = true;
+    return ++record_count_;
+}
+
+std::uint32_t Table::append(const std::string& record, UpdateDate today) {
+    const std::uint32_t number = reserve_record();
+    write_record(number, record);
     write_header(today);
-    return record_count_;
+    return number;
+}
+
+void Table::flush_header(UpdateDate today) {
+    if (header_dirty_) {
+        write_header(today);
+    }
 }
 
 void Table::write_header(UpdateDate today) {
@@ -280,6 +295,7 @@ void Table::write_header(UpdateDate today) {
     std::ranges::copy(update, front.begin() + update_at);
     write32(&front[count_at], record_count_);
     file_->write(0, front);
+    header_dirty_ = false;
 }
 
 void Table::read_record_count() {

@@ -83,11 +83,16 @@ class Table {
     // A record of the table's length, flag first.
     std::string blank_record() const { return std::string(record_length_, ' '); }
     void read_record(std::uint32_t number, std::string& into);
+    // The last record is written with the end mark after it.
     void write_record(std::uint32_t number, const std::string& record);
+    // A number after the last for a record written later; the header follows on flush_header.
+    std::uint32_t reserve_record();
     // Writes the record after the last, the end mark after it and the new count into the header.
     std::uint32_t append(const std::string& record, UpdateDate today);
     // The header's count and date, as they stand now.
     void write_header(UpdateDate today);
+    // The header, when records were reserved since it was last written.
+    void flush_header(UpdateDate today);
     // What another process may have appended: the count read again from the header.
     void read_record_count();
     // Cuts the table to `count` records (ZAP and PACK in place).
@@ -114,6 +119,7 @@ class Table {
     std::uint32_t record_length_ = 0;
     UpdateDate last_update_;
     std::vector<Field> fields_;
+    bool header_dirty_ = false;
 };
 
 } // namespace runtime::database

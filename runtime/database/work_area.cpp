@@ -43,10 +43,7 @@ WorkArea::WorkArea(Workspace& workspace, int number, std::string alias,
 
 WorkArea::~WorkArea() {
     try {
-        commit();
-        for (OpenIndex& open : indexes_) {
-            open.index->flush();
-        }
+        flush();
         release_locks();
     } catch (const RuntimeError&) {
         // Closing goes on; the area's owner commits first where an error must be seen.
@@ -205,14 +202,12 @@ void WorkArea::skip(std::int64_t count) {
             }
             continue;
         }
-        const std::uint32_t from = record_number_;
         do {
             step(-1);
         } while (!bof_ && !visible());
         if (bof_) {
             go_top();
             bof_ = true;
-            (void)from;
             break;
         }
     }
@@ -320,7 +315,8 @@ void WorkArea::append_blank() {
     }
     std::uint32_t number = 0;
     try {
-        number = table_->append(table_->blank_record(), workspace_.today());
+        number = shared() ? table_->append(table_->blank_record(), workspace_.today())
+                          : table_->reserve_record();
     } catch (...) {
         if (shared()) {
             table_->file().unlock(header_lock, 1);
@@ -341,8 +337,8 @@ void WorkArea::append_blank() {
     for (OpenIndex& open : indexes_) {
         open.held.reset();
     }
+    // Written with its first change, or when the pointer moves on.
     dirty_ = true;
-    commit();
 }
 
 void WorkArea::set_deleted(bool deleted) {
@@ -368,10 +364,15 @@ void WorkArea::commit() {
     table_->write_record(record_number_, record_);
     update_indexes();
     dirty_ = false;
-    if (!shared()) {
-        for (OpenIndex& open : indexes_) {
-            open.index->flush();
-        }
+}
+
+void WorkArea::flush() {
+    commit();
+    if (!read_only()) {
+        table_->flush_header(workspace_.today());
+    }
+    for (OpenIndex& open : indexes_) {
+        open.index->flush();
     }
 }
 
@@ -439,7 +440,7 @@ void WorkArea::add_index(std::unique_ptr<NtxIndex> index, Expression key, Condit
 }
 
 void WorkArea::clear_indexes() {
-    commit();
+    flush();
     for (OpenIndex& open : indexes_) {
         open.index->flush();
     }

@@ -85,8 +85,10 @@ class WorkArea {
     std::size_t field_position(std::string_view name) const;
     void append_blank();
     void set_deleted(bool deleted);
-    // The buffer to the table and the indexes.
+    // The buffer to the table and the indexes (when the pointer moves).
     void commit();
+    // And the header and the changed index pages too (DBCOMMIT, close, exit).
+    void flush();
 
     // Indexes.
     void add_index(std::unique_ptr<NtxIndex> index, Expression key, Condition condition);

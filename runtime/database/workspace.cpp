@@ -117,7 +117,7 @@ Condition Workspace::condition_of(std::string text) {
     return [this, text = std::move(text)] {
         const Value value = runtime_.evaluate_macro(text);
         if (!value.is_logical()) {
-            throw RuntimeError("condition is not logical: " + text);
+            throw RuntimeError("condition is not logical: " + shown_name(text));
         }
         return value.as_logical();
     };
@@ -167,7 +167,8 @@ WorkArea& Workspace::in_use(std::string_view function) {
 std::unique_ptr<DosFile> Workspace::create_file(const std::string& file) {
     Opened created = DosFile::create(cpu(), transfer(), file);
     if (!created.file) {
-        throw RuntimeError("cannot create " + file + ": " + dos_error_text(created.error));
+        throw RuntimeError("cannot create " + shown_name(file) + ": " +
+                           dos_error_text(created.error));
     }
     return std::move(created.file);
 }
@@ -227,7 +228,7 @@ std::unique_ptr<Table> Workspace::open_table(const std::string& file, Sharing sh
         if (sharing_refused(table.error) && DosFile::exists(cpu(), transfer(), file)) {
             return nullptr;
         }
-        throw RuntimeError("cannot open " + file + ": " + dos_error_text(table.error));
+        throw RuntimeError("cannot open " + shown_name(file) + ": " + dos_error_text(table.error));
     }
     std::array<std::uint8_t, 1> version{};
     table.file->read(0, version);
@@ -243,7 +244,7 @@ std::unique_ptr<NtxIndex> Workspace::open_index(const std::string& file, Sharing
     recover_replacement(file, looks_like_index, looks_like_table);
     Opened index = DosFile::open(cpu(), transfer(), file, access, sharing);
     if (!index.file) {
-        throw RuntimeError("cannot open " + file + ": " + dos_error_text(index.error));
+        throw RuntimeError("cannot open " + shown_name(file) + ": " + dos_error_text(index.error));
     }
     return std::make_unique<NtxIndex>(std::move(index.file));
 }
@@ -271,7 +272,7 @@ bool Workspace::use(const UseOptions& options) {
     const std::string file = with_extension(options.file, ".DBF");
     const std::string alias = options.alias.empty() ? base_name(file) : upper(options.alias);
     if (area_of(alias) != 0) {
-        throw RuntimeError("alias already in use: " + alias);
+        throw RuntimeError("alias already in use: " + shown_name(alias));
     }
     const Sharing sharing =
         options.shared.value_or(!settings_.exclusive) ? Sharing::shared : Sharing::exclusive;
@@ -289,7 +290,7 @@ bool Workspace::use(const UseOptions& options) {
 void Workspace::close_current() {
     auto& slot = areas_[std::size_t(selected_ - 1)];
     if (slot) {
-        slot->commit();
+        slot->flush();
         slot.reset();
     }
 }
@@ -305,7 +306,7 @@ void Workspace::close_all() {
 void Workspace::commit_all() {
     for (auto& open : areas_) {
         if (open) {
-            open->commit();
+            open->flush();
         }
     }
 }
@@ -359,7 +360,7 @@ void Workspace::create_index(const IndexOptions& options) {
 
 void Workspace::reindex() {
     WorkArea& area = in_use("REINDEX");
-    area.commit();
+    area.flush();
     const Sharing sharing = area.shared() ? Sharing::shared : Sharing::exclusive;
     const Access access = area.read_only() ? Access::read_only : Access::read_write;
     for (OpenIndex& open : area.indexes()) {
@@ -385,7 +386,7 @@ void Workspace::pack() {
     if (area.shared() || area.read_only()) {
         throw RuntimeError("PACK needs " + area.alias() + " open exclusively");
     }
-    area.commit();
+    area.flush();
     const std::string file = area.table().name();
     const std::uint32_t header_length = area.table().header_length();
     std::string header(header_length, '\0');
