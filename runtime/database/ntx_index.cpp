@@ -192,8 +192,8 @@ NtxIndex::Page& NtxIndex::page(std::uint32_t offset) {
     return pages_.emplace(offset, std::move(loaded)).first->second;
 }
 
-void NtxIndex::write_page(std::uint32_t offset, const Page& page) {
-    std::array<std::uint8_t, ntx::page_size> bytes{};
+void NtxIndex::write_page(const Page& page, std::span<std::uint8_t> bytes) {
+    std::ranges::fill(bytes, 0);
     const std::uint32_t item_size = definition_.key_length + key_at;
     const std::uint32_t first_item = count_size + (max_items_ + 1u) * offset_size;
     write16(bytes.data(), std::uint32_t(page.items.size()));
@@ -209,7 +209,6 @@ void NtxIndex::write_page(std::uint32_t offset, const Page& page) {
             write32(&bytes[at], page.last_child);
         }
     }
-    file_->write(offset, bytes);
 }
 
 std::uint32_t NtxIndex::new_page() {
@@ -219,15 +218,31 @@ std::uint32_t NtxIndex::new_page() {
     return offset;
 }
 
+// Changed pages that lie side by side go to the file in one write.
 void NtxIndex::flush() {
     bool changed = header_dirty_;
-    for (auto& [offset, kept] : pages_) {
-        if (kept.dirty) {
-            write_page(offset, kept);
-            kept.dirty = false;
-            changed = true;
+    std::vector<std::uint8_t> run;
+    std::uint32_t run_start = 0;
+    const auto write_run = [&] {
+        if (!run.empty()) {
+            file_->write(run_start, run);
+            run.clear();
         }
+    };
+    for (auto& [offset, kept] : pages_) {
+        if (!kept.dirty) {
+            continue;
+        }
+        if (run.empty() || run_start + run.size() != offset) {
+            write_run();
+            run_start = offset;
+        }
+        run.resize(run.size() + ntx::page_size);
+        write_page(kept, std::span(run).last(ntx::page_size));
+        kept.dirty = false;
+        changed = true;
     }
+    write_run();
     if (changed) {
         ++version_;
         write_header();
@@ -240,13 +255,40 @@ void NtxIndex::forget() {
     read_header();
 }
 
-void NtxIndex::clear() {
+// Each level fills a page from the left; the entry after a full page goes up a level as the
+// parent's item of that page, and a new page starts. At the end each level's last page becomes
+// the last child of the page above it.
+void NtxIndex::build(const std::vector<IndexEntry>& sorted) {
     pages_.clear();
-    root_ = ntx::page_size;
-    end_ = 2 * ntx::page_size;
-    pages_[root_].dirty = true;
+    end_ = ntx::page_size;
+    std::vector<std::uint32_t> filling;
+    const auto place = [&](auto& self, std::size_t level, Item item) -> void {
+        if (level == filling.size()) {
+            filling.push_back(new_page());
+        }
+        Page& at = page(filling[level]);
+        if (at.items.size() < max_items_) {
+            at.items.push_back(std::move(item));
+            return;
+        }
+        at.last_child = item.child;
+        item.child = filling[level];
+        filling[level] = new_page();
+        self(self, level + 1, std::move(item));
+    };
+    for (const IndexEntry& entry : sorted) {
+        place(place, 0, Item{0, entry.record, entry.key});
+    }
+    if (filling.empty()) {
+        filling.push_back(new_page());
+    }
+    for (std::size_t level = 0; level + 1 < filling.size(); ++level) {
+        page(filling[level + 1]).last_child = filling[level];
+    }
+    root_ = filling.back();
     header_dirty_ = true;
     file_->truncate(end_);
+    flush();
 }
 
 std::optional<IndexEntry> NtxIndex::first_where(const Predicate& holds) {

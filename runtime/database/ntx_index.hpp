@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -57,8 +58,9 @@ class NtxIndex {
     bool insert(const IndexEntry& entry);
     void remove(const IndexEntry& entry);
     bool contains_key(const std::string& key);
-    // Empties the tree (the header stays).
-    void clear();
+    // Builds the tree of an empty index from entries in their order (sorted, each once; a
+    // unique index's keys each once), the pages filled from the left as a rebuilt index is.
+    void build(const std::vector<IndexEntry>& sorted);
 
     std::optional<IndexEntry> first();
     std::optional<IndexEntry> last();
@@ -97,7 +99,7 @@ class NtxIndex {
     void read_header();
     void write_header();
     Page& page(std::uint32_t offset);
-    void write_page(std::uint32_t offset, const Page& page);
+    void write_page(const Page& page, std::span<std::uint8_t> bytes);
     std::uint32_t new_page();
     [[noreturn]] void damaged(const std::string& what) const;
     std::optional<IndexEntry> first_where(const Predicate& holds);

@@ -460,19 +460,26 @@ NtxIndex* WorkArea::controlling_index() {
 void WorkArea::fill_index(OpenIndex& open) {
     commit();
     const std::uint32_t count = record_count();
+    std::vector<IndexEntry> entries;
+    entries.reserve(count);
     for (std::uint32_t number = 1; number <= count; ++number) {
         load(number);
         if (included(open)) {
-            open.index->insert({key_for(open), number});
+            entries.push_back({key_for(open), number});
         }
     }
-    open.index->flush();
+    std::ranges::sort(entries);
+    if (open.index->definition().unique) {
+        const auto repeated = std::ranges::unique(
+            entries, [](const IndexEntry& a, const IndexEntry& b) { return a.key == b.key; });
+        entries.erase(repeated.begin(), repeated.end());
+    }
+    open.index->build(entries);
 }
 
 void WorkArea::rebuild_indexes() {
     commit();
     for (OpenIndex& open : indexes_) {
-        open.index->clear();
         fill_index(open);
     }
     go_top();
