@@ -1,7 +1,8 @@
-// The interpreter: the input up to its first NUL is a WENKMENU script; what follows is macro
-// text, stored in a variable and expanded with &. Drive C: is a folder of the run's own, so the
-// library's file functions have somewhere to write, with a small table, PEOPLE.DBF (NAME C(10),
-// AGE N(3)), for the database commands to open.
+// The language: the input up to its first NUL is a whole WENKMENU program (procedures,
+// statements, commands, directives), compiled and run; what follows is macro text, stored in a
+// variable and expanded with &. Drive C: is a folder of the run's own, so the library's file
+// functions have somewhere to write, with a small table, PEOPLE.DBF (NAME C(10), AGE N(3)), for
+// the database commands to open.
 #include "fuzz_support.hpp"
 #include "menu/menu_program.hpp"
 

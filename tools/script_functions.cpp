@@ -1,4 +1,4 @@
-// script-functions [--check FILE | --write FILE]: the functions a WENKMENU script can call, as
+// script-functions [--check FILE | --write FILE]: the functions a WENKMENU program can call, as
 // the binding tables give them to the run time's symbol table: the menu library's native
 // functions and the run time's built-ins, as a Markdown section. Without an option it prints the
 // section; --check exits with 1 when FILE's section differs, --write puts it into FILE.
@@ -115,7 +115,7 @@ int check(const std::string& path, const std::string& wanted) {
     }
     std::cerr << "script-functions: the table of script functions in " << path
               << " does not match the binding tables. Regenerate it with\n  " << regenerate
-              << "\n(or build/script-functions --write README.md) and commit the README.\n";
+              << "\n(or build/script-functions --write runtime/README.md) and commit it.\n";
     return 1;
 }
 
