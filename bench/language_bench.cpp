@@ -49,11 +49,11 @@ const LanguageCase cases[] = {
      "x = 0\nfor i = 1, 1000000 do x = x + 1 end\nprint(x)\n", 5},
 };
 
-// A program of about 10,000 lines: procedures with loops, commands and calls.
+// A program of 10,000 lines: 588 procedures of 17 lines with loops, commands and calls.
 std::string generated_program() {
     std::string text = "PROCEDURE Main\n  LOCAL i\n  FOR i := 1 TO 3\n    Work1(i)\n  NEXT\n"
                        "RETURN\n";
-    for (int procedure = 1; procedure <= 500; ++procedure) {
+    for (int procedure = 1; procedure <= 588; ++procedure) {
         const std::string n = std::to_string(procedure);
         text += "\nFUNCTION Work" + n + "(n)\n  LOCAL total := 0, k\n";
         text += "  FOR k := 1 TO n\n    total += k * 2\n  NEXT\n";

@@ -352,8 +352,7 @@ class Interpreter::Machine {
 
     void step_variable(const Node& variable, const Value& step) {
         if (Numeric* number = number_in_local(variable)) {
-            if (store_whole_number(*number, TokenKind::plus,
-                                   stack_[base_ + std::size_t(variable.slot)], step)) {
+            if (store_whole_number(*number, TokenKind::plus, *in_place(variable), step)) {
                 return;
             }
         }
@@ -696,9 +695,8 @@ class Interpreter::Machine {
         case NodeKind::upvalue: return &(*cells_)[std::size_t(node.slot)]->target();
         case NodeKind::memvar: return node.symbol->cell ? &node.symbol->cell->target() : nullptr;
         case NodeKind::ambiguous:
-            return node.symbol->cell && owner_.work_areas_ == nullptr
-                       ? &node.symbol->cell->target()
-                       : nullptr;
+            return node.symbol->cell && owner_.work_areas_ == nullptr ? &node.symbol->cell->target()
+                                                                      : nullptr;
         default: return nullptr;
         }
     }
@@ -1266,10 +1264,6 @@ Value Interpreter::error_object(const RuntimeError& error) const {
         {"CARGO", Value()},
     };
     return Value::object(std::move(object));
-}
-
-void Interpreter::collect_garbage() {
-    collector_.collect();
 }
 
 } // namespace runtime

@@ -229,13 +229,18 @@ TEST_F(Language, MemoryVariablesCanBeListedAndMadeByName) {
     EXPECT_EQ(runtime.memory_variables().size(), 1u);
 }
 
-TEST_F(Language, ABlockCanBeEvaluatedFromTheLibrarysSide) {
+TEST_F(Language, ABlockOrAProgramsFunctionCanBeCalledFromTheLibrarysSide) {
     runtime.symbols().bind("TWICE", [](runtime::CallContext& call) {
         const runtime::Value argument = runtime::Value::integer(21);
         call.set_result(call.runtime().evaluate_block(call.argument(1), {&argument, 1}));
     });
-    EXPECT_EQ(run("? TWICE({|n| n * 2})"), 0);
-    EXPECT_EQ(printed(), "        42");
+    runtime.symbols().bind("BYNAME", [](runtime::CallContext& call) {
+        const runtime::Value argument = call.argument(2);
+        call.set_result(
+            call.runtime().interpreter().call_function(call.text_argument(1), {&argument, 1}));
+    });
+    EXPECT_EQ(run("? TWICE({|n| n * 2}), BYNAME('Half', 42)\nFUNCTION Half(n)\nRETURN n / 2"), 0);
+    EXPECT_EQ(printed(), "        42         21");
 }
 
 TEST_F(Language, CheckingCompilesWithoutAMachine) {

@@ -154,7 +154,8 @@ namespace {
 TEST_F(OnTheMachine, AnEmptyFloppyDriveFailsTheCallWithoutTheDosPrompt) {
     std::optional<runtime::CriticalErrorReport> kept;
     const int code = run("? FIRSTBYTES('A:\\X.TXT', 4)\nINSPECT()", [&](runtime::Runtime& runtime) {
-        kept = runtime.critical_errors().last();
+        kept = runtime.critical_errors().take_last();
+        EXPECT_FALSE(runtime.critical_errors().take_last()) << "taken once";
     });
     EXPECT_EQ(code, 0);
     EXPECT_THAT(output, ::testing::HasSubstr("open failed"));
