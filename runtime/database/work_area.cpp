@@ -486,9 +486,11 @@ void WorkArea::fill_index(OpenIndex& open) {
     }
     std::ranges::sort(entries);
     if (open.index->definition().unique) {
-        const auto repeated = std::ranges::unique(
-            entries, [](const IndexEntry& a, const IndexEntry& b) { return a.key == b.key; });
-        entries.erase(repeated.begin(), repeated.end());
+        // Of each key the entry of the lowest record stays.
+        const auto repeated =
+            std::unique(entries.begin(), entries.end(),
+                        [](const IndexEntry& a, const IndexEntry& b) { return a.key == b.key; });
+        entries.erase(repeated, entries.end());
     }
     open.index->build(entries);
 }
