@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -30,6 +31,10 @@
 #include <vector>
 
 namespace runtime {
+
+namespace database {
+class Workspace;
+}
 
 // What the menu program's native library gives the run time.
 class Library {
@@ -79,6 +84,7 @@ class Runtime {
     static constexpr std::uint8_t error_exit_code = 1;
 
     Runtime(guest::ProgramContext& program, Terminal& terminal, RuntimeOptions options = {});
+    ~Runtime();
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
 
@@ -121,6 +127,8 @@ class Runtime {
     Allocator& allocator() { return allocator_; }
     HotKeys& hot_keys() { return hot_keys_; }
     FileRoutines& files() { return files_; }
+    // The work areas and their tables and indexes.
+    database::Workspace& databases() { return *databases_; }
     // The interrupt 24h handler the run time keeps installed while the program runs.
     CriticalErrorHandler& critical_errors() { return critical_errors_; }
     // Macro evaluation of a text, as the & operator does, with the loans shared. Throws
@@ -181,6 +189,8 @@ class Runtime {
     guest::Registers allocate_paragraphs(std::uint16_t paragraphs);
     void hand_over_type_ahead();
     void close_files();
+    // Every work area committed and closed; an error on the way is shown.
+    void close_databases();
     void show_error(std::string_view message);
     void show_run_time_error(const RuntimeError& error);
     std::uint8_t compile_and_run(const ProgramSource& source);
@@ -199,6 +209,7 @@ class Runtime {
     std::vector<CallContext*> calls_under_way_;
     HotKeys hot_keys_{*this};
     FileRoutines files_;
+    std::unique_ptr<database::Workspace> databases_;
     CriticalErrorHandler critical_errors_;
     // Set once the library's start-up has run, so that its shutdown runs once.
     Library* started_library_ = nullptr;

@@ -124,6 +124,7 @@ constexpr std::uint8_t memory_strategy = 0x58;
 constexpr std::uint8_t extended_error = 0x59;
 constexpr std::uint8_t create_temporary = 0x5A;
 constexpr std::uint8_t create_new = 0x5B;
+constexpr std::uint8_t lock_region = 0x5C;
 constexpr std::uint8_t server_call = 0x5D;
 constexpr std::uint8_t true_name = 0x60;
 constexpr std::uint8_t get_psp_address = 0x62;
@@ -395,7 +396,8 @@ std::string Dos::Kernel::subject_of(const Registers& registers) const {
     case function::force_duplicate:
     case function::file_time:
     case function::commit:
-    case function::commit_file: return std::to_string(registers.bx);
+    case function::commit_file:
+    case function::lock_region: return std::to_string(registers.bx);
     case function::select_drive: return std::string{char('A' + registers.dl()), ':'};
     case function::free_space:
     case function::current_folder: return drive_named(registers.dl());
@@ -507,6 +509,7 @@ constexpr Dos::Kernel::ServiceTable Dos::Kernel::service_table() {
     table[function::extended_error] = &of<&Kernel::errors, &ExtendedError::report>;
     table[function::create_temporary] = &of<&Kernel::names, &NameServices::create_temporary>;
     table[function::create_new] = &of<&Kernel::file_services, &FileServices::create_new>;
+    table[function::lock_region] = &of<&Kernel::file_services, &FileServices::lock_region>;
     table[function::server_call] = &of<&Kernel::system_services, &SystemServices::server_call>;
     table[function::true_name] = &of<&Kernel::names, &NameServices::true_name>;
     table[function::extended_country] =

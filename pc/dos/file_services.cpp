@@ -2,6 +2,7 @@
 
 #include "pc/dos/in_dos.hpp"
 #include "pc/dos/program_segment_prefix.hpp"
+#include "pc/dos/share.hpp"
 
 #include <algorithm>
 
@@ -57,6 +58,12 @@ constexpr std::uint16_t raw_mode = 0x0020;
 constexpr std::uint16_t file_not_written = 0x0040;
 constexpr std::uint16_t drive_mask = 0x003F;
 } // namespace device_info
+
+// Function 5Ch (AL).
+namespace lock_action {
+constexpr std::uint8_t lock = 0x00;
+constexpr std::uint8_t unlock = 0x01;
+} // namespace lock_action
 
 constexpr std::uint8_t status_ready = 0xFF;
 constexpr std::uint8_t status_not_ready = 0x00;
@@ -131,7 +138,14 @@ Expected<std::uint16_t> FileServices::install(OpenFile file) {
 
 void FileServices::release(std::uint8_t index) {
     auto closed = context_.files.release(index);
-    if (!closed || closed->kind != DeviceKind::file || !closed->written || !closed->body) {
+    if (!closed || closed->kind != DeviceKind::file || !closed->body) {
+        return;
+    }
+    share::unlock_all(*closed);
+    if (auto* host = dynamic_cast<drives::HostFile*>(closed->body.get())) {
+        share::mark_remaining(context_.files, *host);
+    }
+    if (!closed->written) {
         return;
     }
     // DOS writes the directory entry when a file that was written is closed.
@@ -275,6 +289,14 @@ Expected<std::uint16_t> FileServices::open_entry(const Location& location, std::
     file.mode = mode;
     file.body = std::move(body->bytes);
     file.identity = body->identity;
+    if (auto* host = dynamic_cast<drives::HostFile*>(file.body.get())) {
+        if (const DosError refused = share::admit(*host, mode); refused != DosError::none) {
+            return refused;
+        }
+        if (share::others_may_write(mode)) {
+            host->read_through();
+        }
+    }
     file.drive = location.drive;
     file.disk_identity = location.drive->disk_identity();
     file.name = location.path.text();
@@ -332,7 +354,9 @@ Expected<std::uint16_t> FileServices::create_at(const Location& location, std::u
         }
         body = context_.files.share(*opened);
         identity = opened->identity;
-        if (context_.files.sharing_conflict(identity, open_mode::read_write)) {
+        auto* host = dynamic_cast<drives::HostFile*>(body.get());
+        if (context_.files.sharing_conflict(identity, open_mode::read_write) ||
+            (host && share::admit(*host, open_mode::read_write) != DosError::none)) {
             return DosError::sharing_violation;
         }
         if (!body->writable()) {
@@ -353,6 +377,9 @@ Expected<std::uint16_t> FileServices::create_at(const Location& location, std::u
         body = context_.files.share(*created);
         identity = created->identity;
         place = location.folder / location.path.last();
+        if (auto* host = dynamic_cast<drives::HostFile*>(body.get())) {
+            share::admit(*host, open_mode::read_write);
+        }
     }
     drive.set_attributes(place, std::uint8_t(attributes | drives::attribute::archive));
     if ((attributes & drives::attribute::read_only) != 0) {
@@ -724,6 +751,25 @@ void FileServices::close(Registers& registers) {
     }
     table.clear(registers.bx);
     release(*index);
+    ExtendedError::succeed(registers);
+}
+
+void FileServices::lock_region(Registers& registers) {
+    OpenFile* file = file_of(registers.bx);
+    if (!file) {
+        return context_.errors.fail(registers, DosError::invalid_handle);
+    }
+    const LockedRegion region{std::uint32_t(registers.cx) << 16 | registers.dx,
+                              std::uint32_t(registers.si) << 16 | registers.di};
+    DosError outcome = DosError::invalid_function;
+    if (registers.al() == lock_action::lock) {
+        outcome = share::lock(context_.files, *file, region);
+    } else if (registers.al() == lock_action::unlock) {
+        outcome = share::unlock(*file, region);
+    }
+    if (outcome != DosError::none) {
+        return context_.errors.fail(registers, outcome);
+    }
     ExtendedError::succeed(registers);
 }
 

@@ -95,4 +95,15 @@ bool FileTable::replacing_a_file() const {
                        [](const auto& entry) { return entry && entry->replacing; });
 }
 
+std::vector<const OpenFile*>
+FileTable::entries_of(const drives::FileIdentity& identity) const {
+    std::vector<const OpenFile*> found;
+    for (const auto& entry : entries_) {
+        if (entry && entry->identity == identity) {
+            found.push_back(&*entry);
+        }
+    }
+    return found;
+}
+
 } // namespace pc::dos
