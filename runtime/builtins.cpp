@@ -26,7 +26,8 @@ constexpr std::uint8_t plain_key_mode = 0;
 constexpr std::uint8_t byte_mask = 0xFF;
 constexpr int cursor_row_shift = 8;
 
-std::string lower(std::string text) {
+std::string lower(std::string_view given) {
+    std::string text(given);
     std::transform(text.begin(), text.end(), text.begin(), [](char c) {
         return c >= 'A' && c <= 'Z' ? char(std::tolower(static_cast<unsigned char>(c))) : c;
     });
@@ -91,7 +92,7 @@ void right(CallContext& call) {
     call.set_result(Value::character(whole.substr(whole.size() - kept)));
 }
 
-template <std::string (*transform)(std::string)> Function text_function(std::string name) {
+template <std::string (*transform)(std::string_view)> Function text_function(std::string name) {
     return [name](CallContext& call) {
         call.set_result(Value::character(transform(required_text(call, 1, name))));
     };

@@ -15,6 +15,7 @@
 #include "runtime/operators.hpp"
 #include "runtime/runtime.hpp"
 #include "runtime/scratch_block.hpp"
+#include "runtime/value.hpp"
 
 #include <cstdio>
 
@@ -188,16 +189,9 @@ std::optional<std::string> environment(Runtime& runtime, std::string_view name) 
     return guest::environment_value(runtime.cpu(), segment, name);
 }
 
-std::string upper(std::string text) {
-    for (char& c : text) {
-        c = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
-    }
-    return text;
-}
-
 // GETENV(cName): DOS keeps the names in upper case.
 void get_environment(CallContext& call) {
-    const std::string name = upper(required_text(call, 1, "GETENV"));
+    const std::string name = upper_case(required_text(call, 1, "GETENV"));
     call.set_result(Value::character(environment(call.runtime(), name).value_or("")));
 }
 

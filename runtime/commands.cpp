@@ -2,6 +2,7 @@
 
 #include "runtime/errors.hpp"
 #include "runtime/form_commands.hpp"
+#include "runtime/value.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -32,8 +33,10 @@ constexpr CommandForm language_commands[] = {
     {"SAVE SCREEN", "__SCRSAVE(.T.)"},
     {"RESTORE SCREEN FROM <source>", "__SCRREST(<source>)"},
     {"RESTORE SCREEN", "__SCRREST()"},
-    {"SET COLOR TO [<spec:text>]", "SETCOLOR(IIF(<spec> == NIL, 'W/N,N/W,N,N,N/W', <spec>))"},
-    {"SET COLOUR TO [<spec:text>]", "SETCOLOR(IIF(<spec> == NIL, 'W/N,N/W,N,N,N/W', <spec>))"},
+    {"SET COLOR TO [<colours:text>]",
+     "SETCOLOR(IIF(<colours> == NIL, 'W/N,N/W,N,N,N/W', <colours>))"},
+    {"SET COLOUR TO [<colours:text>]",
+     "SETCOLOR(IIF(<colours> == NIL, 'W/N,N/W,N,N,N/W', <colours>))"},
     {"SET CURSOR <on:switch>", "SETCURSOR(IIF(<on>, 1, 0))"},
     {"SET KEY <key> TO <procedure:name>", "SETKEY(<key>, {|p, l, v| <procedure>(p, l, v)})"},
     {"SET KEY <key> TO", "SETKEY(<key>, NIL)"},
@@ -109,14 +112,6 @@ ClauseKind clause_kind(std::string_view kind) {
     return found->second;
 }
 
-std::string upper(std::string_view text) {
-    std::string result(text);
-    for (char& c : result) {
-        c = char(std::toupper(static_cast<unsigned char>(c)));
-    }
-    return result;
-}
-
 std::vector<Element> parse_pattern(std::string_view pattern, std::size_t& at) {
     std::vector<Element> elements;
     while (at < pattern.size()) {
@@ -138,14 +133,14 @@ std::vector<Element> parse_pattern(std::string_view pattern, std::size_t& at) {
             const std::size_t colon = std::min(inside.find(':'), inside.size());
             Element clause;
             clause.kind = Element::Kind::clause;
-            clause.name = upper(inside.substr(0, colon));
+            clause.name = upper_case(inside.substr(0, colon));
             clause.clause = clause_kind(colon < inside.size() ? inside.substr(colon + 1) : "");
             elements.push_back(std::move(clause));
             at = close + 1;
         } else if (std::isalpha(static_cast<unsigned char>(c))) {
             const std::size_t end = std::min(pattern.find_first_of(" []<", at), pattern.size());
             Element keyword;
-            keyword.word = upper(pattern.substr(at, end - at));
+            keyword.word = upper_case(pattern.substr(at, end - at));
             elements.push_back(std::move(keyword));
             at = end;
         } else {
@@ -168,7 +163,8 @@ std::string lowering_text(std::string_view lowering) {
         if (lowering[at] == '<' && at + 1 < lowering.size() &&
             std::isalpha(static_cast<unsigned char>(lowering[at + 1]))) {
             const std::size_t close = lowering.find('>', at);
-            text += std::string(clause_prefix) + upper(lowering.substr(at + 1, close - at - 1));
+            text +=
+                std::string(clause_prefix) + upper_case(lowering.substr(at + 1, close - at - 1));
             at = close + 1;
         } else {
             text.push_back(lowering[at++]);

@@ -4,6 +4,7 @@
 #include "runtime/interpreter.hpp"
 #include "runtime/runtime.hpp"
 #include "runtime/symbol_table.hpp"
+#include "runtime/value.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -42,13 +43,6 @@ static_assert(std::endian::native == std::endian::little, "memory files store do
 
 [[noreturn]] void damaged(std::string_view why) {
     throw RuntimeError{"damaged memory file: " + std::string(why)};
-}
-
-std::string upper(std::string_view text) {
-    std::string result(text);
-    std::ranges::transform(result, result.begin(),
-                           [](unsigned char c) { return char(std::toupper(c)); });
-    return result;
 }
 
 std::string double_bytes_of(double value) {
@@ -221,7 +215,7 @@ std::vector<MemoryVariable> decode_memory_file(std::string_view bytes) {
 }
 
 bool matches_skeleton(std::string_view name, std::string_view skeleton) {
-    return matches_from(upper(name), upper(skeleton));
+    return matches_from(upper_case(name), upper_case(skeleton));
 }
 
 std::vector<MemoryVariable> select_variables(const std::vector<MemoryVariable>& variables,

@@ -1,5 +1,7 @@
 #include "runtime/preprocessor.hpp"
 
+#include "runtime/value.hpp"
+
 #include <algorithm>
 #include <cctype>
 
@@ -65,14 +67,6 @@ bool continues_name(char c) {
     return starts_name(c) || std::isdigit(static_cast<unsigned char>(c)) != 0;
 }
 
-std::string upper(std::string_view text) {
-    std::string result(text);
-    for (char& c : result) {
-        c = char(std::toupper(static_cast<unsigned char>(c)));
-    }
-    return result;
-}
-
 std::string_view trimmed(std::string_view text) {
     const std::size_t first = text.find_first_not_of(" \t");
     if (first == std::string_view::npos) {
@@ -98,7 +92,7 @@ std::size_t past_string(std::string_view text, std::size_t at) {
 } // namespace
 
 std::optional<std::string_view> built_in_header(std::string_view name) {
-    const std::string upper_name = upper(name);
+    const std::string upper_name = upper_case(name);
     if (upper_name == "INKEY.CH") {
         return inkey_header;
     }
@@ -170,7 +164,7 @@ bool is_comment_line(std::string_view text) {
     if (start.starts_with('*')) {
         return true;
     }
-    const std::string word = upper(start.substr(0, name_end(start, 0)));
+    const std::string word = upper_case(start.substr(0, name_end(start, 0)));
     return word == "NOTE";
 }
 
@@ -236,7 +230,7 @@ void Preprocessor::directive(FileState& state, std::string_view text,
                              std::vector<std::string>& files, std::vector<LogicalLine>& out,
                              int depth) {
     std::string_view rest = trimmed(text.substr(1));
-    const std::string word = upper(rest.substr(0, name_end(rest, 0)));
+    const std::string word = upper_case(rest.substr(0, name_end(rest, 0)));
     rest = trimmed(rest.substr(word.size()));
     const std::string name(rest.substr(0, name_end(rest, 0)));
     if (word == "IFDEF" || word == "IFNDEF") {

@@ -1,6 +1,7 @@
 #include "runtime/settings.hpp"
 
 #include "runtime/interpreter.hpp"
+#include "runtime/value.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -85,19 +86,12 @@ Kind kind_of(int number) {
     throw RuntimeError{"argument error: SET"};
 }
 
-std::string upper(std::string_view text) {
-    std::string result(text);
-    std::ranges::transform(result, result.begin(),
-                           [](unsigned char c) { return char(std::toupper(c)); });
-    return result;
-}
-
 Value logical_from(const Value& value) {
     if (value.is_logical()) {
         return value;
     }
     if (value.is_character()) {
-        const std::string word = upper(value.as_character());
+        const std::string word = upper_case(value.as_character());
         if (word == "ON" || word == "OFF") {
             return Value::logical(word == "ON");
         }
@@ -182,7 +176,7 @@ bool Settings::set_date_style(std::string_view name) {
         {"FRENCH", "dd/mm/yy"},   {"GERMAN", "dd.mm.yy"}, {"ITALIAN", "dd-mm-yy"},
         {"JAPAN", "yy/mm/dd"},    {"USA", "mm-dd-yy"},
     };
-    const std::string wanted = upper(name);
+    const std::string wanted = upper_case(name);
     for (const auto& [style, format] : styles) {
         if (style == wanted) {
             const bool keep_century = century();

@@ -57,7 +57,8 @@ std::uint16_t first_value_word(const Value& value) {
     return std::uint16_t(low);
 }
 
-std::string upper_case(std::string text) {
+std::string upper_case(std::string_view given) {
+    std::string text(given);
     for (char& c : text) {
         if (c >= 'a' && c <= 'z') {
             c = char(c - 'a' + 'A');

@@ -145,7 +145,7 @@ char type_letter(Type type);
 inline constexpr double largest_exact_integer = 9007199254740992.0;
 
 // The text with a-z in upper case, as names and UPPER have it; other bytes stay.
-std::string upper_case(std::string text);
+std::string upper_case(std::string_view text);
 
 // The first word of a value as the item layout holds it: the low 16 bits of a number's whole
 // part, 0 or 1 for a logical, 0 for anything else.

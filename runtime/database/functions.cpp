@@ -6,6 +6,7 @@
 #include "runtime/extend.hpp"
 #include "runtime/interpreter.hpp"
 #include "runtime/runtime.hpp"
+#include "runtime/value.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -37,12 +38,6 @@ std::uint32_t whole_count(double number) {
 
 int area_number(double number) {
     return int(std::min(whole_count(number), std::uint32_t(Workspace::area_count + 1)));
-}
-
-std::string upper(std::string text) {
-    std::ranges::transform(text, text.begin(),
-                           [](unsigned char c) { return char(std::toupper(c)); });
-    return text;
 }
 
 std::string text_or_empty(const CallContext& call, int n) {
@@ -141,7 +136,7 @@ std::vector<std::string> names_argument(const CallContext& call, int n) {
     if (value.is_array()) {
         for (const Value& element : *value.as_array()) {
             if (element.is_character()) {
-                names.push_back(upper(element.as_character()));
+                names.push_back(upper_case(element.as_character()));
             }
         }
     }
@@ -474,8 +469,8 @@ void continue_locate(CallContext& call) {
 void copy_structure(CallContext& call) {
     Workspace& workspace = workspace_of(call);
     const auto names = names_argument(call, 2);
-    std::vector<FieldSpec> fields;
-    for (const FieldSpec& field : workspace.in_use("__DBCOPYSTRUCT").table().structure()) {
+    std::vector<FieldLayout> fields;
+    for (const FieldLayout& field : workspace.in_use("__DBCOPYSTRUCT").table().structure()) {
         if (names.empty() || std::ranges::find(names, field.name) != names.end()) {
             fields.push_back(field);
         }
@@ -493,7 +488,7 @@ void append_from(CallContext& call) {
                                    scope_from(call, 3));
 }
 
-FieldSpec field_spec_of(const Value& row) {
+FieldLayout field_layout_of(const Value& row) {
     if (!row.is_array() || row.as_array()->size() < 4) {
         argument_error("DBCREATE");
     }
@@ -502,15 +497,15 @@ FieldSpec field_spec_of(const Value& row) {
         !parts[2].is_numeric() || !parts[3].is_numeric()) {
         argument_error("DBCREATE");
     }
-    FieldSpec spec;
-    spec.name = upper(parts[0].as_character());
-    spec.type = FieldType(std::toupper(static_cast<unsigned char>(parts[1].as_character()[0])));
-    spec.length = whole_count(parts[2].as_numeric().value);
-    spec.decimals = std::uint8_t(std::min(whole_count(parts[3].as_numeric().value), 255u));
-    if (std::string_view("CNDLM").find(char(spec.type)) == std::string_view::npos) {
+    FieldLayout layout;
+    layout.name = upper_case(parts[0].as_character());
+    layout.type = FieldType(std::toupper(static_cast<unsigned char>(parts[1].as_character()[0])));
+    layout.length = whole_count(parts[2].as_numeric().value);
+    layout.decimals = std::uint8_t(std::min(whole_count(parts[3].as_numeric().value), 255u));
+    if (std::string_view("CNDLM").find(char(layout.type)) == std::string_view::npos) {
         throw RuntimeError("unknown field type " + shown_name(parts[1].as_character()));
     }
-    return spec;
+    return layout;
 }
 
 void create(CallContext& call) {
@@ -518,9 +513,9 @@ void create(CallContext& call) {
     if (!rows.is_array()) {
         argument_error("DBCREATE");
     }
-    std::vector<FieldSpec> fields;
+    std::vector<FieldLayout> fields;
     for (const Value& row : *rows.as_array()) {
-        fields.push_back(field_spec_of(row));
+        fields.push_back(field_layout_of(row));
     }
     workspace_of(call).create_table(required_text(call, 1, "DBCREATE"), fields);
 }

@@ -68,26 +68,26 @@ std::uint32_t header_length_for(std::size_t fields) {
     return std::uint32_t(dbf::header_size + fields * dbf::descriptor_size + 1);
 }
 
-std::uint32_t record_length_for(const std::vector<FieldSpec>& fields) {
+std::uint32_t record_length_for(const std::vector<FieldLayout>& fields) {
     std::uint32_t length = 1;
-    for (const FieldSpec& field : fields) {
+    for (const FieldLayout& field : fields) {
         length += field.length;
     }
     return length;
 }
 
-bool has_memo(const std::vector<FieldSpec>& fields) {
+bool has_memo(const std::vector<FieldLayout>& fields) {
     return std::ranges::any_of(
-        fields, [](const FieldSpec& field) { return field.type == FieldType::memo; });
+        fields, [](const FieldLayout& field) { return field.type == FieldType::memo; });
 }
 
 } // namespace
 
-void check_structure(const std::vector<FieldSpec>& fields) {
+void check_structure(const std::vector<FieldLayout>& fields) {
     if (fields.empty()) {
         throw RuntimeError("a table needs at least one field");
     }
-    for (const FieldSpec& field : fields) {
+    for (const FieldLayout& field : fields) {
         const bool named = !field.name.empty() && field.name.size() <= dbf::name_length &&
                            std::ranges::all_of(field.name, [](char c) {
                                return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
@@ -129,7 +129,7 @@ Table::Table(std::unique_ptr<DosFile> file, std::unique_ptr<DosFile> memo)
     }
 }
 
-void Table::write_new(DosFile& file, DosFile* memo, const std::vector<FieldSpec>& fields,
+void Table::write_new(DosFile& file, DosFile* memo, const std::vector<FieldLayout>& fields,
                       UpdateDate today) {
     check_structure(fields);
     const std::uint32_t header_length = header_length_for(fields.size());
@@ -140,7 +140,7 @@ void Table::write_new(DosFile& file, DosFile* memo, const std::vector<FieldSpec>
     write16(&header[header_length_at], header_length);
     write16(&header[record_length_at], record_length_for(fields));
     std::uint8_t* descriptor = &header[dbf::header_size];
-    for (const FieldSpec& field : fields) {
+    for (const FieldLayout& field : fields) {
         std::memcpy(descriptor, field.name.data(), field.name.size());
         descriptor[type_at] = std::uint8_t(field.type);
         // A character field longer than 255 keeps its high byte where the decimals would be.
@@ -238,7 +238,7 @@ void Table::read_fields(const std::vector<std::uint8_t>& header) {
     }
 }
 
-std::vector<FieldSpec> Table::structure() const {
+std::vector<FieldLayout> Table::structure() const {
     return {fields_.begin(), fields_.end()};
 }
 

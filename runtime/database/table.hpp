@@ -41,14 +41,14 @@ enum class FieldType : char {
     memo = 'M',
 };
 
-struct FieldSpec {
+struct FieldLayout {
     std::string name; // upper case, at most 10 characters
     FieldType type = FieldType::character;
     std::uint32_t length = 0;
     std::uint8_t decimals = 0;
 };
 
-struct Field : FieldSpec {
+struct Field : FieldLayout {
     std::uint32_t offset = 0; // in the record, after the deleted flag
 };
 
@@ -59,7 +59,7 @@ struct UpdateDate {
 };
 
 // Checks a structure before a table of it is made: names, types, lengths. Throws RuntimeError.
-void check_structure(const std::vector<FieldSpec>& fields);
+void check_structure(const std::vector<FieldLayout>& fields);
 
 class Table {
   public:
@@ -67,13 +67,13 @@ class Table {
     Table(std::unique_ptr<DosFile> file, std::unique_ptr<DosFile> memo);
     // Writes the header and the end mark of a new, empty table into `file` (and the first block
     // of `memo`, when given).
-    static void write_new(DosFile& file, DosFile* memo, const std::vector<FieldSpec>& fields,
+    static void write_new(DosFile& file, DosFile* memo, const std::vector<FieldLayout>& fields,
                           UpdateDate today);
 
     const std::string& name() const { return file_->name(); }
     DosFile& file() { return *file_; }
     const std::vector<Field>& fields() const { return fields_; }
-    std::vector<FieldSpec> structure() const;
+    std::vector<FieldLayout> structure() const;
     bool has_memo_fields() const;
     std::uint32_t record_count() const { return record_count_; }
     std::uint32_t record_length() const { return record_length_; }

@@ -3,6 +3,7 @@
 #include "runtime/database/keys.hpp"
 #include "runtime/database/workspace.hpp"
 #include "runtime/interpreter.hpp"
+#include "runtime/value.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -15,13 +16,6 @@ namespace {
 // index while it changes) is asked for again before giving up.
 constexpr int brief_lock_attempts = 1000;
 constexpr std::uint32_t header_lock = lock_offset::base;
-
-std::string upper(std::string_view text) {
-    std::string result(text);
-    std::ranges::transform(result, result.begin(),
-                           [](unsigned char c) { return char(std::toupper(c)); });
-    return result;
-}
 
 bool lock_briefly(DosFile& file, std::uint32_t start) {
     for (int attempt = 0; attempt < brief_lock_attempts; ++attempt) {
@@ -294,7 +288,7 @@ void WorkArea::set_field(std::size_t index, const Value& value) {
 }
 
 std::size_t WorkArea::field_position(std::string_view name) const {
-    const std::string wanted = upper(name);
+    const std::string wanted = upper_case(name);
     const auto& fields = table_->fields();
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (fields[i].name == wanted) {

@@ -5,6 +5,7 @@
 #include "runtime/format.hpp"
 #include "runtime/interpreter.hpp"
 #include "runtime/runtime.hpp"
+#include "runtime/value.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -24,13 +25,6 @@ constexpr std::uint32_t copy_batch_records = 256;
 constexpr std::size_t count_at = 4;
 constexpr std::size_t update_at = 1;
 constexpr int base_year = 1900;
-
-std::string upper(std::string_view text) {
-    std::string result(text);
-    std::ranges::transform(result, result.begin(),
-                           [](unsigned char c) { return char(std::toupper(c)); });
-    return result;
-}
 
 std::size_t name_start(std::string_view file) {
     const std::size_t separator = file.find_last_of("\\/:");
@@ -90,7 +84,7 @@ std::string replace_extension(std::string_view file, std::string_view extension)
 
 std::string base_name(std::string_view file) {
     const std::string_view name = file.substr(name_start(file));
-    return upper(name.substr(0, name.find('.')));
+    return upper_case(name.substr(0, name.find('.')));
 }
 
 Workspace::Workspace(Runtime& runtime) : runtime_(runtime) {}
@@ -165,7 +159,7 @@ void Workspace::select(int number) {
 }
 
 int Workspace::area_of(std::string_view alias) const {
-    const std::string wanted = upper(alias);
+    const std::string wanted = upper_case(alias);
     for (const auto& open : areas_) {
         if (open && open->alias() == wanted) {
             return open->number();
@@ -304,7 +298,7 @@ bool Workspace::use(const UseOptions& options) {
     }
     close_current();
     const std::string file = with_extension(options.file, ".DBF");
-    const std::string alias = options.alias.empty() ? base_name(file) : upper(options.alias);
+    const std::string alias = options.alias.empty() ? base_name(file) : upper_case(options.alias);
     if (area_of(alias) != 0) {
         throw RuntimeError("alias already in use: " + shown_name(alias));
     }
@@ -476,11 +470,11 @@ void Workspace::zap() {
     in_use("ZAP").zap();
 }
 
-void Workspace::create_table(std::string_view file, const std::vector<FieldSpec>& fields) {
+void Workspace::create_table(std::string_view file, const std::vector<FieldLayout>& fields) {
     check_structure(fields);
     const std::string name = with_extension(file, ".DBF");
     const bool memo = std::ranges::any_of(
-        fields, [](const FieldSpec& field) { return field.type == FieldType::memo; });
+        fields, [](const FieldLayout& field) { return field.type == FieldType::memo; });
     auto table = create_file(name);
     std::unique_ptr<DosFile> memo_file;
     if (memo) {
@@ -496,9 +490,9 @@ void Workspace::copy_structure(std::string_view file) {
 void Workspace::copy_to(std::string_view file, const std::vector<std::string>& fields,
                         const Scope& scope) {
     WorkArea& source = in_use("COPY TO");
-    std::vector<FieldSpec> structure;
-    for (const FieldSpec& field : source.table().structure()) {
-        if (fields.empty() || std::ranges::find(fields, upper(field.name)) != fields.end()) {
+    std::vector<FieldLayout> structure;
+    for (const FieldLayout& field : source.table().structure()) {
+        if (fields.empty() || std::ranges::find(fields, upper_case(field.name)) != fields.end()) {
             structure.push_back(field);
         }
     }

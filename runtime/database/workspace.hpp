@@ -95,7 +95,7 @@ class Workspace {
     void pack();
     void zap();
 
-    void create_table(std::string_view file, const std::vector<FieldSpec>& fields);
+    void create_table(std::string_view file, const std::vector<FieldLayout>& fields);
     void copy_structure(std::string_view file);
     // COPY TO and APPEND FROM: fields of the same name, the records of the scope.
     void copy_to(std::string_view file, const std::vector<std::string>& fields, const Scope& scope);
