@@ -318,7 +318,7 @@ void Runtime::bind_builtins() {
         {"INT", "nNumber", "the number with its fraction cut off", integer_part},
         {"VALTYPE", "xValue", "the type letter of the value: C, N, D, L, A, B, M or U", value_type},
         {"INKEY", "[nSeconds]",
-         "the next key from the keyboard, waiting up to nSeconds (0: for ever); 0 when none",
+         "the next key, waiting up to nSeconds (0: for ever; none: not at all); 0 when none came",
          inkey},
         {"LASTKEY", "", "the last key read", last_key},
         {"ROW", "", "the cursor's row", row},
@@ -327,8 +327,8 @@ void Runtime::bind_builtins() {
         {"SETPOS", "nRow, nCol", "moves the cursor to nRow, nCol", set_position},
         {"DEVOUT", "xValue, [cColour]",
          "writes the value at the cursor, to the screen or the printer", device_out},
-        {"SETKEY", "nKey, [bAction]",
-         "the block bound to the key; binds bAction (NIL unbinds it) when given", set_key},
+        {"SETKEY", "nKey, [bAction or cExpression]",
+         "the block bound to the key before; binds the action (NIL or \"\" unbinds it)", set_key},
         {"__KEYBOARD", "", "what KEYBOARD lowers to", keyboard},
     };
     bind_builtin_family(symbols_, "the basic functions", builtins);

@@ -328,7 +328,7 @@ void restore_memory(CallContext& call) {
 void bind_file_builtins(SymbolTable& symbols) {
     const BuiltinEntry family[] = {
         {"FILE", "cPattern", ".T. when a file matches the name or wildcard", file_exists},
-        {"DIRECTORY", "cPattern, [cAttributes]",
+        {"DIRECTORY", "[cPattern], [cAttributes]",
          "an array of {name, size, date, time, attributes} of the matching files", directory},
         {"MEMOREAD", "cFile", "the file's contents; \"\" when it cannot be read", memo_read},
         {"MEMOWRITE", "cFile, cText", "writes cText as the file; .T. or .F.", memo_write},
