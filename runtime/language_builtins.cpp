@@ -424,9 +424,7 @@ void bind_language_builtins(SymbolTable& symbols) {
         {"PROCLINE", "[nLevel]", "the line in the running procedure, or in its nLevel-th caller",
          procedure_line},
         {"TYPE", "cExpression",
-         "the type letter of the expression's value, without running a function; U when undefined, "
-         "UE or UI on an error",
-         type_of},
+         "the type letter of the expression's value; U when it is undefined or fails", type_of},
         {"ERRORBLOCK", "[bHandler]", "the error handler block; installs bHandler when given",
          error_block},
         {"BREAK", "[xValue]", "leaves the BEGIN SEQUENCE, passing xValue to its RECOVER",
