@@ -307,7 +307,7 @@ void Runtime::bind_builtins() {
         {"LTRIM", "cText", "cText without its leading spaces", trim_leading},
         {"ALLTRIM", "cText", "cText without its leading and trailing spaces", trim_both},
         {"STR", "nNumber, [nLength], [nDecimals]",
-         "the number as text, right-aligned (10 wide unless nLength)", str},
+         "the number as text, right-aligned in nLength (its own width unless given)", str},
         {"VAL", "cText", "the number that cText begins with; 0 when none", val},
         {"CHR", "nCode", "the character of code nCode", chr},
         {"ASC", "cText", "the code of the first character of cText; 0 for \"\"", asc},
