@@ -5,13 +5,21 @@
 
 #include <span>
 #include <string_view>
-#include <utility>
 
 namespace runtime {
 
-using BuiltinEntry = std::pair<std::string_view, Function>;
+// A built-in as its family's table binds it. A name that begins with "__" is what a command
+// lowers to: its summary names the command and it has no arguments of its own to show.
+struct BuiltinEntry {
+    std::string_view name;
+    std::string_view arguments;
+    std::string_view summary;
+    Function function;
+};
 
-void bind_builtin_family(SymbolTable& symbols, std::span<const BuiltinEntry> family);
+// `family` names the family in the function reference (docs/functions.md).
+void bind_builtin_family(SymbolTable& symbols, std::string_view family,
+                         std::span<const BuiltinEntry> entries);
 
 void bind_string_builtins(SymbolTable& symbols);
 void bind_number_builtins(SymbolTable& symbols);

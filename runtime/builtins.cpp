@@ -296,35 +296,43 @@ void keyboard(CallContext& call) {
 void Runtime::bind_builtins() {
     bind_language_builtins(symbols_);
     const BuiltinEntry builtins[] = {
-        {"LEN", length},
-        {"SUBSTR", substring},
-        {"LEFT", left},
-        {"RIGHT", right},
-        {"UPPER", text_function<upper_case>("UPPER")},
-        {"LOWER", text_function<lower>("LOWER")},
-        {"TRIM", trim},
-        {"LTRIM", trim_leading},
-        {"ALLTRIM", trim_both},
-        {"STR", str},
-        {"VAL", val},
-        {"CHR", chr},
-        {"ASC", asc},
-        {"SPACE", space},
-        {"REPLICATE", replicate},
-        {"EMPTY", empty},
-        {"INT", integer_part},
-        {"VALTYPE", value_type},
-        {"INKEY", inkey},
-        {"LASTKEY", last_key},
-        {"ROW", row},
-        {"COL", column},
-        {"SETCOLOR", set_colour},
-        {"SETPOS", set_position},
-        {"DEVOUT", device_out},
-        {"SETKEY", set_key},
-        {"__KEYBOARD", keyboard},
+        {"LEN", "cText or aArray", "the length of the text or the number of elements", length},
+        {"SUBSTR", "cText, nStart, [nCount]",
+         "the part of cText from nStart (from the end when negative), nCount characters long",
+         substring},
+        {"LEFT", "cText, nCount", "the first nCount characters of cText", left},
+        {"RIGHT", "cText, nCount", "the last nCount characters of cText", right},
+        {"UPPER", "cText", "cText in upper case", text_function<upper_case>("UPPER")},
+        {"LOWER", "cText", "cText in lower case", text_function<lower>("LOWER")},
+        {"TRIM", "cText", "cText without its trailing spaces", trim},
+        {"LTRIM", "cText", "cText without its leading spaces", trim_leading},
+        {"ALLTRIM", "cText", "cText without its leading and trailing spaces", trim_both},
+        {"STR", "nNumber, [nLength], [nDecimals]",
+         "the number as text, right-aligned in nLength (its own width unless given)", str},
+        {"VAL", "cText", "the number that cText begins with; 0 when none", val},
+        {"CHR", "nCode", "the character of code nCode", chr},
+        {"ASC", "cText", "the code of the first character of cText; 0 for \"\"", asc},
+        {"SPACE", "nCount", "nCount spaces", space},
+        {"REPLICATE", "cText, nCount", "cText repeated nCount times", replicate},
+        {"EMPTY", "xValue",
+         ".T. when the value is empty: blank text, 0, an empty date or array, .F., NIL", empty},
+        {"INT", "nNumber", "the number with its fraction cut off", integer_part},
+        {"VALTYPE", "xValue", "the type letter of the value: C, N, D, L, A, B, M or U", value_type},
+        {"INKEY", "[nSeconds]",
+         "the next key, waiting up to nSeconds (0: for ever; none: not at all); 0 when none came",
+         inkey},
+        {"LASTKEY", "", "the last key read", last_key},
+        {"ROW", "", "the cursor's row", row},
+        {"COL", "", "the cursor's column", column},
+        {"SETCOLOR", "[cColours]", "the colours in use; sets cColours when given", set_colour},
+        {"SETPOS", "nRow, nCol", "moves the cursor to nRow, nCol", set_position},
+        {"DEVOUT", "xValue, [cColour]",
+         "writes the value at the cursor, to the screen or the printer", device_out},
+        {"SETKEY", "nKey, [bAction or cExpression]",
+         "the block bound to the key before; binds the action (NIL or \"\" unbinds it)", set_key},
+        {"__KEYBOARD", "", "what KEYBOARD lowers to", keyboard},
     };
-    bind_builtin_family(symbols_, builtins);
+    bind_builtin_family(symbols_, "the basic functions", builtins);
     bind_string_builtins(symbols_);
     bind_number_builtins(symbols_);
     bind_date_builtins(symbols_);
@@ -334,9 +342,11 @@ void Runtime::bind_builtins() {
     bind_form_builtins(symbols_);
 }
 
-void bind_builtin_family(SymbolTable& symbols, std::span<const BuiltinEntry> family) {
-    for (const auto& [name, function] : family) {
-        symbols.bind(name, function, Binding::builtin, "the run time");
+void bind_builtin_family(SymbolTable& symbols, std::string_view family,
+                         std::span<const BuiltinEntry> entries) {
+    for (const BuiltinEntry& entry : entries) {
+        symbols.bind(entry.name, entry.function, Binding::builtin, family,
+                     Synopsis{std::string(entry.arguments), std::string(entry.summary)});
     }
 }
 

@@ -173,11 +173,22 @@ void array_tail(CallContext& call) {
 
 void bind_array_builtins(SymbolTable& symbols) {
     const BuiltinEntry family[] = {
-        {"ARRAY", array},       {"AADD", array_add},     {"ASIZE", array_size},
-        {"ADEL", array_delete}, {"AINS", array_insert},  {"AFILL", array_fill},
-        {"ACOPY", array_copy},  {"ACLONE", array_clone}, {"ATAIL", array_tail},
+        {"ARRAY", "nElements, [nElements...]", "a new array of NILs, of one or more dimensions",
+         array},
+        {"AADD", "aArray, xValue", "adds the value at the end; the value", array_add},
+        {"ASIZE", "aArray, nLength", "makes the array nLength long; the array", array_size},
+        {"ADEL", "aArray, nPosition",
+         "removes the element, moving the rest up, NIL at the end; the array", array_delete},
+        {"AINS", "aArray, nPosition",
+         "inserts a NIL, moving the rest down, the last lost; the array", array_insert},
+        {"AFILL", "aArray, xValue, [nStart], [nCount]", "puts the value in the elements; the array",
+         array_fill},
+        {"ACOPY", "aSource, aTarget, [nStart], [nCount], [nTargetPos]",
+         "copies elements into aTarget; aTarget", array_copy},
+        {"ACLONE", "aArray", "a deep copy of the array", array_clone},
+        {"ATAIL", "aArray", "the last element; NIL for an empty array", array_tail},
     };
-    bind_builtin_family(symbols, family);
+    bind_builtin_family(symbols, "the array functions", family);
 }
 
 } // namespace runtime

@@ -127,23 +127,28 @@ void set_date_style(CallContext& call) {
 
 void bind_date_builtins(SymbolTable& symbols) {
     const BuiltinEntry family[] = {
-        {"DATE", today},
-        {"TIME", time},
-        {"SECONDS", seconds},
-        {"CTOD", character_to_date},
-        {"DTOC", date_to_character},
-        {"DTOS", date_to_digits},
-        {"STOD", digits_to_date},
-        {"DAY", date_part<&CalendarDay::day>("DAY")},
-        {"MONTH", date_part<&CalendarDay::month>("MONTH")},
-        {"YEAR", date_part<&CalendarDay::year>("YEAR")},
-        {"DOW", day_of_week_number},
-        {"CDOW", day_of_week_name},
-        {"CMONTH", month_of_year_name},
-        {"__SETCENTURY", set_century},
-        {"__SETDATE", set_date_style},
+        {"DATE", "", "today's date", today},
+        {"TIME", "", "the time of day, as HH:MM:SS", time},
+        {"SECONDS", "", "the seconds since midnight", seconds},
+        {"CTOD", "cDate",
+         "the date that cDate writes in the SET DATE format; an empty date when none",
+         character_to_date},
+        {"DTOC", "dDate", "the date as text in the SET DATE format", date_to_character},
+        {"DTOS", "dDate", "the date as YYYYMMDD", date_to_digits},
+        {"STOD", "cDate", "the date that YYYYMMDD text writes", digits_to_date},
+        {"DAY", "dDate", "the day of the month; 0 for an empty date",
+         date_part<&CalendarDay::day>("DAY")},
+        {"MONTH", "dDate", "the month, 1 to 12; 0 for an empty date",
+         date_part<&CalendarDay::month>("MONTH")},
+        {"YEAR", "dDate", "the year; 0 for an empty date", date_part<&CalendarDay::year>("YEAR")},
+        {"DOW", "dDate", "the day of the week, 1 (Sunday) to 7; 0 for an empty date",
+         day_of_week_number},
+        {"CDOW", "dDate", "the name of the day of the week", day_of_week_name},
+        {"CMONTH", "dDate", "the name of the month", month_of_year_name},
+        {"__SETCENTURY", "", "what SET CENTURY lowers to", set_century},
+        {"__SETDATE", "", "what SET DATE lowers to", set_date_style},
     };
-    bind_builtin_family(symbols, family);
+    bind_builtin_family(symbols, "the date functions", family);
 }
 
 } // namespace runtime

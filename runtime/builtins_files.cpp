@@ -321,12 +321,21 @@ void restore_memory(CallContext& call) {
 
 void bind_file_builtins(SymbolTable& symbols) {
     const BuiltinEntry family[] = {
-        {"FILE", file_exists},     {"DIRECTORY", directory},       {"MEMOREAD", memo_read},
-        {"MEMOWRITE", memo_write}, {"GETENV", get_environment},    {"FERASE", file_erase},
-        {"FRENAME", file_rename},  {"__COPYFILE", copy_file},      {"__RUN", run_command},
-        {"__MSAVE", save_memory},  {"__MRESTORE", restore_memory},
+        {"FILE", "cPattern", ".T. when a file matches the name or wildcard", file_exists},
+        {"DIRECTORY", "[cPattern], [cAttributes]",
+         "an array of {name, size, date, time, attributes} of the matching files", directory},
+        {"MEMOREAD", "cFile", "the file's contents; \"\" when it cannot be read", memo_read},
+        {"MEMOWRITE", "cFile, cText", "writes cText as the file; .T. or .F.", memo_write},
+        {"GETENV", "cName", "the value of the environment variable; \"\" when unset",
+         get_environment},
+        {"FERASE", "cFile", "deletes the file; 0, or -1 on an error", file_erase},
+        {"FRENAME", "cOld, cNew", "renames the file; 0, or -1 on an error", file_rename},
+        {"__COPYFILE", "", "what COPY FILE lowers to", copy_file},
+        {"__RUN", "", "what RUN lowers to", run_command},
+        {"__MSAVE", "", "what SAVE TO lowers to", save_memory},
+        {"__MRESTORE", "", "what RESTORE FROM lowers to", restore_memory},
     };
-    bind_builtin_family(symbols, family);
+    bind_builtin_family(symbols, "the file functions", family);
 }
 
 } // namespace runtime

@@ -239,11 +239,21 @@ void clear_gets(CallContext& call) {
 
 void bind_form_builtins(SymbolTable& symbols) {
     const BuiltinEntry family[] = {
-        {"ALERT", alert_box}, {"ACHOICE", choice},       {"READEXIT", read_exit},
-        {"UPDATED", updated}, {"__ATPROMPT", at_prompt}, {"__MENUTO", menu_to},
-        {"__GET", get},       {"__READ", read},          {"__CLEARGETS", clear_gets},
+        {"ALERT", "cMessage, [aOptions]",
+         "shows the message in a box with choices; the one chosen, 0 on Esc", alert_box},
+        {"ACHOICE",
+         "nTop, nLeft, nBottom, nRight, aItems, [xSelectable], [cUserFunc], [nInitial], [nRow]",
+         "lets the user pick from a list on the screen; the position chosen, 0 on Esc", choice},
+        {"READEXIT", "[lExit]", ".T. when the up and down arrows end a READ; sets it when given",
+         read_exit},
+        {"UPDATED", "", ".T. when the last READ changed a variable", updated},
+        {"__ATPROMPT", "", "what @ ... PROMPT lowers to", at_prompt},
+        {"__MENUTO", "", "what MENU TO lowers to", menu_to},
+        {"__GET", "", "what @ ... GET lowers to", get},
+        {"__READ", "", "what READ lowers to", read},
+        {"__CLEARGETS", "", "what CLEAR GETS lowers to", clear_gets},
     };
-    bind_builtin_family(symbols, family);
+    bind_builtin_family(symbols, "the form functions", family);
 }
 
 } // namespace runtime

@@ -94,16 +94,18 @@ double natural_logarithm(double x) {
 
 void bind_number_builtins(SymbolTable& symbols) {
     const BuiltinEntry family[] = {
-        {"ABS", absolute},
-        {"ROUND", round_number},
-        {"MAX", extreme<true>("MAX")},
-        {"MIN", extreme<false>("MIN")},
-        {"MOD", modulus},
-        {"SQRT", real_function<square_root>("SQRT")},
-        {"EXP", real_function<exponential>("EXP")},
-        {"LOG", real_function<natural_logarithm>("LOG")},
+        {"ABS", "nNumber", "the number without its sign", absolute},
+        {"ROUND", "nNumber, nDecimals", "the number rounded to nDecimals places", round_number},
+        {"MAX", "xFirst, xSecond", "the larger of two numbers or dates", extreme<true>("MAX")},
+        {"MIN", "xFirst, xSecond", "the smaller of two numbers or dates", extreme<false>("MIN")},
+        {"MOD", "nNumber, nDivisor",
+         "the remainder, with the divisor's sign; nNumber when nDivisor is 0", modulus},
+        {"SQRT", "nNumber", "the square root; 0 for a negative number",
+         real_function<square_root>("SQRT")},
+        {"EXP", "nNumber", "e to the power nNumber", real_function<exponential>("EXP")},
+        {"LOG", "nNumber", "the natural logarithm", real_function<natural_logarithm>("LOG")},
     };
-    bind_builtin_family(symbols, family);
+    bind_builtin_family(symbols, "the number functions", family);
 }
 
 } // namespace runtime

@@ -148,17 +148,20 @@ void password_check(CallContext& call) {
 
 void bind_program_builtins(SymbolTable& symbols) {
     const BuiltinEntry family[] = {
-        {"SET", set},
-        {"SETCURSOR", set_cursor},
-        {"PROW", printer_row},
-        {"PCOL", printer_column},
-        {"DEVPOS", device_position},
-        {"QOUT", console_line},
-        {"QQOUT", console_text},
-        {"PASSHASH", password_hash_of},
-        {"PASSCHECK", password_check},
+        {"SET", "nSetting, [xValue]", "the setting's value; sets it when xValue is given", set},
+        {"SETCURSOR", "[nShape]", "the cursor's shape (0 hidden); sets it when given", set_cursor},
+        {"PROW", "", "the printer's row", printer_row},
+        {"PCOL", "", "the printer's column", printer_column},
+        {"DEVPOS", "nRow, nCol", "moves the screen's or printer's position to nRow, nCol",
+         device_position},
+        {"QOUT", "[xValue...]", "writes a new line, then the values separated by spaces",
+         console_line},
+        {"QQOUT", "[xValue...]", "writes the values separated by spaces", console_text},
+        {"PASSHASH", "cPassword", "a salted hash of the password, to store", password_hash_of},
+        {"PASSCHECK", "cPassword, cHash", ".T. when the password matches the stored hash",
+         password_check},
     };
-    bind_builtin_family(symbols, family);
+    bind_builtin_family(symbols, "the printer and settings functions", family);
 }
 
 } // namespace runtime

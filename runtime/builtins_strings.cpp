@@ -197,21 +197,30 @@ void transform(CallContext& call) {
 
 void bind_string_builtins(SymbolTable& symbols) {
     const BuiltinEntry family[] = {
-        {"AT", at},
-        {"RAT", rat},
-        {"STRTRAN", string_translate},
-        {"STUFF", stuff},
-        {"PADR", pad<Side::right>("PADR")},
-        {"PADL", pad<Side::left>("PADL")},
-        {"PADC", pad<Side::centre>("PADC")},
-        {"ISALPHA", first_character_is<is_ascii_letter>("ISALPHA")},
-        {"ISDIGIT", first_character_is<is_ascii_digit>("ISDIGIT")},
-        {"ISUPPER", first_character_is<is_ascii_upper>("ISUPPER")},
-        {"ISLOWER", first_character_is<is_ascii_lower>("ISLOWER")},
-        {"SOUNDEX", soundex},
-        {"TRANSFORM", transform},
+        {"AT", "cSearch, cText", "the position of cSearch in cText; 0 when absent", at},
+        {"RAT", "cSearch, cText", "the position of the last cSearch in cText; 0 when absent", rat},
+        {"STRTRAN", "cText, cSearch, [cReplace], [nStart], [nCount]",
+         "cText with cSearch replaced by cReplace (\"\" unless given)", string_translate},
+        {"STUFF", "cText, nStart, nDelete, cInsert",
+         "cText with nDelete characters at nStart replaced by cInsert", stuff},
+        {"PADR", "xValue, nLength, [cFill]", "the value as text, filled on the right to nLength",
+         pad<Side::right>("PADR")},
+        {"PADL", "xValue, nLength, [cFill]", "the value as text, filled on the left to nLength",
+         pad<Side::left>("PADL")},
+        {"PADC", "xValue, nLength, [cFill]", "the value as text, centred in nLength",
+         pad<Side::centre>("PADC")},
+        {"ISALPHA", "cText", ".T. when cText begins with a letter",
+         first_character_is<is_ascii_letter>("ISALPHA")},
+        {"ISDIGIT", "cText", ".T. when cText begins with a digit",
+         first_character_is<is_ascii_digit>("ISDIGIT")},
+        {"ISUPPER", "cText", ".T. when cText begins with an upper-case letter",
+         first_character_is<is_ascii_upper>("ISUPPER")},
+        {"ISLOWER", "cText", ".T. when cText begins with a lower-case letter",
+         first_character_is<is_ascii_lower>("ISLOWER")},
+        {"SOUNDEX", "cText", "the four-character Soundex code of cText", soundex},
+        {"TRANSFORM", "xValue, cPicture", "the value as text, formatted by the picture", transform},
     };
-    bind_builtin_family(symbols, family);
+    bind_builtin_family(symbols, "the string functions", family);
 }
 
 } // namespace runtime

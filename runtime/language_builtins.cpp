@@ -1,6 +1,7 @@
 #include "runtime/language_builtins.hpp"
 
 #include "runtime/arguments.hpp"
+#include "runtime/builtin_families.hpp"
 #include "runtime/extend.hpp"
 #include "runtime/format.hpp"
 #include "runtime/operators.hpp"
@@ -406,39 +407,53 @@ void eject(CallContext& call) {
 
 void bind_language_builtins(SymbolTable& symbols) {
     auto screens = std::make_shared<ScreenSaves>();
-    const std::pair<std::string_view, Function> builtins[] = {
-        {"EVAL", eval},
-        {"AEVAL", array_eval},
-        {"ASCAN", array_scan},
-        {"ASORT", array_sort},
-        {"PCOUNT", parameter_count},
-        {"PROCNAME", procedure_name},
-        {"PROCLINE", procedure_line},
-        {"TYPE", type_of},
-        {"ERRORBLOCK", error_block},
-        {"BREAK", break_sequence},
-        {"__QUIT", quit},
-        {"ERRORLEVEL", error_level},
-        {"__MVRELEASE", release_all},
-        {"__MVXRELEASE", release_named},
-        {"__DIMENSION", dimension},
-        {"__SAY", say},
-        {"DISPBOX", display_box},
-        {"__DISPFRAME", display_frame},
-        {"__ATCLEAR", clear_area},
-        {"SCROLL", scroll},
-        {"MAXROW", last_row_of_screen},
-        {"MAXCOL", last_column_of_screen},
-        {"__SCRSAVE", [screens](CallContext& call) { screens->save(call); }},
-        {"__SCRREST", [screens](CallContext& call) { screens->restore(call); }},
-        {"__WAIT", wait},
-        {"__ACCEPT", accept},
-        {"__INPUT", input},
-        {"__EJECT", eject},
+    const BuiltinEntry builtins[] = {
+        {"EVAL", "bBlock, [xArgument...]", "the value of the code block, called with the arguments",
+         eval},
+        {"AEVAL", "aArray, bBlock, [nStart], [nCount]",
+         "calls the block with each element and its position; the array", array_eval},
+        {"ASCAN", "aArray, xValue or bBlock, [nStart], [nCount]",
+         "the position of the first element equal to xValue or for which the block is .T.; 0 when "
+         "none",
+         array_scan},
+        {"ASORT", "aArray, [nStart], [nCount], [bOrder]",
+         "sorts the elements, ascending unless bOrder; the array", array_sort},
+        {"PCOUNT", "", "the number of arguments passed to the running procedure", parameter_count},
+        {"PROCNAME", "[nLevel]", "the name of the running procedure, or of its nLevel-th caller",
+         procedure_name},
+        {"PROCLINE", "[nLevel]", "the line in the running procedure, or in its nLevel-th caller",
+         procedure_line},
+        {"TYPE", "cExpression",
+         "the type letter of the expression's value; U when it is undefined or fails", type_of},
+        {"ERRORBLOCK", "[bHandler]", "the error handler block; installs bHandler when given",
+         error_block},
+        {"BREAK", "[xValue]", "leaves the BEGIN SEQUENCE, passing xValue to its RECOVER",
+         break_sequence},
+        {"__QUIT", "", "what QUIT lowers to", quit},
+        {"ERRORLEVEL", "[nLevel]", "the exit code the program will return; sets it when given",
+         error_level},
+        {"__MVRELEASE", "", "what RELEASE ALL lowers to", release_all},
+        {"__MVXRELEASE", "", "what RELEASE lowers to", release_named},
+        {"__DIMENSION", "", "what DECLARE and DIMENSION lowers to", dimension},
+        {"__SAY", "", "what @ ... SAY lowers to", say},
+        {"DISPBOX", "nTop, nLeft, nBottom, nRight, [cFrame or nLines], [cColour]",
+         "draws a box with the frame characters or 1 or 2 lines", display_box},
+        {"__DISPFRAME", "", "what @ ... BOX lowers to", display_frame},
+        {"__ATCLEAR", "", "what @ ... CLEAR lowers to", clear_area},
+        {"SCROLL", "[nTop], [nLeft], [nBottom], [nRight], [nRows]",
+         "scrolls the region up nRows (down when negative; clears it when 0)", scroll},
+        {"MAXROW", "", "the last row of the screen", last_row_of_screen},
+        {"MAXCOL", "", "the last column of the screen", last_column_of_screen},
+        {"__SCRSAVE", "", "what SAVE SCREEN lowers to",
+         [screens](CallContext& call) { screens->save(call); }},
+        {"__SCRREST", "", "what RESTORE SCREEN lowers to",
+         [screens](CallContext& call) { screens->restore(call); }},
+        {"__WAIT", "", "what WAIT lowers to", wait},
+        {"__ACCEPT", "", "what ACCEPT lowers to", accept},
+        {"__INPUT", "", "what INPUT lowers to", input},
+        {"__EJECT", "", "what EJECT lowers to", eject},
     };
-    for (const auto& [name, function] : builtins) {
-        symbols.bind(name, function, Binding::builtin, "the run time");
-    }
+    bind_builtin_family(symbols, "the language functions", builtins);
 }
 
 } // namespace runtime

@@ -1,9 +1,9 @@
 // script-functions [--check FILE | --write FILE]: the reference of the functions a WENKMENU
 // script can call, as the binding tables give them to the run time's symbol table: the menu
-// library's native functions by family, each with its arguments and what it does, then the run
-// time's built-ins, as a Markdown page
-// (docs/functions.md). Without an option it prints the page; --check exits with 1 when FILE
-// differs from it, --write writes it to FILE. A family bound later appears by being bound.
+// library's native functions by family, then the run time's built-ins by family, each with its
+// arguments and what it does, as a Markdown page (docs/functions.md). Without an option it prints
+// the page; --check exits with 1 when FILE differs from it, --write writes it to FILE. A family
+// bound later appears by being bound.
 
 #include "menu/menu_library.hpp"
 #include "pc/machine/machine.hpp"
@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr std::size_t names_per_row = 6;
 constexpr const char* regenerate = "cmake --build --preset sanitize --target functions-reference";
 
 struct Listed {
@@ -26,9 +25,11 @@ struct Listed {
     runtime::Synopsis synopsis;
 };
 
+using Families = std::map<std::string, std::vector<Listed>>;
+
 struct Listing {
-    std::map<std::string, std::vector<Listed>> library_families;
-    std::vector<std::string> builtins;
+    Families library;
+    Families builtins;
 };
 
 // Binds the library and the built-ins as WENKMENU does at start-up, and lists the names.
@@ -40,15 +41,19 @@ class FunctionLister final : public guest::Program {
         runtime::Runtime runtime(context, library.terminal());
         library.bind(runtime.symbols());
         const runtime::SymbolTable& symbols = runtime.symbols();
-        for (const std::string& name : symbols.names(runtime::Binding::library)) {
-            listing_.library_families[symbols.family_of(name)].push_back(
-                {name, symbols.synopsis_of(name)});
-        }
-        listing_.builtins = symbols.names(runtime::Binding::builtin);
+        list(symbols, runtime::Binding::library, listing_.library);
+        list(symbols, runtime::Binding::builtin, listing_.builtins);
         return 0;
     }
 
   private:
+    static void list(const runtime::SymbolTable& symbols, runtime::Binding binding,
+                     Families& families) {
+        for (const std::string& name : symbols.names(binding)) {
+            families[symbols.family_of(name)].push_back({name, symbols.synopsis_of(name)});
+        }
+    }
+
     Listing& listing_;
 };
 
@@ -59,55 +64,54 @@ Listing bound_functions() {
     return listing;
 }
 
-void write_table(std::ostream& out, const std::vector<std::string>& names) {
-    // One header cell per column, empty: the names need no heading.
-    for (std::size_t column = 0; column < names_per_row; ++column) {
-        out << "| ";
+// A name that begins with "__" is what a command lowers to; its summary names the command.
+std::string call_of(const Listed& function) {
+    if (function.name.starts_with("__")) {
+        return function.name;
     }
-    out << "|\n";
-    for (std::size_t column = 0; column < names_per_row; ++column) {
-        out << "|---";
-    }
-    out << "|\n";
-    for (std::size_t first = 0; first < names.size(); first += names_per_row) {
-        for (std::size_t column = 0; column < names_per_row; ++column) {
-            const std::size_t index = first + column;
-            out << (index < names.size() ? "| `" + names[index] + "` " : std::string("| "));
-        }
-        out << "|\n";
-    }
+    return function.name + "(" + function.synopsis.arguments + ")";
 }
 
 void write_synopses(std::ostream& out, const std::vector<Listed>& functions) {
     out << "| Function | What it does and gives back |\n|---|---|\n";
     for (const Listed& function : functions) {
-        out << "| `" << function.name << "(" << function.synopsis.arguments << ")` | "
-            << function.synopsis.summary << " |\n";
+        out << "| `" << call_of(function) << "` | " << function.synopsis.summary << " |\n";
+    }
+}
+
+std::size_t function_count(const Families& families) {
+    std::size_t count = 0;
+    for (const auto& [family, functions] : families) {
+        count += functions.size();
+    }
+    return count;
+}
+
+void write_families(std::ostream& out, const Families& families) {
+    for (const auto& [family, functions] : families) {
+        out << "\n### " << family << " (" << functions.size() << ")\n\n";
+        write_synopses(out, functions);
     }
 }
 
 std::string page(const Listing& listing) {
-    std::size_t library_count = 0;
-    for (const auto& [family, functions] : listing.library_families) {
-        library_count += functions.size();
-    }
     std::ostringstream out;
     out << "# The functions a WENKMENU script can call\n\n"
            "Written by `tools/script_functions.cpp` from the binding tables (`"
         << regenerate
-        << "`);\na test fails while this page differs from them.\n\n"
+        << "`);\na test fails while this page differs from them. An argument in brackets may be "
+           "left out;\n@ passes a variable by reference. A name is shown as the symbol table keeps "
+           "it, cut to ten\n"
+           "characters.\n\n"
            "## The menu library's native functions\n\n"
-        << library_count << " functions, bound by name, in " << listing.library_families.size()
-        << " families. An argument in brackets may be left out; @ passes a variable by\n"
-           "reference.\n";
-    for (const auto& [family, functions] : listing.library_families) {
-        out << "\n### " << family << " (" << functions.size() << ")\n\n";
-        write_synopses(out, functions);
-    }
+        << function_count(listing.library) << " functions, bound by name, in "
+        << listing.library.size() << " families.\n";
+    write_families(out, listing.library);
     out << "\n## The run time's built-ins\n\n"
-        << listing.builtins.size()
-        << " functions, which a library function of the same name would hide.\n\n";
-    write_table(out, listing.builtins);
+        << function_count(listing.builtins) << " functions in " << listing.builtins.size()
+        << " families; a library function of the same name hides a built-in. A name that begins\n"
+           "with __ is what a command lowers to.\n";
+    write_families(out, listing.builtins);
     return out.str();
 }
 

@@ -273,5 +273,23 @@ TEST_F(Builtins, APasswordHashIsSaltedAndChecksOnlyItsOwnText) {
     EXPECT_EQ(shown("PASSCHECK('secret', 'not a hash')"), ".F.");
 }
 
+// The function reference (docs/functions.md) says of each built-in what it does, and of what a
+// command lowers to, which command.
+TEST_F(Builtins, EveryBuiltinSaysWhatItDoes) {
+    const runtime::SymbolTable& symbols = runtime.symbols();
+    for (const std::string& name : symbols.names(runtime::Binding::builtin)) {
+        const runtime::Synopsis synopsis = symbols.synopsis_of(name);
+        EXPECT_FALSE(synopsis.summary.empty()) << name;
+        EXPECT_THAT(symbols.family_of(name), StartsWith("the ")) << name;
+        if (name.starts_with("__")) {
+            EXPECT_THAT(synopsis.summary, HasSubstr(" lowers to")) << name;
+            EXPECT_EQ(synopsis.arguments, "") << name;
+        }
+    }
+    EXPECT_EQ(symbols.synopsis_of("SUBSTR").arguments, "cText, nStart, [nCount]");
+    EXPECT_EQ(symbols.synopsis_of("DBSEEK").arguments, "xKey, [lSoft]");
+    EXPECT_EQ(symbols.family_of("DBSEEK"), "the database functions");
+}
+
 } // namespace
 } // namespace runtime_test
