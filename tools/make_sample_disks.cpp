@@ -1,5 +1,6 @@
 // make-sample-disks OUTDIR: writes the sample suite disks (see tools/sample_disks.hpp) as
-// folders OUTDIR/menu, OUTDIR/inventory, OUTDIR/pos, OUTDIR/screen, OUTDIR/ce and OUTDIR/blank.
+// folders OUTDIR/menu, OUTDIR/inventory, OUTDIR/pos, OUTDIR/screen, OUTDIR/ce, OUTDIR/blank and
+// one per module program archive (OUTDIR/wenkpe, OUTDIR/wenkae, ...).
 
 #include "tools/sample_disks.hpp"
 

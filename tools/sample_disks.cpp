@@ -1,9 +1,12 @@
 #include "tools/sample_disks.hpp"
 
+#include "tools/module_disks.hpp"
 #include "tools/self_extractor.hpp"
 
+#include <algorithm>
 #include <ctime>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 namespace tools {
@@ -61,7 +64,7 @@ SampleFile screen_file(std::string name, std::string_view title) {
 } // namespace
 
 std::vector<SampleDisk> sample_disks() {
-    return {
+    std::vector<SampleDisk> disks = {
         {"menu",
          {archive_file("WENKME.EXE",
                        {member("WENKMENU.EXE"), member("WENKMENU.HLP"), member("WENKMENU.CFG")}),
@@ -86,6 +89,8 @@ std::vector<SampleDisk> sample_disks() {
          {text_file("README.TXT",
                     "A sample disk that holds none of the WENK module archives.\r\n")}},
     };
+    std::ranges::move(module_disks(sample_time()), std::back_inserter(disks));
+    return disks;
 }
 
 void write_sample_disks(const std::filesystem::path& folder) {
