@@ -65,18 +65,20 @@ std::optional<std::uint8_t> code_of(char32_t character) {
 }
 
 std::string dos_from_utf8(std::string_view utf8) {
+    // Character by character: a large script costs its own size once more, no table of it.
     std::string bytes;
-    for (const PlacedCharacter& placed : placed_characters(utf8)) {
+    bytes.reserve(utf8.size());
+    for_each_placed_character(utf8, [&](const PlacedCharacter& placed) {
         if (placed.code < first_upper_code) {
             bytes.push_back(char(placed.code));
-            continue;
+            return;
         }
         const auto code = code_of(placed.code);
         if (!code) {
             throw NoDosGlyph{placed.code, placed.line, placed.column};
         }
         bytes.push_back(char(*code));
-    }
+    });
     return bytes;
 }
 

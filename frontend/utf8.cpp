@@ -86,22 +86,8 @@ std::optional<DecodedCharacter> decode_utf8(std::string_view text) {
 
 std::vector<PlacedCharacter> placed_characters(std::string_view text) {
     std::vector<PlacedCharacter> characters;
-    int line = 1;
-    int column = 1;
-    for (std::size_t at = 0; at < text.size();) {
-        const auto decoded = decode_utf8(text.substr(at));
-        if (!decoded) {
-            throw NotUtf8{line, column};
-        }
-        characters.push_back({decoded->character, line, column});
-        at += decoded->length;
-        if (decoded->character == U'\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
+    for_each_placed_character(text,
+                              [&](const PlacedCharacter& placed) { characters.push_back(placed); });
     return characters;
 }
 

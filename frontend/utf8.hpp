@@ -31,5 +31,25 @@ struct NotUtf8 {
 };
 // Every character of the text; throws NotUtf8.
 std::vector<PlacedCharacter> placed_characters(std::string_view text);
+// Each character of the text in turn, handed to `visit` as it is decoded (nothing is kept);
+// throws NotUtf8.
+template <typename Visit> void for_each_placed_character(std::string_view text, Visit&& visit) {
+    int line = 1;
+    int column = 1;
+    for (std::size_t at = 0; at < text.size();) {
+        const auto decoded = decode_utf8(text.substr(at));
+        if (!decoded) {
+            throw NotUtf8{line, column};
+        }
+        visit(PlacedCharacter{decoded->character, line, column});
+        at += decoded->length;
+        if (decoded->character == U'\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+}
 
 } // namespace frontend

@@ -1,4 +1,7 @@
-// WENKMENU [OPTIONS] SCRIPT: the menu program on the emulated PC, its code a script file.
+// WENKMENU [OPTIONS] FILE.prg [FILE.prg ...]: the menu program on the emulated PC, its code the
+// source files given (the first holds the main procedure).
+// WENKMENU --check [-I DIR] [--cp437] [FILE...]: compiles only, reports the faults, exit 0 or 1;
+// without files it checks the menu program built in.
 #include "frontend/code_page_437.hpp"
 #include "frontend/entry.hpp"
 #include "frontend/options.hpp"
@@ -6,15 +9,18 @@
 #include "menu/menu_program.hpp"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 
 namespace {
 
-// How the script file is written.
-enum class ScriptEncoding { utf8, code_page_437 };
+// How the source files are written.
+enum class SourceEncoding { utf8, code_page_437 };
 
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 constexpr const char* raw_bytes_hint = " (--cp437 reads the bytes as they stand)";
@@ -30,7 +36,7 @@ std::string hex_code(char32_t character) {
 }
 
 // The program's code in code page 437, as the run time holds it.
-std::string code_page_437_script(std::string_view text, const std::filesystem::path& path) {
+std::string code_page_437_text(std::string_view text, const std::filesystem::path& path) {
     if (text.starts_with(byte_order_mark)) {
         text.remove_prefix(byte_order_mark.size());
     }
@@ -46,43 +52,160 @@ std::string code_page_437_script(std::string_view text, const std::filesystem::p
     }
 }
 
-std::string read_script(const std::filesystem::path& path, ScriptEncoding encoding) {
+std::string lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+// The file of that name in the folder, whatever the case of either.
+std::optional<std::filesystem::path> find_in(const std::filesystem::path& folder,
+                                             std::string_view name) {
+    std::error_code error;
+    const std::filesystem::path exact = folder / std::string(name);
+    if (std::filesystem::is_regular_file(exact, error)) {
+        return exact;
+    }
+    const std::filesystem::path wanted(std::string{name});
+    const std::filesystem::path within = folder / wanted.parent_path();
+    const std::string leaf = lower(wanted.filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(within, error)) {
+        if (lower(entry.path().filename().string()) == leaf && entry.is_regular_file(error)) {
+            return entry.path();
+        }
+    }
+    return std::nullopt;
+}
+
+runtime::SourceText read_source(const std::filesystem::path& path, SourceEncoding encoding) {
     std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        throw frontend::BadOption("cannot read the program file " + path.string());
+    }
     std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     if (!file.good() && !file.eof()) {
-        throw frontend::BadOption("cannot read the script " + path.string());
+        throw frontend::BadOption("cannot read the program file " + path.string());
     }
-    return encoding == ScriptEncoding::utf8 ? code_page_437_script(text, path) : text;
+    return {path.string(),
+            encoding == SourceEncoding::utf8 ? code_page_437_text(text, path) : std::move(text)};
+}
+
+runtime::ProgramSource program_source(const std::vector<std::filesystem::path>& files,
+                                      std::vector<std::filesystem::path> include_folders,
+                                      SourceEncoding encoding) {
+    runtime::ProgramSource source;
+    for (const auto& path : files) {
+        source.files.push_back(read_source(path, encoding));
+    }
+    source.finder = [folders = std::move(include_folders),
+                     encoding](std::string_view name,
+                               std::string_view including) -> std::optional<runtime::SourceText> {
+        std::vector<std::filesystem::path> places{
+            std::filesystem::path(std::string(including)).parent_path()};
+        places.insert(places.end(), folders.begin(), folders.end());
+        for (const auto& folder : places) {
+            if (const auto found = find_in(folder.empty() ? "." : folder, name)) {
+                return read_source(*found, encoding);
+            }
+        }
+        return std::nullopt;
+    };
+    return source;
+}
+
+struct SourceOptions {
+    std::vector<std::filesystem::path> files;
+    std::vector<std::filesystem::path> include_folders;
+    bool raw_bytes = false;
+
+    SourceEncoding encoding() const {
+        return raw_bytes ? SourceEncoding::code_page_437 : SourceEncoding::utf8;
+    }
+};
+
+void add_source_options(CLI::App& app, SourceOptions& options) {
+    app.add_option("-I", options.include_folders,
+                   "A folder where #include looks for its files (after the including file's)")
+        ->expected(1)
+        ->allow_extra_args(false)
+        ->check(CLI::ExistingDirectory);
+    app.add_flag("--cp437", options.raw_bytes,
+                 "The source files are in code page 437 already: their bytes are read as they "
+                 "stand (by default they are UTF-8)");
+}
+
+bool wants_check(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--check") {
+            return true;
+        }
+    }
+    return false;
+}
+
+int check(int argc, char** argv) {
+    CLI::App app{"WENKMENU --check: compiles the program and reports its faults"};
+    SourceOptions options;
+    bool only_check = false;
+    app.add_flag("--check", only_check, "Compile only");
+    app.add_option("FILE", options.files, "The program's source files")->check(CLI::ExistingFile);
+    add_source_options(app, options);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        return app.exit(error);
+    }
+    try {
+        runtime::ProgramSource source =
+            program_source(options.files, options.include_folders, options.encoding());
+        if (source.files.empty()) {
+            source.files.push_back({"WENKMENU.PRG", std::string(menu::built_in_program)});
+        }
+        const runtime::CompileErrors errors = runtime::check_program(source);
+        if (!errors.errors.empty()) {
+            std::cerr << errors.describe();
+            return 1;
+        }
+    } catch (const frontend::BadOption& error) {
+        std::cerr << "WENKMENU: " << error.what() << "\n";
+        return 1;
+    }
+    return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    std::filesystem::path script;
-    bool raw_bytes = false;
+    if (wants_check(argc, argv)) {
+        return check(argc, argv);
+    }
+    SourceOptions options;
+    bool check_only = false;
     const CLI::Option* snow_free = nullptr;
     const frontend::ProgramDescription description{
         "WENKMENU",
         "C:\\WENK\\WENKMENU.EXE",
         [&](CLI::App& app) {
-            app.add_option("SCRIPT", script,
-                           "The program's code: expressions, assignments and ? or ?? lines, "
-                           "one a line, // comments")
+            app.add_option("FILE", options.files,
+                           "The program's source files (.prg), the first holding the main "
+                           "procedure")
                 ->required()
                 ->check(CLI::ExistingFile);
-            app.add_flag("--cp437", raw_bytes,
-                         "The script is in code page 437 already: its bytes are read as they "
-                         "stand (by default it is UTF-8)");
+            add_source_options(app, options);
+            app.add_flag("--check", check_only,
+                         "Compile the program and report its faults, run nothing");
             // --snow-free also configures the run time for snow-free output (retrace writes).
             snow_free = app.get_option_no_throw("--snow-free");
         },
-        [&] { return " " + script.filename().string(); },
+        [&] { return " " + options.files.front().filename().string(); },
         [&]() -> std::unique_ptr<guest::Program> {
             const bool retrace = snow_free != nullptr && snow_free->count() > 0;
-            return std::make_unique<menu::MenuProgram>(menu::MenuOptions{
-                read_script(script,
-                            raw_bytes ? ScriptEncoding::code_page_437 : ScriptEncoding::utf8),
-                retrace ? menulib::SnowFreeOutput::yes : menulib::SnowFreeOutput::no});
+            menu::MenuOptions menu_options;
+            menu_options.snow_free =
+                retrace ? menulib::SnowFreeOutput::yes : menulib::SnowFreeOutput::no;
+            menu_options.source =
+                program_source(options.files, options.include_folders, options.encoding());
+            return std::make_unique<menu::MenuProgram>(std::move(menu_options));
         },
     };
     return frontend::main(argc, argv, description);

@@ -1,18 +1,22 @@
 #pragma once
-// WENKMENU: the run time started with the menu library, running the program's code (for now a
-// script of expressions) and ending through DOS.
+// WENKMENU: the run time started with the menu library, running the program's code (the source
+// files given, the first holding the main procedure) and ending through DOS.
 #include "guest/program.hpp"
 #include "menulib/terminal/screen_output.hpp"
+#include "runtime/runtime.hpp"
 
 #include <string>
+#include <vector>
 
 namespace menu {
 
 struct MenuOptions {
+    // A program of one file given as its text (MAIN.PRG), when `source` has no files.
     std::string script;
     // The run time was configured for snow-free output: on a colour screen the library then
     // writes video memory in the retrace.
     menulib::SnowFreeOutput snow_free = menulib::SnowFreeOutput::no;
+    runtime::ProgramSource source{};
 };
 
 class MenuProgram final : public guest::Program {
@@ -23,5 +27,8 @@ class MenuProgram final : public guest::Program {
   private:
     MenuOptions options_;
 };
+
+// The menu program built into WENKMENU, which --check without files compiles.
+extern const std::string_view built_in_program;
 
 } // namespace menu

@@ -6,17 +6,13 @@
 // Allocation never fails to its caller: when the heap is exhausted the run time ends the program
 // with its internal error (InternalError, which the run time catches at the top).
 #include "guest/far_pointer.hpp"
+#include "runtime/errors.hpp"
 
 #include <cstdint>
 #include <map>
 #include <string>
 
 namespace runtime {
-
-// A fault the run time cannot recover from; it ends the program with this message.
-struct InternalError {
-    std::string message;
-};
 
 class Allocator {
   public:

@@ -1,6 +1,6 @@
 #include "runtime/arguments.hpp"
 
-#include "runtime/interpreter.hpp"
+#include "runtime/errors.hpp"
 #include "runtime/operators.hpp"
 
 #include <algorithm>

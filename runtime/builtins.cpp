@@ -4,6 +4,7 @@
 #include "runtime/arguments.hpp"
 #include "runtime/extend.hpp"
 #include "runtime/format.hpp"
+#include "runtime/language_builtins.hpp"
 #include "runtime/operators.hpp"
 #include "runtime/runtime.hpp"
 
@@ -62,6 +63,8 @@ bool is_empty(const Value& value) {
     case Type::logical: return !value.as_logical();
     case Type::date: return value.as_date().day_number == 0;
     case Type::array: return value.as_array()->empty();
+    case Type::block:
+    case Type::object: return false;
     case Type::nil: break;
     }
     return true;
@@ -261,11 +264,29 @@ void device_out(CallContext& call) {
     runtime.terminal().set_colours(colours);
 }
 
-// SETKEY(nKey, cExpression): the expression runs as the key's hot-key procedure; an empty one
-// or none unbinds the key.
+// SETKEY(nKey [, bAction | cExpression]): the block (given the procedure's name, its line and
+// "") or the expression runs as the key's hot-key procedure; none, NIL or an empty text unbinds
+// the key. The block bound before is the result.
 void set_key(CallContext& call) {
     Runtime& runtime = call.runtime();
     const auto key = std::int16_t(call._parni(1));
+    auto& blocks = runtime.key_blocks();
+    if (const auto found = blocks.find(key); found != blocks.end()) {
+        call.set_result(found->second);
+    }
+    const Value action = call.argument(2);
+    blocks.erase(key);
+    if (action.is_block()) {
+        blocks[key] = action;
+        runtime.hot_keys().bind(key, [&runtime, action] {
+            Interpreter& machine = runtime.interpreter();
+            const Value arguments[] = {Value::character(machine.procedure_name(0)),
+                                       Value::integer(std::int64_t(machine.procedure_line(0))),
+                                       Value::character("")};
+            machine.evaluate_block(action, arguments);
+        });
+        return;
+    }
     const std::string procedure = call.text_argument(2);
     if (procedure.empty()) {
         runtime.hot_keys().unbind(key);
@@ -274,13 +295,20 @@ void set_key(CallContext& call) {
     runtime.hot_keys().bind(key, [&runtime, procedure] { runtime.evaluate_macro(procedure); });
 }
 
+// __KEYBOARD([cText]): without a text the type-ahead is only emptied (CLEAR TYPEAHEAD).
 void keyboard(CallContext& call) {
+    if (!is_passed(call, 1)) {
+        call.runtime().terminal().clear_type_ahead();
+        return;
+    }
     call.runtime().stuff_keys(required_text(call, 1, "__KEYBOARD"));
 }
 
 } // namespace
 
 void Runtime::bind_builtins() {
+    bind_minimal_set(symbols_);
+    bind_language_builtins(symbols_);
     const std::pair<std::string_view, Function> builtins[] = {
         {"LEN", length},
         {"SUBSTR", substring},

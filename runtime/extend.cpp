@@ -31,6 +31,9 @@ std::uint16_t type_code_of(const Value& value) {
     case Type::logical: return type_code::logical;
     case Type::date: return type_code::date;
     case Type::array: return type_code::array;
+    // A block or an object is of no type the extend interface knows.
+    case Type::block:
+    case Type::object:
     case Type::nil: break;
     }
     return type_code::none;

@@ -93,6 +93,8 @@ std::string display_text(const Value& value) {
     case Type::logical: return value.as_logical() ? ".T." : ".F.";
     case Type::date: return format_date(value.as_date());
     case Type::array: return "{...}";
+    case Type::block: return "{||...}";
+    case Type::object: return "{" + value.as_object()->class_name + " object}";
     case Type::nil: break;
     }
     return "NIL";

@@ -1,73 +1,123 @@
 #pragma once
-// The expression interpreter: the language's expressions as macro evaluation (&) and the lines
-// of a script need them. Memory variables are created by assignment and live for the whole run.
+// The machine that runs compiled programs (runtime/program.hpp), and the language's macro
+// evaluation. It walks the resolved trees: locals live in frame slots of one value stack,
+// statics in the program's slots, privates and publics in interned symbols with a stack of the
+// bindings they hide (shallow binding), captured locals in shared cells.
 //
-// A script line is one of
-//   ? [expr, ...]     a new line, then the values separated by a blank
-//   ?? [expr, ...]    the values without a new line
-//   name = expr       assignment, as the language reads `=` at the start of a statement
-//   expr              any expression, := assignments and function calls included
-// with // starting a comment outside strings.
+// A line given to execute() is a program's statement at the top: assignments, commands, ? and
+// ??, with // starting a comment outside strings.
+#include "runtime/compiler.hpp"
+#include "runtime/errors.hpp"
+#include "runtime/program.hpp"
 #include "runtime/value.hpp"
+#include "runtime/work_areas.hpp"
 
 #include <cstddef>
-#include <map>
 #include <memory>
-#include <set>
+#include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 namespace runtime {
 
 class Runtime;
 
-// A text that cannot be parsed or evaluated: what went wrong, the text, and the place in it
-// (counted from 1). Operators and built-ins leave the place 0 and the evaluator fills it in.
-struct RuntimeError {
-    explicit RuntimeError(std::string what, std::string in_text = {}, std::size_t at = 0)
-        : message(std::move(what)), text(std::move(in_text)), position(at) {}
-
-    std::string message;
-    std::string text;
-    std::size_t position = 0;
-
-    // "Error: <message> at position <n> in: <text>".
-    std::string describe() const;
+// BREAK([value]): to the innermost BEGIN SEQUENCE.
+struct BreakSignal {
+    Value value;
 };
+
+// QUIT, CANCEL: the program ends with this exit code.
+struct QuitSignal {
+    std::uint8_t code = 0;
+};
+
+enum class Scope { private_, public_ };
 
 class Interpreter {
   public:
-    explicit Interpreter(Runtime& runtime) : runtime_(runtime) {}
+    // Calls nested deeper than this end the program with an error instead of the host's stack.
+    static constexpr std::size_t deepest_calls = 12'000;
+
+    explicit Interpreter(Runtime& runtime);
     ~Interpreter();
     Interpreter(const Interpreter&) = delete;
     Interpreter& operator=(const Interpreter&) = delete;
 
-    // Macro evaluation: the value of an expression. Throws RuntimeError.
+    // Compiles the files (the first holds the main procedure), in place of any program compiled
+    // before; the faults, empty when it compiled.
+    CompileErrors compile(const std::vector<SourceText>& files, const IncludeFinder& finder);
+    // Initialises the statics and runs the main procedure. Throws RuntimeError, QuitSignal.
+    void run_main();
+
+    // Macro evaluation: the value of an expression, compiled once per text. Throws RuntimeError.
     Value evaluate(std::string_view expression);
-    // One line of a script. Throws RuntimeError.
+    // A statement at the top. Throws RuntimeError.
     void execute(std::string_view line);
+    // EVAL: a code block with arguments.
+    Value evaluate_block(const Value& block, std::span<const Value> arguments);
+    // A procedure or function of the program, a library function or a built-in, by name.
+    Value call_function(std::string_view name, std::span<const Value> arguments);
 
     // Memory variables; names as the symbol table keeps them (upper case, 10 significant).
     std::shared_ptr<Value> find_variable(std::string_view name) const;
-    std::shared_ptr<Value> variable(std::string_view name); // created as NIL when new
+    // Created as a private NIL when none is visible.
+    std::shared_ptr<Value> variable(std::string_view name);
+    // The visible privates and publics, by name.
+    std::vector<std::pair<std::string, Value>> memory_variables() const;
+    void assign_memory_variable(std::string_view name, Value value, Scope scope);
+    // RELEASE ALL [LIKE|EXCEPT]: the current procedure's privates whose names match (or not)
+    // the skeleton (* and ? wildcards) become NIL.
+    void release_privates(std::string_view like, std::string_view except);
+    void release(std::string_view name);
+
+    Value error_block() const { return error_block_; }
+    void set_error_block(Value block) { error_block_ = std::move(block); }
+    void set_work_areas(WorkAreas* areas) { work_areas_ = areas; }
+    WorkAreas* work_areas() const { return work_areas_; }
+    std::uint8_t error_level() const { return error_level_; }
+    void set_error_level(std::uint8_t level) { error_level_ = level; }
+
+    // Of the procedure `level` calls out (0 the current one): its name and the line it stands
+    // at; "" when there is none.
+    std::string procedure_name(std::size_t level) const;
+    std::size_t procedure_line(std::size_t level) const;
+    // The arguments the current procedure was called with.
+    std::size_t argument_count() const;
+    // TYPE(text): the type letter of what the text gives, privates, publics and fields only.
+    std::string type_of_text(std::string_view text);
+
+    // The error object of a run-time error.
+    Value error_object(const RuntimeError& error) const;
+    // Arrays and blocks that only refer to each other are freed.
+    void collect_garbage();
 
     Runtime& runtime() { return runtime_; }
+    const Program& program() const { return program_; }
+
+    class Machine;
 
   private:
-    class Evaluator;
-    enum class NewLine { no, yes };
-
-    void print(std::string_view line, std::size_t command_end, NewLine new_line_first);
-    void statement(std::string_view line);
-    void remember_array_holding_array(const Array& array);
+    // Arrays an array or block was stored into: only these can be part of a cycle.
+    void remember_container(const Array& array);
 
     Runtime& runtime_;
-    std::map<std::string, std::shared_ptr<Value>> variables_;
+    Program program_;
+    MemorySymbols memory_;
+    std::unique_ptr<Machine> machine_;
+    std::unordered_map<std::string, NodePointer> macros_;
+    std::unordered_map<std::string, std::pair<std::unique_ptr<std::string>, Body>> lines_;
+    Value error_block_;
+    WorkAreas* work_areas_ = nullptr;
+    std::uint8_t error_level_ = 0;
     int macro_depth_ = 0;
-    // Arrays an array was stored into: only these can be part of a cycle, which shared
-    // ownership alone never frees, so they are emptied when the interpreter goes.
-    std::set<std::weak_ptr<ArrayElements>, std::owner_less<>> arrays_holding_arrays_;
-    std::size_t arrays_before_pruning_ = 1;
+    std::unordered_map<const ArrayElements*, std::weak_ptr<ArrayElements>> containers_;
+    std::size_t containers_before_collection_ = 1024;
+
+    friend class Machine;
 };
 
 } // namespace runtime

@@ -1,6 +1,5 @@
 #include "runtime/lexer.hpp"
 
-#include "runtime/interpreter.hpp"
 #include "runtime/operators.hpp"
 
 #include <array>
@@ -18,21 +17,51 @@ struct Spelling {
 
 // Longest first, so that "==" is not read as two "=".
 constexpr std::array symbols{
-    Spelling{"**", TokenKind::power},         Spelling{":=", TokenKind::assign},
-    Spelling{"==", TokenKind::exactly_equal}, Spelling{"!=", TokenKind::not_equal},
-    Spelling{"<>", TokenKind::not_equal},     Spelling{"<=", TokenKind::less_equal},
-    Spelling{">=", TokenKind::greater_equal}, Spelling{"+", TokenKind::plus},
-    Spelling{"-", TokenKind::minus},          Spelling{"*", TokenKind::times},
-    Spelling{"/", TokenKind::divide},         Spelling{"%", TokenKind::modulo},
-    Spelling{"^", TokenKind::power},          Spelling{"=", TokenKind::equal},
-    Spelling{"#", TokenKind::not_equal},      Spelling{"<", TokenKind::less},
-    Spelling{">", TokenKind::greater},        Spelling{"$", TokenKind::contained_in},
-    Spelling{"!", TokenKind::logical_not},    Spelling{"(", TokenKind::open_paren},
-    Spelling{")", TokenKind::close_paren},    Spelling{"{", TokenKind::open_brace},
-    Spelling{"}", TokenKind::close_brace},    Spelling{"[", TokenKind::open_bracket},
-    Spelling{"]", TokenKind::close_bracket},  Spelling{",", TokenKind::comma},
-    Spelling{"@", TokenKind::by_reference},   Spelling{"&", TokenKind::macro},
+    Spelling{"->", TokenKind::alias},
+    Spelling{"+=", TokenKind::plus_assign},
+    Spelling{"-=", TokenKind::minus_assign},
+    Spelling{"*=", TokenKind::times_assign},
+    Spelling{"/=", TokenKind::divide_assign},
+    Spelling{"|", TokenKind::pipe},
+    Spelling{"**", TokenKind::power},
+    Spelling{":=", TokenKind::assign},
+    Spelling{"==", TokenKind::exactly_equal},
+    Spelling{"!=", TokenKind::not_equal},
+    Spelling{"<>", TokenKind::not_equal},
+    Spelling{"<=", TokenKind::less_equal},
+    Spelling{">=", TokenKind::greater_equal},
+    Spelling{"+", TokenKind::plus},
+    Spelling{"-", TokenKind::minus},
+    Spelling{"*", TokenKind::times},
+    Spelling{"/", TokenKind::divide},
+    Spelling{"%", TokenKind::modulo},
+    Spelling{"^", TokenKind::power},
+    Spelling{"=", TokenKind::equal},
+    Spelling{"#", TokenKind::not_equal},
+    Spelling{"<", TokenKind::less},
+    Spelling{">", TokenKind::greater},
+    Spelling{"$", TokenKind::contained_in},
+    Spelling{"!", TokenKind::logical_not},
+    Spelling{"(", TokenKind::open_paren},
+    Spelling{")", TokenKind::close_paren},
+    Spelling{"{", TokenKind::open_brace},
+    Spelling{"}", TokenKind::close_brace},
+    Spelling{"[", TokenKind::open_bracket},
+    Spelling{"]", TokenKind::close_bracket},
+    Spelling{",", TokenKind::comma},
+    Spelling{"@", TokenKind::by_reference},
+    Spelling{"&", TokenKind::macro},
+    Spelling{"??", TokenKind::double_question},
+    Spelling{"?", TokenKind::question},
+    Spelling{":", TokenKind::send},
 };
+
+// After these a `[` indexes; elsewhere it starts a string.
+bool ends_a_value(TokenKind kind) {
+    return kind == TokenKind::identifier || kind == TokenKind::close_paren ||
+           kind == TokenKind::close_bracket || kind == TokenKind::close_brace ||
+           kind == TokenKind::macro_name || kind == TokenKind::string;
+}
 
 // Words between full stops: .T. .F. .Y. .N. .AND. .OR. .NOT.
 struct DottedWord {
@@ -74,17 +103,82 @@ class Lexer {
         std::vector<Token> tokens;
         while (true) {
             skip_blanks();
-            if (at_ >= text_.size() || text_.substr(at_, 2) == "//") {
+            if (at_ >= text_.size() || text_.substr(at_, 2) == "//" ||
+                text_.substr(at_, 2) == "&&") {
                 tokens.push_back({TokenKind::end, at_ + 1, {}, {}});
                 return tokens;
             }
-            tokens.push_back(next());
+            if (text_.substr(at_, 2) == "/*") {
+                skip_comment();
+                continue;
+            }
+            const bool after_value = !tokens.empty() && ends_a_value(tokens.back().kind);
+            if (text_[at_] == '[' && !after_value) {
+                tokens.push_back(bracket_string());
+            } else if (is_step(after_value)) {
+                const std::size_t start = at_;
+                at_ += 2;
+                tokens.push_back({text_[start] == '+' ? TokenKind::increment : TokenKind::decrement,
+                                  start + 1,
+                                  {},
+                                  {}});
+            } else if (text_.substr(at_, 2) == "++" || text_.substr(at_, 2) == "--") {
+                // Between two values: two signs, as in 1++1.
+                tokens.push_back(
+                    {text_[at_] == '+' ? TokenKind::plus : TokenKind::minus, at_ + 1, {}, {}});
+                ++at_;
+            } else {
+                tokens.push_back(next());
+            }
         }
     }
 
   private:
     [[noreturn]] void fail(std::string message, std::size_t at) const {
         throw RuntimeError{std::move(message), std::string(text_), at + 1};
+    }
+
+    // ++ and -- step a variable: after one (x++) or before a name (++x).
+    bool is_step(bool after_value) const {
+        const std::string_view pair = text_.substr(at_, 2);
+        if (pair != "++" && pair != "--") {
+            return false;
+        }
+        if (after_value) {
+            return true;
+        }
+        return at_ + 2 < text_.size() && (starts_name(text_[at_ + 2]) || text_[at_ + 2] == '&');
+    }
+
+    void skip_comment() {
+        const std::size_t close = text_.find("*/", at_ + 2);
+        at_ = close == std::string_view::npos ? text_.size() : close + 2;
+    }
+
+    Token bracket_string() {
+        const std::size_t start = at_;
+        const std::size_t close = text_.find(']', at_ + 1);
+        if (close == std::string_view::npos) {
+            fail("unterminated string", start);
+        }
+        return quoted(start, close);
+    }
+
+    Token macro_name() {
+        const std::size_t start = at_++;
+        Token token = name();
+        token.kind = TokenKind::macro_name;
+        token.position = start + 1;
+        // `&name.` ends the name; what follows the full stop is joined to the macro's text.
+        if (at_ < text_.size() && text_[at_] == '.') {
+            ++at_;
+            std::string suffix;
+            for (; at_ < text_.size() && continues_name(text_[at_]); ++at_) {
+                suffix.push_back(text_[at_]);
+            }
+            token.value = Value::character(std::move(suffix));
+        }
+        return token;
     }
 
     void skip_blanks() {
@@ -107,6 +201,9 @@ class Lexer {
         if (starts_name(c)) {
             return name();
         }
+        if (c == '&' && at_ + 1 < text_.size() && starts_name(text_[at_ + 1])) {
+            return macro_name();
+        }
         for (const Spelling& symbol : symbols) {
             if (text_.substr(at_, symbol.text.size()) == symbol.text) {
                 const std::size_t start = at_;
@@ -114,7 +211,7 @@ class Lexer {
                 return {symbol.kind, start + 1, {}, {}};
             }
         }
-        fail(std::string("unexpected character '") + c + "'", at_);
+        return {TokenKind::unknown, ++at_, std::string(1, c), {}};
     }
 
     Token number() {
@@ -148,6 +245,10 @@ class Lexer {
         if (close == std::string_view::npos) {
             fail("unterminated string", start);
         }
+        return quoted(start, close);
+    }
+
+    Token quoted(std::size_t start, std::size_t close) {
         if (close - start - 1 > longest_string) {
             fail("string too long", start);
         }
@@ -180,7 +281,8 @@ class Lexer {
                 }
             }
         }
-        fail("unexpected character '.'", start);
+        at_ = start + 1;
+        return {TokenKind::unknown, start + 1, ".", {}};
     }
 
     Token name() {

@@ -1,5 +1,6 @@
 #pragma once
 // The tokens of the language's expressions.
+#include "runtime/errors.hpp"
 #include "runtime/value.hpp"
 
 #include <cstddef>
@@ -40,8 +41,21 @@ enum class TokenKind {
     open_bracket,
     close_bracket,
     comma,
-    by_reference, // @
-    macro,        // &
+    by_reference,    // @
+    macro,           // &, before ( or a blank
+    macro_name,      // &name or &name.suffix: text the name, value the suffix (character) or NIL
+    send,            // : (obj:member)
+    plus_assign,     // +=
+    minus_assign,    // -=
+    times_assign,    // *=
+    divide_assign,   // /=
+    increment,       // ++
+    decrement,       // --
+    pipe,            // | (a code block's parameters)
+    alias,           // ->
+    question,        // ?
+    double_question, // ??
+    unknown,         // a character that starts no token: text holds it
     end
 };
 
@@ -52,8 +66,10 @@ struct Token {
     Value value;              // number or logical literal
 };
 
-// The tokens of a text, ending with an `end` token; `//` ends the text outside strings.
-// Throws RuntimeError for a character that starts no token and for an unterminated string.
+// The tokens of a text, ending with an `end` token; `//` and `&&` end the text outside strings
+// and `/* */` is skipped. A `[` where no value ends before it starts a string up to `]`.
+// Throws RuntimeError for an unterminated string; a character that starts no token is an
+// `unknown` token, which the parser refuses where it needs an expression.
 std::vector<Token> tokenise(std::string_view text);
 
 } // namespace runtime

@@ -1,6 +1,6 @@
 #include "runtime/operators.hpp"
 
-#include "runtime/interpreter.hpp"
+#include "runtime/errors.hpp"
 
 #include <cmath>
 #include <compare>

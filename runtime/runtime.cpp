@@ -2,6 +2,7 @@
 
 #include "guest/dos_calls.hpp"
 #include "runtime/extend.hpp"
+#include "runtime/large_stack.hpp"
 
 #include <algorithm>
 #include <functional>
@@ -26,7 +27,20 @@ constexpr std::string_view initial_colour_string = "W/N,N/W,N,N,N/W";
 
 constexpr std::string_view new_line = "\r\n";
 
+// A script given as one text is a program of one file of this name.
+constexpr std::string_view script_file_name = "MAIN.PRG";
+
 } // namespace
+
+CompileErrors check_program(const ProgramSource& source) {
+    SymbolTable functions;
+    CommandTable commands;
+    MemorySymbols memory;
+    Program program;
+    CompileErrors errors;
+    compile_program(program, source.files, source.finder, {memory, functions, commands}, errors);
+    return errors;
+}
 
 Runtime::Runtime(guest::ProgramContext& program, Terminal& terminal, RuntimeOptions options)
     : program_(program), terminal_(terminal), options_(options), interpreter_(*this),
@@ -37,6 +51,11 @@ Runtime::Runtime(guest::ProgramContext& program, Terminal& terminal, RuntimeOpti
 }
 
 void Runtime::run_program(Library& library, std::string_view script) {
+    run_program(library, ProgramSource{
+                             {SourceText{std::string(script_file_name), std::string(script)}}, {}});
+}
+
+void Runtime::run_program(Library& library, const ProgramSource& source) {
     try {
         start_up(library);
     } catch (const InternalError& error) {
@@ -44,7 +63,7 @@ void Runtime::run_program(Library& library, std::string_view script) {
         shut_down();
         exit(error_exit_code);
     }
-    const std::uint8_t code = run_script(script);
+    const std::uint8_t code = run_source(source);
     shut_down();
     exit(code);
 }
@@ -63,27 +82,51 @@ void Runtime::start_up(Library& library) {
 }
 
 std::uint8_t Runtime::run_script(std::string_view script) {
-    std::size_t line_number = 0;
-    std::size_t start = 0;
-    while (start <= script.size()) {
-        const std::size_t end = std::min(script.find('\n', start), script.size());
-        std::string_view line = script.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
-        }
-        ++line_number;
-        start = end + 1;
-        try {
-            interpreter_.execute(line);
-        } catch (const RuntimeError& error) {
-            show_error(error.describe() + " (line " + std::to_string(line_number) + ")");
+    return run_source({{SourceText{std::string(script_file_name), std::string(script)}}, {}});
+}
+
+CompileErrors Runtime::check(const ProgramSource& source) {
+    return interpreter_.compile(source.files, source.finder);
+}
+
+std::uint8_t Runtime::run_source(const ProgramSource& source) {
+    std::uint8_t code = 0;
+    // Deep recursion of the program's procedures needs more stack than the host gives a thread.
+    run_on_large_stack([&] { code = compile_and_run(source); });
+    return code;
+}
+
+std::uint8_t Runtime::compile_and_run(const ProgramSource& source) {
+    try {
+        const CompileErrors errors = interpreter_.compile(source.files, source.finder);
+        if (!errors.errors.empty()) {
+            show_error(errors.describe());
             return error_exit_code;
-        } catch (const InternalError& error) {
-            show_error("Internal error: " + error.message);
-            return error_exit_code;
         }
+        interpreter_.run_main();
+    } catch (const RuntimeError& error) {
+        show_run_time_error(error);
+        return error_exit_code;
+    } catch (const QuitSignal& quit) {
+        return quit.code;
+    } catch (const BreakSignal&) {
+        // A BREAK with no sequence to take it ends the program.
+    } catch (const InternalError& error) {
+        show_error("Internal error: " + error.message);
+        return error_exit_code;
     }
-    return 0;
+    return interpreter_.error_level();
+}
+
+void Runtime::show_run_time_error(const RuntimeError& error) {
+    std::string text = error.describe();
+    if (error.line != 0) {
+        text += " (line " + std::to_string(error.line) + ")";
+    }
+    for (const std::string& procedure : error.called_from) {
+        text += std::string(new_line) + "Called from " + procedure;
+    }
+    show_error(text);
 }
 
 void Runtime::shut_down() {
@@ -153,6 +196,10 @@ void Runtime::close_files() {
 
 Value Runtime::evaluate_macro(std::string_view text) {
     return share_loans([&] { return interpreter_.evaluate(text); });
+}
+
+Value Runtime::evaluate_block(const Value& block, std::span<const Value> arguments) {
+    return share_loans([&] { return interpreter_.evaluate_block(block, arguments); });
 }
 
 void Runtime::leave_call(CallContext& call) {

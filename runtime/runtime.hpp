@@ -9,6 +9,7 @@
 // Then the program's code (a script). Exit: files closed, library shutdown, exit through DOS.
 #include "guest/program.hpp"
 #include "runtime/allocator.hpp"
+#include "runtime/commands.hpp"
 #include "runtime/extend.hpp"
 #include "runtime/file_routines.hpp"
 #include "runtime/hot_keys.hpp"
@@ -18,6 +19,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -56,6 +59,16 @@ struct RuntimeOptions {
     std::uint16_t heap_paragraphs = 0x2000;
 };
 
+// The source files of a program (the first holds the main procedure) and how its #include
+// lines find theirs.
+struct ProgramSource {
+    std::vector<SourceText> files;
+    IncludeFinder finder;
+};
+
+// Compiles a program without running it (no machine needed): its faults, none when it compiled.
+CompileErrors check_program(const ProgramSource& source);
+
 class Runtime {
   public:
     static constexpr int default_decimals = 2;
@@ -70,11 +83,16 @@ class Runtime {
     // an error. A start-up that fails for want of memory still runs the shutdown of what
     // started.
     [[noreturn]] void run_program(Library& library, std::string_view script);
+    [[noreturn]] void run_program(Library& library, const ProgramSource& source);
 
     // The steps of run_program.
     void start_up(Library& library);
-    // 0, or 1 when an error ended the script (shown through the terminal).
+    // Compiles and runs the program: its exit code, 1 when an error ended it (the error shown
+    // through DOS's standard error). A script is a program of one file, MAIN.PRG.
     std::uint8_t run_script(std::string_view script);
+    std::uint8_t run_source(const ProgramSource& source);
+    // Compiles only: the faults, none when the program compiled.
+    CompileErrors check(const ProgramSource& source);
     void shut_down();
     [[noreturn]] void exit(std::uint8_t code);
 
@@ -84,6 +102,19 @@ class Runtime {
     Terminal& terminal() { return terminal_; }
     SymbolTable& symbols() { return symbols_; }
     Interpreter& interpreter() { return interpreter_; }
+    // The language's commands, for a library to add its own before the program compiles.
+    CommandTable& commands() { return commands_; }
+    // EVAL from C++: a code block with arguments, usable inside a library call.
+    Value evaluate_block(const Value& block, std::span<const Value> arguments);
+    // The visible privates and publics, by name, and a new one by name.
+    std::vector<std::pair<std::string, Value>> memory_variables() const {
+        return interpreter_.memory_variables();
+    }
+    void assign_memory_variable(std::string_view name, Value value, Scope scope) {
+        interpreter_.assign_memory_variable(name, std::move(value), scope);
+    }
+    // The database side, which fields and aliases reach (none by default).
+    void set_work_areas(WorkAreas* areas) { interpreter_.set_work_areas(areas); }
     Allocator& allocator() { return allocator_; }
     HotKeys& hot_keys() { return hot_keys_; }
     FileRoutines& files() { return files_; }
@@ -121,6 +152,8 @@ class Runtime {
     void set_colour_string(std::string_view text);
     // The colour words in force, as the run time has set them.
     const ColourSetting& colours() const { return colours_; }
+    // The blocks SETKEY bound, by key code.
+    std::map<std::int16_t, Value>& key_blocks() { return key_blocks_; }
 
     // Console output through the terminal, the bytes going through emulated memory.
     void write_text(std::string_view bytes);
@@ -141,6 +174,8 @@ class Runtime {
     void hand_over_type_ahead();
     void close_files();
     void show_error(std::string_view message);
+    void show_run_time_error(const RuntimeError& error);
+    std::uint8_t compile_and_run(const ProgramSource& source);
     void write_through(std::string_view bytes,
                        void (Terminal::*entry)(guest::FarPtr, std::uint16_t));
     // Copies the bytes into the output area piece by piece, `use` taking each piece's length.
@@ -150,6 +185,7 @@ class Runtime {
     Terminal& terminal_;
     RuntimeOptions options_;
     SymbolTable symbols_;
+    CommandTable commands_;
     Interpreter interpreter_;
     Allocator allocator_;
     std::vector<CallContext*> calls_under_way_;
@@ -165,6 +201,7 @@ class Runtime {
     guest::FarPtr output_area_;
     std::string colour_string_;
     ColourSetting colours_ = initial_colours();
+    std::map<std::int16_t, Value> key_blocks_;
 };
 
 } // namespace runtime

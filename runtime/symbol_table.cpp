@@ -25,12 +25,23 @@ void SymbolTable::bind(std::string_view name, Function function, Binding binding
         throw InternalError{symbol + " bound twice: by " + found->second.family + " and by " +
                             std::string(family)};
     }
-    entries_.insert_or_assign(symbol, Entry{std::move(function), binding, std::string(family)});
+    auto bound = std::make_shared<const Function>(std::move(function));
+    if (found == entries_.end()) {
+        entries_.emplace(symbol, SymbolEntry{std::move(bound), binding, std::string(family)});
+        return;
+    }
+    replaced_.push_back(std::move(found->second.function));
+    found->second = SymbolEntry{std::move(bound), binding, std::string(family)};
+}
+
+const SymbolEntry* SymbolTable::entry(std::string_view name) const {
+    const auto found = entries_.find(symbol_name(name));
+    return found == entries_.end() ? nullptr : &found->second;
 }
 
 const Function* SymbolTable::lookup(std::string_view name) const {
-    const auto found = entries_.find(symbol_name(name));
-    return found == entries_.end() ? nullptr : &found->second.function;
+    const SymbolEntry* found = entry(name);
+    return found == nullptr ? nullptr : found->function.get();
 }
 
 std::vector<std::string> SymbolTable::names(Binding binding) const {

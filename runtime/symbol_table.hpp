@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,15 @@ class CallContext;
 using Function = std::function<void(CallContext&)>;
 
 enum class Binding { builtin, library };
+
+// A bound name. The entry stays where it is for the table's life, so that compiled code keeps a
+// pointer to it; a function bound again replaces `function`, and the replaced one is kept, so
+// that a function that binds its own name again while it runs goes on running.
+struct SymbolEntry {
+    std::shared_ptr<const Function> function;
+    Binding binding;
+    std::string family;
+};
 
 class SymbolTable {
   public:
@@ -30,17 +40,15 @@ class SymbolTable {
               std::string_view family = "library");
     // Null when nothing is bound to the name.
     const Function* lookup(std::string_view name) const;
+    // Null when nothing is bound to the name.
+    const SymbolEntry* entry(std::string_view name) const;
     // The names bound as `binding`, in alphabetical order (a built-in that a library function
     // hides is not among them).
     std::vector<std::string> names(Binding binding) const;
 
   private:
-    struct Entry {
-        Function function;
-        Binding binding;
-        std::string family;
-    };
-    std::map<std::string, Entry> entries_;
+    std::map<std::string, SymbolEntry> entries_;
+    std::vector<std::shared_ptr<const Function>> replaced_;
 };
 
 } // namespace runtime

@@ -25,6 +25,12 @@ Type type_of(const Date&) {
 Type type_of(const Array&) {
     return Type::array;
 }
+Type type_of(const Block&) {
+    return Type::block;
+}
+Type type_of(const Object&) {
+    return Type::object;
+}
 // A reference never is its own target.
 Type type_of(const Reference&) {
     return Type::nil;
@@ -68,9 +74,20 @@ char type_letter(Type type) {
     case Type::logical: return 'L';
     case Type::date: return 'D';
     case Type::array: return 'A';
+    case Type::block: return 'B';
+    case Type::object: return 'O';
     case Type::nil: break;
     }
     return 'U';
+}
+
+Value* ObjectData::member(std::string_view name) {
+    for (auto& [member_name, value] : members) {
+        if (member_name == name) {
+            return &value;
+        }
+    }
+    return nullptr;
 }
 
 std::uint16_t first_value_word(const Value& value) {

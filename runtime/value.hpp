@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -43,11 +45,20 @@ struct Reference {
     std::shared_ptr<Value> slot;
 };
 
-enum class Type { nil, character, numeric, logical, date, array };
+// A code block: its compiled code and the variables it captured (runtime/machine.hpp).
+struct CodeBlock;
+using Block = std::shared_ptr<CodeBlock>;
+
+// An object of a class the run time knows (the error object): named members.
+struct ObjectData;
+using Object = std::shared_ptr<ObjectData>;
+
+enum class Type { nil, character, numeric, logical, date, array, block, object };
 
 class Value {
   public:
-    using Storage = std::variant<Nil, std::string, Numeric, bool, Date, Array, Reference>;
+    using Storage =
+        std::variant<Nil, std::string, Numeric, bool, Date, Array, Reference, Block, Object>;
 
     Value() = default;
     static Value character(std::string bytes) { return Value(Storage(std::move(bytes))); }
@@ -57,6 +68,8 @@ class Value {
     static Value date(std::int32_t day_number) { return Value(Storage(Date{day_number})); }
     static Value array(ArrayElements elements);
     static Value reference(std::shared_ptr<Value> slot) { return Value(Storage(Reference{slot})); }
+    static Value block(Block code) { return Value(Storage(std::move(code))); }
+    static Value object(Object data) { return Value(Storage(std::move(data))); }
 
     // The value itself, or the value of the variable it refers to.
     const Value& target() const;
@@ -71,6 +84,8 @@ class Value {
     bool is_logical() const { return type() == Type::logical; }
     bool is_date() const { return type() == Type::date; }
     bool is_array() const { return type() == Type::array; }
+    bool is_block() const { return type() == Type::block; }
+    bool is_object() const { return type() == Type::object; }
 
     // Accessors of the target; each requires that type.
     const std::string& as_character() const { return std::get<std::string>(target().storage_); }
@@ -79,6 +94,8 @@ class Value {
     bool as_logical() const { return std::get<bool>(target().storage_); }
     Date as_date() const { return std::get<Date>(target().storage_); }
     const Array& as_array() const { return std::get<Array>(target().storage_); }
+    const Block& as_block() const { return std::get<Block>(target().storage_); }
+    const Object& as_object() const { return std::get<Object>(target().storage_); }
     const Reference& as_reference() const { return std::get<Reference>(storage_); }
 
     const Storage& storage() const { return storage_; }
@@ -89,7 +106,15 @@ class Value {
     Storage storage_;
 };
 
-// The letter VALTYPE gives: C, N, L, D, A, U.
+struct ObjectData {
+    std::string class_name;
+    std::vector<std::pair<std::string, Value>> members;
+
+    // Null when the object has no member of that name (upper case).
+    Value* member(std::string_view name);
+};
+
+// The letter VALTYPE gives: C, N, L, D, A, B, O, U.
 char type_letter(Type type);
 
 // The first word of a value as the item layout holds it: the low 16 bits of a number's whole

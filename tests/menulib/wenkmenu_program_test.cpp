@@ -102,7 +102,8 @@ TEST_F(WenkmenuProgram, ARunTimeErrorIsAlsoWrittenToStderr) {
     EXPECT_EQ(outcome.status, 1);
     EXPECT_TRUE(shows(outcome, "Error: variable does not exist: X"));
     EXPECT_EQ(outcome.errors,
-              "WENKMENU: Error: variable does not exist: X at position 3 in: ? x (line 2)\n");
+              "WENKMENU: Error: variable does not exist: X at position 3 in: ? x (line 2)\n"
+              "WENKMENU: Called from MENU(2)\n");
 }
 
 } // namespace

@@ -82,6 +82,7 @@ class FakeTerminal final : public runtime::Terminal {
 
     // What the run time did.
     const std::string& text() const { return text_; }
+    void clear_text() { text_.clear(); }
     const std::string& raw() const { return raw_; }
     const std::vector<runtime::ColourSetting>& colours() const { return colours_; }
     pc::FarPtr ring() const { return ring_; }

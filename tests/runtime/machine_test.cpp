@@ -138,9 +138,9 @@ TEST_F(OnTheMachine, StartsWithItsMemoryAndLeavesRoomForTheModulesItStarts) {
 }
 
 TEST_F(OnTheMachine, ReadsAFileThroughDosAndEndsWithTheExitCodeOfAnError) {
-    EXPECT_EQ(run("? FIRSTBYTES('C:\\NOTES.TXT', 10)\n? 1 +"), 1);
+    EXPECT_EQ(run("? FIRSTBYTES('C:\\NOTES.TXT', 10)\n? 1 + .T."), 1);
     EXPECT_THAT(output, ::testing::HasSubstr("\r\nfirst line"));
-    EXPECT_THAT(errors.kept, ::testing::HasSubstr("Error: expression expected"));
+    EXPECT_THAT(errors.kept, ::testing::HasSubstr("Error: argument error: +"));
 }
 
 } // namespace

@@ -1,0 +1,252 @@
+// The language as programs use it: statements, procedures, scoping, blocks, macros, sequences,
+// errors and the preprocessor, each case a small program and what it prints.
+#include "runtime_fixture.hpp"
+
+#include <gmock/gmock.h>
+
+namespace runtime_test {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+struct Case {
+    std::string_view name;
+    std::string_view program;
+    std::string_view printed; // the ? lines, "|" between them
+};
+
+class Language : public StartedRuntime {
+  protected:
+    int run(std::vector<runtime::SourceText> files, runtime::IncludeFinder finder = {}) {
+        return runtime.run_source({std::move(files), std::move(finder)});
+    }
+    int run(std::string_view text) { return run({{"TEST.PRG", std::string(text)}}); }
+    // The ? lines, without the new line before the first, "|" between them.
+    std::string printed() {
+        std::string text = terminal.text();
+        if (text.starts_with("\r\n")) {
+            text.erase(0, 2);
+        }
+        std::string joined;
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t end = std::min(text.find("\r\n", at), text.size());
+            if (!joined.empty() || at > 0) {
+                joined += "|";
+            }
+            joined += text.substr(at, end - at);
+            at = end + 2;
+        }
+        return joined;
+    }
+};
+
+const Case statements[] = {
+    {"if chain", "x := 2\nIF x == 1\n? 'one'\nELSEIF x == 2\n? 'two'\nELSE\n? 'many'\nENDIF",
+     "two"},
+    {"while with exit and loop",
+     "i := 0\nDO WHILE .T.\ni++\nIF i == 2\nLOOP\nENDIF\nIF i > 4\nEXIT\nENDIF\n?? i\nENDDO",
+     "         1         3         4"},
+    {"for with a negative step", "FOR i := 5 TO 1 STEP -2\n?? i\nNEXT\n? i",
+     "         5         3         1|        -1"},
+    {"do case",
+     "FOR i := 1 TO 3\nDO CASE\nCASE i == 1\n?? 'a'\nCASE i == 2\n?? 'b'\n"
+     "OTHERWISE\n?? 'c'\nENDCASE\nNEXT",
+     "abc"},
+    {"procedures, missing arguments and PCOUNT",
+     "? Sum(1, 2), Sum(1), PCOUNT()\nFUNCTION Sum(a, b)\nRETURN IIF(b == NIL, -a, a + b) * "
+     "PCOUNT()",
+     "         6         -1          0"},
+    {"recursion",
+     "? Fact(10)\nFUNCTION Fact(n)\nIF n <= 1\nRETURN 1\nENDIF\nRETURN n * Fact(n - 1)",
+     "   3628800"},
+    {"a block keeps the local it captured",
+     "b := Counter()\nEVAL(b)\n? EVAL(b), EVAL(Counter())\n"
+     "FUNCTION Counter\nLOCAL n := 0\nRETURN {|| ++n}",
+     "         2          1"},
+    {"blocks share a captured local with their function",
+     "? Twice()\nFUNCTION Twice\nLOCAL n := 1, b := {|x| n := n * x}\nEVAL(b, 3)\nEVAL(b, 5)\n"
+     "RETURN n",
+     "        15"},
+    {"a static keeps its value across calls",
+     "Bump()\nBump()\n? Bump()\nFUNCTION Bump\nSTATIC count := 10\ncount++\nRETURN count",
+     "        13"},
+    {"a file-wide static",
+     "STATIC total := 0\nPROCEDURE Main\nAdd(2)\nAdd(3)\n? total\n"
+     "PROCEDURE Add(n)\ntotal += n",
+     "         5"},
+    {"a private is seen by a called procedure and hidden after its creator returns",
+     "x := 'outer'\nMake()\n? x\nPROCEDURE Make\nPRIVATE x := 'inner'\nShow()\n"
+     "PROCEDURE Show\n? x",
+     "inner|outer"},
+    {"a new public is false", "PUBLIC flag\n? flag, TYPE('flag')", ".F. L"},
+    {"undeclared assignment in a procedure makes a private",
+     "Make()\n? TYPE('made')\nPROCEDURE Make\nmade := 1\n? TYPE('made')", "N|U"},
+    {"TYPE sees no local", "LOCAL hidden := 1\n? TYPE('hidden'), TYPE('1 + 1'), TYPE('nosuch')",
+     "U N U"},
+    {"DO WITH passes plain variables by reference, parenthesised ones by value",
+     "a := 1\nb := 1\nDO Change WITH a, (b)\n? a, b\nPROCEDURE Change(x, y)\nx := 10\ny := 10",
+     "        10          1"},
+    {"@ passes a local by reference", "LOCAL n := 1\nSet(@n)\n? n\nPROCEDURE Set(v)\nv := 'set'",
+     "set"},
+    {"PARAMETERS", "DO Show WITH 'a', 2\nPROCEDURE Show\nPARAMETERS first, second\n? first, second",
+     "a          2"},
+    {"macros create and read privates",
+     "name := 'made'\n&name := 'by macro'\n? made, &name\n? &('1 + 2')\nsuffix := 'DE'\n"
+     "DEX := 'joined'\n? &suffix.X",
+     "by macro by macro|         3|joined"},
+    {"a sequence takes a BREAK from a called procedure",
+     "BEGIN SEQUENCE\nDeep()\n? 'not here'\nRECOVER USING why\n? 'recovered', why\nEND\n? 'after'\n"
+     "PROCEDURE Deep\nBREAK('deep')",
+     "recovered deep|after"},
+    {"an error block that breaks hands the error to RECOVER",
+     "ERRORBLOCK({|e| BREAK(e)})\nBEGIN SEQUENCE\nx := 1 + .T.\nRECOVER USING e\n"
+     "? e:description, e:operation, e:gencode, e:subsystem\nEND",
+     "argument error +          1 BASE"},
+    {"compound assignment and steps",
+     "n := 10\nn += 5\nn -= 1\nn *= 2\nn /= 4\n? n, n++, n, --n\ns := 'a'\ns += 'b'\n? s",
+     "         7          7          8          7|ab"},
+    {"blocks with the array functions",
+     "a := {3, 1, 2}\nASORT(a,,, {|x, y| x > y})\nsum := 0\nAEVAL(a, {|x| sum += x})\n"
+     "? a[1], a[3], sum, ASCAN(a, {|x| x == 1}), ASCAN(a, 2)",
+     "         3          1          6          3          2"},
+    {"arrays of any depth", "a := {{1, {2, 3}}, {}}\na[1][2][2] := 'deep'\n? a[1, 2, 2], LEN(a[2])",
+     "deep          0"},
+    {"RELEASE ALL LIKE clears the procedure's own privates",
+     "Work()\nPROCEDURE Work\nPRIVATE ab := 1, ac := 2, bc := 3\nRELEASE ALL LIKE a*\n"
+     "? ab, ac, bc",
+     "NIL NIL          3"},
+    {"comments, continuation and abbreviations",
+     "* a comment line\n? 1 + ; // joined\n  2 && the rest\n/* a block\ncomment */ ? 'x'\n"
+     "PROC Show\nRETU",
+     "         3|x"},
+    {"defines with and without parameters, conditions and inkey.ch",
+     "#include \"inkey.ch\"\n#define TWICE(x) ((x) * 2)\n#define NAME 'wenk'\n#ifdef NAME\n"
+     "? TWICE(3), NAME, K_ESC\n#else\n? 'no'\n#endif\n#undef NAME\n#ifndef NAME\n? 'gone'\n#endif",
+     "         6 wenk         27|gone"},
+    {"a block passed on evaluates with its arguments",
+     "? Apply({|a, b| a * b}, 6, 7)\nFUNCTION Apply(block, x, y)\nRETURN EVAL(block, x, y)",
+     "        42"},
+    {"strings in brackets and the send of EVAL", "b := {|x| x + [!]}\n? b:eval([hi])", "hi!"},
+    {"commands lower to calls", "CLS\n@ 2, 3 SAY 'here'\n? ROW(), COL()", "         2          3"},
+};
+
+TEST_F(Language, EachStatementPrintsWhatTheLanguageDoes) {
+    for (const Case& each : statements) {
+        terminal.clear_text();
+        const int code = run(each.program);
+        EXPECT_EQ(code, 0) << each.name << "\n" << dos.error_output;
+        EXPECT_EQ(printed(), each.printed) << each.name;
+        dos.error_output.clear();
+    }
+}
+
+TEST_F(Language, AProgramOfSeveralFilesCallsTheImplicitProcedureOfAFile) {
+    const int code = run({{"MAIN.PRG", "? 'main'\nDO INCLUI\n? Helper()"},
+                          {"INCLUI.PRG", "? 'included'\nFUNCTION Helper\nRETURN Own()\n"
+                                         "STATIC FUNCTION Own\nRETURN 'own'"}});
+    EXPECT_EQ(code, 0) << dos.error_output;
+    EXPECT_EQ(printed(), "main|included|own");
+}
+
+TEST_F(Language, AStaticFunctionIsNotSeenFromAnotherFile) {
+    EXPECT_EQ(run({{"MAIN.PRG", "? Own()"}, {"OTHER.PRG", "STATIC FUNCTION Own\nRETURN 1"}}), 1);
+    EXPECT_THAT(dos.error_output, HasSubstr("undefined function: OWN"));
+}
+
+TEST_F(Language, IncludeFindsItsFileThroughTheFinder) {
+    const auto finder = [](std::string_view name,
+                           std::string_view including) -> std::optional<runtime::SourceText> {
+        EXPECT_EQ(including, "MAIN.PRG");
+        if (name == "values.ch") {
+            return runtime::SourceText{"values.ch", "#define ANSWER 42"};
+        }
+        return std::nullopt;
+    };
+    EXPECT_EQ(run({{"MAIN.PRG", "#include \"values.ch\"\n? ANSWER"}}, finder), 0);
+    EXPECT_EQ(printed(), "        42");
+}
+
+TEST_F(Language, CompileErrorsAreAllReportedWithTheirPlaceAndNothingRuns) {
+    EXPECT_EQ(run("? 'never'\nx := (1 +\nIF .T.\n? 2 3\nENDIF\nFOR i := 1 TO\nNEXT"), 1);
+    EXPECT_THAT(terminal.text(), Not(HasSubstr("never")));
+    const std::string& report = dos.error_output;
+    EXPECT_THAT(report, HasSubstr("TEST.PRG: Error: expression expected at position 10 in: "
+                                  "x := (1 + (line 2)\r\nx := (1 +\r\n         ^"));
+    EXPECT_THAT(report, HasSubstr("syntax error at position 5 in: ? 2 3 (line 4)"));
+    EXPECT_THAT(report, HasSubstr("expression expected at position 14 in: FOR i := 1 TO (line 6)"));
+}
+
+TEST_F(Language, AnUnclosedStructureIsACompileError) {
+    EXPECT_EQ(run("IF .T.\n? 1\nPROCEDURE Other"), 1);
+    EXPECT_THAT(dos.error_output, HasSubstr("ENDIF expected"));
+}
+
+TEST_F(Language, ARunTimeErrorNamesTheProceduresUnderWayInnermostFirst) {
+    EXPECT_EQ(run("? 'before'\nOuter()\n? 'after'\nPROCEDURE Outer\nInner()\n"
+                  "PROCEDURE Inner\nx := {}[2]"),
+              1);
+    EXPECT_THAT(terminal.text(), Not(HasSubstr("after")));
+    EXPECT_THAT(dos.error_output,
+                HasSubstr("Error: bound error: array access at position 8 in: x := {}[2] "
+                          "(line 7)\r\nCalled from INNER(7)\r\nCalled from OUTER(5)\r\n"
+                          "Called from TEST(2)"));
+}
+
+TEST_F(Language, RecursionTenThousandDeepWorksAndAHundredThousandEndsInAnError) {
+    const std::string depth = "? Depth(0, LIMIT)\nFUNCTION Depth(n, limit)\n"
+                              "RETURN IIF(n >= limit, n, Depth(n + 1, limit))";
+    EXPECT_EQ(run("#define LIMIT 10000\n" + depth), 0) << dos.error_output;
+    EXPECT_THAT(terminal.text(), HasSubstr("10000"));
+    EXPECT_EQ(run("#define LIMIT 100000\n" + depth), 1);
+    EXPECT_THAT(dos.error_output, HasSubstr("calls nested too deep"));
+}
+
+TEST_F(Language, QuitEndsTheProgramWithTheErrorLevel) {
+    EXPECT_EQ(run("ERRORLEVEL(3)\n? 'a'\nQUIT\n? 'b'"), 3);
+    EXPECT_EQ(printed(), "a");
+}
+
+TEST_F(Language, AnErrorBlockThatReturnsLetsTheProgramGoOn) {
+    EXPECT_EQ(run("ERRORBLOCK({|e| seen := e:description})\nx := 1 / 0\n? seen"), 0);
+    EXPECT_EQ(printed(), "zero divide");
+}
+
+TEST_F(Language, MemoryVariablesCanBeListedAndMadeByName) {
+    std::vector<std::pair<std::string, runtime::Value>> seen;
+    runtime.symbols().bind("LISTVARS", [&](runtime::CallContext& call) {
+        seen = call.runtime().memory_variables();
+        call.runtime().assign_memory_variable("given", runtime::Value::integer(5),
+                                              runtime::Scope::private_);
+    });
+    runtime.assign_memory_variable("made", runtime::Value::character("x"), runtime::Scope::public_);
+    EXPECT_EQ(run("LOCAL hidden := 1\nkept := 1\nLISTVARS()\n? made, given"), 0);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].first, "KEPT");
+    EXPECT_EQ(seen[1].first, "MADE");
+    EXPECT_EQ(printed(), "x          5");
+    // The privates went with the procedure that made them.
+    EXPECT_EQ(runtime.memory_variables().size(), 1u);
+}
+
+TEST_F(Language, ABlockCanBeEvaluatedFromTheLibrarysSide) {
+    runtime.symbols().bind("TWICE", [](runtime::CallContext& call) {
+        const runtime::Value argument = runtime::Value::integer(21);
+        call.set_result(call.runtime().evaluate_block(call.argument(1), {&argument, 1}));
+    });
+    EXPECT_EQ(run("? TWICE({|n| n * 2})"), 0);
+    EXPECT_EQ(printed(), "        42");
+}
+
+TEST_F(Language, CheckingCompilesWithoutAMachine) {
+    EXPECT_TRUE(runtime::check_program({{{"OK.PRG", "? 1"}}, {}}).errors.empty());
+    const runtime::CompileErrors errors =
+        runtime::check_program({{{"BAD.PRG", std::string(25, '\n') + "? (\n? )\n"}}, {}});
+    ASSERT_EQ(errors.errors.size(), 2u);
+    EXPECT_EQ(errors.errors[0].file, "BAD.PRG");
+    EXPECT_EQ(errors.errors[0].line, 26u);
+    EXPECT_EQ(errors.errors[1].column, 3u);
+}
+
+} // namespace
+} // namespace runtime_test
