@@ -28,7 +28,8 @@ class MenuProgram final : public guest::Program {
     MenuOptions options_;
 };
 
-// The menu program built into WENKMENU, which --check without files compiles.
-extern const std::string_view built_in_program;
+// The menu program built into WENKMENU (menu/*.prg, WENKMENU.PRG first; #include finds the
+// header among them), which WENKMENU runs without a program file and --check compiles.
+runtime::ProgramSource built_in_source();
 
 } // namespace menu
