@@ -48,6 +48,9 @@ inline constexpr std::uint8_t create_new_file = 0x5B;
 // The system functions of the menu library.
 inline constexpr std::uint8_t set_date = 0x2B;
 inline constexpr std::uint8_t set_time = 0x2D;
+// The run time's date and time functions.
+inline constexpr std::uint8_t get_date = 0x2A;
+inline constexpr std::uint8_t get_time = 0x2C;
 } // namespace dos_function
 
 namespace dos_value {

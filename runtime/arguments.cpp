@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace runtime {
 
@@ -33,6 +34,20 @@ double required_number(const CallContext& call, int n, std::string_view function
 
 double number_or(const CallContext& call, int n, double fallback, std::string_view function) {
     return is_passed(call, n) ? required_number(call, n, function) : fallback;
+}
+
+int clamped_whole(double number) {
+    constexpr double lowest = double(std::numeric_limits<int>::min());
+    constexpr double highest = double(std::numeric_limits<int>::max());
+    return std::isnan(number) ? 0 : int(std::clamp(std::trunc(number), lowest, highest));
+}
+
+int required_whole(const CallContext& call, int n, std::string_view function) {
+    return clamped_whole(required_number(call, n, function));
+}
+
+int whole_or(const CallContext& call, int n, int fallback, std::string_view function) {
+    return is_passed(call, n) ? required_whole(call, n, function) : fallback;
 }
 
 std::size_t character_count(const CallContext& call, int n, std::string_view function) {

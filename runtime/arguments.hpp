@@ -18,6 +18,11 @@ const std::string& required_text(const CallContext& call, int n, std::string_vie
 double required_number(const CallContext& call, int n, std::string_view function);
 // `fallback` when the argument is left out.
 double number_or(const CallContext& call, int n, double fallback, std::string_view function);
+// A whole number: the fraction cut, held within the range of an int.
+int required_whole(const CallContext& call, int n, std::string_view function);
+int whole_or(const CallContext& call, int n, int fallback, std::string_view function);
+// Held within the range of an int; not-a-number gives 0.
+int clamped_whole(double number);
 // A count of characters: the fraction cut, negatives as 0, large ones held at the longest text
 // plus one so that building the text reports the overflow.
 std::size_t character_count(const CallContext& call, int n, std::string_view function);

@@ -2,6 +2,7 @@
 #include "guest/bios_data_area.hpp"
 #include "guest/memory_map.hpp"
 #include "runtime/arguments.hpp"
+#include "runtime/builtin_families.hpp"
 #include "runtime/extend.hpp"
 #include "runtime/format.hpp"
 #include "runtime/language_builtins.hpp"
@@ -307,9 +308,8 @@ void keyboard(CallContext& call) {
 } // namespace
 
 void Runtime::bind_builtins() {
-    bind_minimal_set(symbols_);
     bind_language_builtins(symbols_);
-    const std::pair<std::string_view, Function> builtins[] = {
+    const BuiltinEntry builtins[] = {
         {"LEN", length},
         {"SUBSTR", substring},
         {"LEFT", left},
@@ -338,8 +338,19 @@ void Runtime::bind_builtins() {
         {"SETKEY", set_key},
         {"__KEYBOARD", keyboard},
     };
-    for (const auto& [name, function] : builtins) {
-        symbols_.bind(name, function, Binding::builtin, "the run time");
+    bind_builtin_family(symbols_, builtins);
+    bind_string_builtins(symbols_);
+    bind_number_builtins(symbols_);
+    bind_date_builtins(symbols_);
+    bind_array_builtins(symbols_);
+    bind_program_builtins(symbols_);
+    bind_file_builtins(symbols_);
+    bind_form_builtins(symbols_);
+}
+
+void bind_builtin_family(SymbolTable& symbols, std::span<const BuiltinEntry> family) {
+    for (const auto& [name, function] : family) {
+        symbols.bind(name, function, Binding::builtin, "the run time");
     }
 }
 

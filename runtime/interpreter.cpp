@@ -2,6 +2,7 @@
 
 #include "runtime/extend.hpp"
 #include "runtime/format.hpp"
+#include "runtime/memory_file.hpp"
 #include "runtime/operators.hpp"
 #include "runtime/parser.hpp"
 #include "runtime/runtime.hpp"
@@ -33,27 +34,6 @@ std::string upper(std::string text) {
         c = char(std::toupper(static_cast<unsigned char>(c)));
     }
     return text;
-}
-
-// A skeleton of RELEASE ALL LIKE / EXCEPT: * any run, ? any one character.
-bool matches_skeleton(std::string_view name, std::string_view skeleton) {
-    if (skeleton.empty()) {
-        return name.empty();
-    }
-    if (skeleton[0] == '*') {
-        for (std::size_t skip = 0; skip <= name.size(); ++skip) {
-            if (matches_skeleton(name.substr(skip), skeleton.substr(1))) {
-                return true;
-            }
-        }
-        return false;
-    }
-    if (name.empty()) {
-        return false;
-    }
-    const bool same = skeleton[0] == '?' || std::toupper(static_cast<unsigned char>(skeleton[0])) ==
-                                                std::toupper(static_cast<unsigned char>(name[0]));
-    return same && matches_skeleton(name.substr(1), skeleton.substr(1));
 }
 
 [[noreturn]] void fail(std::string message) {
@@ -674,7 +654,9 @@ class Interpreter::Machine {
             return logical(node, left);
         }
         const Value right = evaluate(*node.children[1]);
-        return apply_binary(node.operation, left, right, owner_.runtime_.decimals());
+        return apply_binary(node.operation, left, right, owner_.runtime_.decimals(),
+                            owner_.runtime_.settings().exact() ? StringComparison::exact
+                                                               : StringComparison::prefix);
     }
 
     Value logical(const Node& node, const Value& left) {

@@ -94,7 +94,9 @@ bool scan_matches(CallContext& call, const Value& wanted, const Value& element) 
     if (element.type() != wanted.type()) {
         return false;
     }
-    const Value same = apply_binary(TokenKind::equal, element, wanted, 0);
+    const StringComparison comparison =
+        call.runtime().settings().exact() ? StringComparison::exact : StringComparison::prefix;
+    const Value same = apply_binary(TokenKind::equal, element, wanted, 0, comparison);
     return same.as_logical();
 }
 
@@ -222,54 +224,9 @@ void dimension(CallContext& call) {
     call.set_result(dimensioned(call, 1, 1));
 }
 
-// Through the SET() in force, so that a fuller settings store serves the commands too.
-Value setting(CallContext& call, int number) {
-    const Function* set = call.runtime().symbols().lookup("SET");
-    if (set == nullptr) {
-        return Value();
-    }
-    CallContext inner(call.runtime(), {Value::integer(number)});
-    (*set)(inner);
-    return inner.take_result();
-}
-
-constexpr int set_console = 17;
-
-bool console_on(CallContext& call) {
-    const Value console = setting(call, set_console);
-    return !console.is_logical() || console.as_logical();
-}
-
-std::string values_text(const CallContext& call) {
-    std::string text;
-    for (int n = 1; n <= call.argument_count(); ++n) {
-        if (n > 1) {
-            text.push_back(' ');
-        }
-        text += display_text(call.argument(n));
-    }
-    return text;
-}
-
-void print_line(CallContext& call) {
-    if (console_on(call)) {
-        call.runtime().write_text(std::string(new_line) + values_text(call));
-    }
-}
-
-void print(CallContext& call) {
-    if (console_on(call)) {
-        call.runtime().write_text(values_text(call));
-    }
-}
-
 std::uint16_t coordinate(const CallContext& call, int n, int fallback) {
     const double value = number_or(call, n, fallback, "screen position");
     return std::uint16_t(std::clamp(std::trunc(value), 0.0, 255.0));
-}
-
-void device_position(CallContext& call) {
-    call.runtime().terminal().set_cursor(coordinate(call, 1, 0), coordinate(call, 2, 0));
 }
 
 // Output in a colour of its own, the standard colour back after it.
@@ -382,14 +339,6 @@ class ScreenSaves {
     std::string kept_;
 };
 
-void set_cursor(CallContext& call) {
-    Terminal& terminal = call.runtime().terminal();
-    call.set_result(Value::integer(terminal.cursor_visible() ? 1 : 0));
-    if (is_passed(call, 1)) {
-        terminal.cursor_on_off(call._parni(1) != 0 ? 1 : 0);
-    }
-}
-
 std::int16_t wait_key(CallContext& call) {
     call.runtime().terminal().get_key();
     return call.runtime().terminal().last_key_code();
@@ -453,10 +402,6 @@ void eject(CallContext& call) {
     runtime.allocator().release(block);
 }
 
-void printer_row(CallContext& call) {
-    call.set_result(Value::integer(0));
-}
-
 } // namespace
 
 void bind_language_builtins(SymbolTable& symbols) {
@@ -477,9 +422,6 @@ void bind_language_builtins(SymbolTable& symbols) {
         {"__MVRELEASE", release_all},
         {"__MVXRELEASE", release_named},
         {"__DIMENSION", dimension},
-        {"QOUT", print_line},
-        {"QQOUT", print},
-        {"DEVPOS", device_position},
         {"__SAY", say},
         {"DISPBOX", display_box},
         {"__DISPFRAME", display_frame},
@@ -489,13 +431,10 @@ void bind_language_builtins(SymbolTable& symbols) {
         {"MAXCOL", last_column_of_screen},
         {"__SCRSAVE", [screens](CallContext& call) { screens->save(call); }},
         {"__SCRREST", [screens](CallContext& call) { screens->restore(call); }},
-        {"SETCURSOR", set_cursor},
         {"__WAIT", wait},
         {"__ACCEPT", accept},
         {"__INPUT", input},
         {"__EJECT", eject},
-        {"PROW", printer_row},
-        {"PCOL", printer_row},
     };
     for (const auto& [name, function] : builtins) {
         symbols.bind(name, function, Binding::builtin, "the run time");

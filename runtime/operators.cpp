@@ -117,20 +117,31 @@ std::string join_trimmed(const std::string& left, const std::string& right) {
     return left.substr(0, kept) + right + std::string(left.size() - kept, ' ');
 }
 
-std::strong_ordering compare_strings(const std::string& left, const std::string& right) {
-    const std::string_view compared = std::string_view(left).substr(0, right.size());
-    const int order = compared.compare(right);
+std::string_view without_trailing_blanks(const std::string& text) {
+    return std::string_view(text).substr(0, text.find_last_not_of(' ') + 1);
+}
+
+// Under SET EXACT OFF the left side counts only as far as the right side goes; under ON both
+// count whole, less their trailing blanks.
+std::strong_ordering compare_strings(const std::string& left, const std::string& right,
+                                     StringComparison comparison) {
+    const bool exact = comparison == StringComparison::exact;
+    const std::string_view compared =
+        exact ? without_trailing_blanks(left) : std::string_view(left).substr(0, right.size());
+    const int order = compared.compare(exact ? without_trailing_blanks(right) : right);
     return order < 0   ? std::strong_ordering::less
            : order > 0 ? std::strong_ordering::greater
                        : std::strong_ordering::equal;
 }
 
-std::partial_ordering order_of(TokenKind operation, const Value& left, const Value& right) {
+std::partial_ordering order_of(TokenKind operation, const Value& left, const Value& right,
+                               StringComparison comparison = StringComparison::prefix) {
     if (left.type() != right.type()) {
         argument_error(operation);
     }
     switch (left.type()) {
-    case Type::character: return compare_strings(left.as_character(), right.as_character());
+    case Type::character:
+        return compare_strings(left.as_character(), right.as_character(), comparison);
     case Type::numeric: return left.as_numeric().value <=> right.as_numeric().value;
     case Type::date: return left.as_date().day_number <=> right.as_date().day_number;
     case Type::logical: return left.as_logical() <=> right.as_logical();
@@ -151,11 +162,12 @@ bool exactly_equal(const Value& left, const Value& right) {
     return order_of(TokenKind::exactly_equal, left, right) == 0;
 }
 
-bool loosely_equal(TokenKind operation, const Value& left, const Value& right) {
+bool loosely_equal(TokenKind operation, const Value& left, const Value& right,
+                   StringComparison comparison) {
     if (left.is_nil() || right.is_nil()) {
         return left.is_nil() && right.is_nil();
     }
-    return order_of(operation, left, right) == 0;
+    return order_of(operation, left, right, comparison) == 0;
 }
 
 bool contained_in(const Value& left, const Value& right) {
@@ -181,7 +193,8 @@ Value addition(TokenKind operation, const Value& left, const Value& right, int d
 
 } // namespace
 
-Value apply_binary(TokenKind operation, const Value& left, const Value& right, int decimals) {
+Value apply_binary(TokenKind operation, const Value& left, const Value& right, int decimals,
+                   StringComparison comparison) {
     switch (operation) {
     case TokenKind::plus:
     case TokenKind::minus: return addition(operation, left, right, decimals);
@@ -194,12 +207,16 @@ Value apply_binary(TokenKind operation, const Value& left, const Value& right, i
         }
         return arithmetic(operation, left.as_numeric(), right.as_numeric(), decimals);
     case TokenKind::exactly_equal: return Value::logical(exactly_equal(left, right));
-    case TokenKind::equal: return Value::logical(loosely_equal(operation, left, right));
-    case TokenKind::not_equal: return Value::logical(!loosely_equal(operation, left, right));
-    case TokenKind::less: return Value::logical(order_of(operation, left, right) < 0);
-    case TokenKind::less_equal: return Value::logical(order_of(operation, left, right) <= 0);
-    case TokenKind::greater: return Value::logical(order_of(operation, left, right) > 0);
-    case TokenKind::greater_equal: return Value::logical(order_of(operation, left, right) >= 0);
+    case TokenKind::equal: return Value::logical(loosely_equal(operation, left, right, comparison));
+    case TokenKind::not_equal:
+        return Value::logical(!loosely_equal(operation, left, right, comparison));
+    case TokenKind::less: return Value::logical(order_of(operation, left, right, comparison) < 0);
+    case TokenKind::less_equal:
+        return Value::logical(order_of(operation, left, right, comparison) <= 0);
+    case TokenKind::greater:
+        return Value::logical(order_of(operation, left, right, comparison) > 0);
+    case TokenKind::greater_equal:
+        return Value::logical(order_of(operation, left, right, comparison) >= 0);
     case TokenKind::contained_in: return Value::logical(contained_in(left, right));
     default: argument_error(operation);
     }

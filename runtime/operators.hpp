@@ -13,9 +13,14 @@ namespace runtime {
 // The longest character value.
 inline constexpr std::size_t longest_string = 0xFFFF;
 
+// SET EXACT: OFF compares as described above, ON compares the whole texts less their trailing
+// blanks ("AB" = "AB  " but "ABC" = "AB" is false). `==` is exact either way.
+enum class StringComparison { prefix, exact };
+
 // A binary operator other than .AND. and .OR. (which the evaluator short-circuits).
 // `decimals` is the decimals setting, for results of / and **.
-Value apply_binary(TokenKind operation, const Value& left, const Value& right, int decimals);
+Value apply_binary(TokenKind operation, const Value& left, const Value& right, int decimals,
+                   StringComparison comparison = StringComparison::prefix);
 // Unary minus and plus.
 Value apply_sign(TokenKind operation, const Value& operand);
 

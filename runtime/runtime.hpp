@@ -14,6 +14,8 @@
 #include "runtime/file_routines.hpp"
 #include "runtime/hot_keys.hpp"
 #include "runtime/interpreter.hpp"
+#include "runtime/program_state.hpp"
+#include "runtime/settings.hpp"
 #include "runtime/symbol_table.hpp"
 #include "runtime/terminal_interface.hpp"
 
@@ -138,8 +140,12 @@ class Runtime {
     // The calls under way, innermost last.
     void enter_call(CallContext& call) { calls_under_way_.push_back(&call); }
     void leave_call(CallContext& call);
-    int decimals() const { return decimals_; }
-    void set_decimals(int decimals) { decimals_ = decimals; }
+    int decimals() const { return settings_.decimals(); }
+    void set_decimals(int decimals) { settings_.set_decimals(decimals); }
+    // What SET and the SET commands changed.
+    Settings& settings() { return settings_; }
+    const Settings& settings() const { return settings_; }
+    ProgramState& state() { return state_; }
     // As DOS reported it at start-up.
     DosVersion dos_version() const { return dos_version_; }
     std::uint16_t file_handle_limit() const { return file_handle_limit_; }
@@ -193,7 +199,8 @@ class Runtime {
     FileRoutines files_;
     // Set once the library's start-up has run, so that its shutdown runs once.
     Library* started_library_ = nullptr;
-    int decimals_ = default_decimals;
+    Settings settings_;
+    ProgramState state_;
     DosVersion dos_version_;
     std::uint16_t file_handle_limit_ = default_file_handle_limit;
     TypeAheadRing ring_;
