@@ -45,6 +45,7 @@ inline constexpr std::uint8_t rename_file = 0x56;
 inline constexpr std::uint8_t file_time = 0x57;
 inline constexpr std::uint8_t extended_error = 0x59;
 inline constexpr std::uint8_t create_new_file = 0x5B;
+inline constexpr std::uint8_t lock_region = 0x5C;
 // The system functions of the menu library.
 inline constexpr std::uint8_t set_date = 0x2B;
 inline constexpr std::uint8_t set_time = 0x2D;
@@ -59,6 +60,9 @@ inline constexpr std::uint8_t open_read_only = 0x00;
 inline constexpr std::uint8_t open_write_only = 0x01;
 inline constexpr std::uint8_t open_read_write = 0x02;
 inline constexpr std::uint8_t open_read_only_deny_none = 0x40;
+inline constexpr std::uint8_t open_deny_all = 0x10;
+inline constexpr std::uint8_t open_deny_write = 0x20;
+inline constexpr std::uint8_t open_deny_none = 0x40;
 inline constexpr std::uint8_t sharing_modes_from_major = 3;
 inline constexpr std::uint8_t execute_load_and_run = 0x00;   // AL of function 4Bh
 inline constexpr std::uint16_t invalid_drive = 0xFFFF;       // AX of function 36h
@@ -95,6 +99,9 @@ inline constexpr std::uint16_t no_more_files = 0x12;
 inline constexpr std::uint16_t drive_not_ready = 0x15;
 inline constexpr std::uint16_t write_fault = 0x1D;
 inline constexpr std::uint16_t read_fault = 0x1E;
+inline constexpr std::uint16_t sharing_violation = 0x20;
+inline constexpr std::uint16_t lock_violation = 0x21;
+inline constexpr std::uint16_t file_exists = 0x50;
 } // namespace dos_error
 
 // The extended file control block of functions 11h and 12h: a 7-byte header (flag, five

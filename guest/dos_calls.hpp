@@ -96,6 +96,20 @@ class Dos {
         return {(std::uint32_t(registers.dx) << 16) | registers.ax, 0};
     }
 
+    // Function 5Ch: a region of the file locked against every other open of it (SHARE), or
+    // a region locked before unlocked, exactly as it was locked.
+    enum class RegionLock : std::uint8_t { lock = 0x00, unlock = 0x01 };
+    DosResult lock_region(std::uint16_t handle, std::uint32_t start, std::uint32_t length,
+                          RegionLock action) {
+        Registers registers = with_handle(dos_function::lock_region, handle);
+        registers.set_al(std::uint8_t(action));
+        registers.cx = std::uint16_t(start >> 16);
+        registers.dx = std::uint16_t(start);
+        registers.si = std::uint16_t(length >> 16);
+        registers.di = std::uint16_t(length);
+        return call(registers);
+    }
+
     // Files and folders by name.
     DosResult remove(FarPtr path) {
         Registers registers = with_pointer(dos_function::delete_file, path);

@@ -472,7 +472,7 @@ class Interpreter::Machine {
             } else {
                 arguments.push_back(evaluate(child));
                 if (arguments.back().is_array()) {
-                    owner_.remember_container(arguments.back().as_array());
+                    owner_.collector_.remember(arguments.back().as_array());
                 }
             }
         }
@@ -510,7 +510,7 @@ class Interpreter::Machine {
         context.complete();
         Value result = context.take_result();
         if (result.is_array()) {
-            owner_.remember_container(result.as_array());
+            owner_.collector_.remember(result.as_array());
         }
         return result;
     }
@@ -599,7 +599,7 @@ class Interpreter::Machine {
         }
         Value array = Value::array(std::move(elements));
         if (holds_containers) {
-            owner_.remember_container(array.as_array());
+            owner_.collector_.remember(array.as_array());
         }
         return array;
     }
@@ -753,7 +753,7 @@ class Interpreter::Machine {
     void store_element(const Node& target, Value value) {
         const ElementSlot slot = element_slot(target);
         if (value.is_array() || value.is_block()) {
-            owner_.remember_container(slot.array);
+            owner_.collector_.remember(slot.array);
         }
         slot.value() = std::move(value);
     }
@@ -848,6 +848,9 @@ class Interpreter::Machine {
                 block->cells.push_back((*cells_)[std::size_t(capture.index)]);
             }
         }
+        if (!block->cells.empty()) {
+            owner_.collector_.remember(block);
+        }
         return Value::block(std::move(block));
     }
 
@@ -908,15 +911,7 @@ class Interpreter::Machine {
 Interpreter::Interpreter(Runtime& runtime)
     : runtime_(runtime), machine_(std::make_unique<Machine>(*this)) {}
 
-Interpreter::~Interpreter() {
-    // Cycles of shared arrays are broken so that they are freed.
-    for (auto& [address, held] : containers_) {
-        if (const Array array = held.lock()) {
-            ArrayElements elements;
-            elements.swap(*array);
-        }
-    }
-}
+Interpreter::~Interpreter() = default;
 
 CompileErrors Interpreter::compile(const std::vector<SourceText>& files,
                                    const IncludeFinder& finder) {
@@ -1125,16 +1120,8 @@ Value Interpreter::error_object(const RuntimeError& error) const {
     return Value::object(std::move(object));
 }
 
-void Interpreter::remember_container(const Array& array) {
-    containers_.try_emplace(array.get(), array);
-    if (containers_.size() >= containers_before_collection_) {
-        collect_garbage();
-    }
-}
-
 void Interpreter::collect_garbage() {
-    std::erase_if(containers_, [](const auto& entry) { return entry.second.expired(); });
-    containers_before_collection_ = std::max<std::size_t>(1024, 2 * containers_.size());
+    collector_.collect();
 }
 
 } // namespace runtime

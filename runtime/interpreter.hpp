@@ -6,6 +6,7 @@
 //
 // A line given to execute() is a program's statement at the top: assignments, commands, ? and
 // ??, with // starting a comment outside strings.
+#include "runtime/collector.hpp"
 #include "runtime/compiler.hpp"
 #include "runtime/errors.hpp"
 #include "runtime/program.hpp"
@@ -101,9 +102,6 @@ class Interpreter {
     class Machine;
 
   private:
-    // Arrays an array or block was stored into: only these can be part of a cycle.
-    void remember_container(const Array& array);
-
     Runtime& runtime_;
     Program program_;
     MemorySymbols memory_;
@@ -114,8 +112,7 @@ class Interpreter {
     WorkAreas* work_areas_ = nullptr;
     std::uint8_t error_level_ = 0;
     int macro_depth_ = 0;
-    std::unordered_map<const ArrayElements*, std::weak_ptr<ArrayElements>> containers_;
-    std::size_t containers_before_collection_ = 1024;
+    Collector collector_;
 
     friend class Machine;
 };

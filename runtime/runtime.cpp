@@ -1,6 +1,8 @@
 #include "runtime/runtime.hpp"
 
 #include "guest/dos_calls.hpp"
+#include "runtime/database/functions.hpp"
+#include "runtime/database/workspace.hpp"
 #include "runtime/extend.hpp"
 #include "runtime/large_stack.hpp"
 
@@ -44,11 +46,14 @@ CompileErrors check_program(const ProgramSource& source) {
 
 Runtime::Runtime(guest::ProgramContext& program, Terminal& terminal, RuntimeOptions options)
     : program_(program), terminal_(terminal), options_(options), interpreter_(*this),
-      files_(program.cpu()),
+      files_(program.cpu()), databases_(std::make_unique<database::Workspace>(*this)),
       output_area_{std::uint16_t(program.psp_segment() + data_area_paragraph), 0},
       colour_string_(initial_colour_string) {
     bind_builtins();
+    database::bind_functions(symbols_);
 }
+
+Runtime::~Runtime() = default;
 
 void Runtime::run_program(Library& library, std::string_view script) {
     run_program(library, ProgramSource{
@@ -130,6 +135,7 @@ void Runtime::show_run_time_error(const RuntimeError& error) {
 }
 
 void Runtime::shut_down() {
+    close_databases();
     close_files();
     terminal_.exit_notice();
     if (started_library_ != nullptr) {
@@ -137,6 +143,14 @@ void Runtime::shut_down() {
         started_library_ = nullptr;
     }
     terminal_.final_notice();
+}
+
+void Runtime::close_databases() {
+    try {
+        databases_->close_all();
+    } catch (const RuntimeError& error) {
+        show_error(error.describe());
+    }
 }
 
 void Runtime::exit(std::uint8_t code) {

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -29,6 +30,10 @@
 #include <vector>
 
 namespace runtime {
+
+namespace database {
+class Workspace;
+}
 
 // What the menu program's native library gives the run time.
 class Library {
@@ -78,6 +83,7 @@ class Runtime {
     static constexpr std::uint8_t error_exit_code = 1;
 
     Runtime(guest::ProgramContext& program, Terminal& terminal, RuntimeOptions options = {});
+    ~Runtime();
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
 
@@ -120,6 +126,8 @@ class Runtime {
     Allocator& allocator() { return allocator_; }
     HotKeys& hot_keys() { return hot_keys_; }
     FileRoutines& files() { return files_; }
+    // The work areas and their tables and indexes.
+    database::Workspace& databases() { return *databases_; }
     // Macro evaluation of a text, as the & operator does, with the loans shared. Throws
     // RuntimeError.
     Value evaluate_macro(std::string_view text);
@@ -179,6 +187,8 @@ class Runtime {
     guest::Registers allocate_paragraphs(std::uint16_t paragraphs);
     void hand_over_type_ahead();
     void close_files();
+    // Every work area committed and closed; an error on the way is shown.
+    void close_databases();
     void show_error(std::string_view message);
     void show_run_time_error(const RuntimeError& error);
     std::uint8_t compile_and_run(const ProgramSource& source);
@@ -197,6 +207,7 @@ class Runtime {
     std::vector<CallContext*> calls_under_way_;
     HotKeys hot_keys_{*this};
     FileRoutines files_;
+    std::unique_ptr<database::Workspace> databases_;
     // Set once the library's start-up has run, so that its shutdown runs once.
     Library* started_library_ = nullptr;
     Settings settings_;

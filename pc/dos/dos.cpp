@@ -95,6 +95,7 @@ constexpr std::uint8_t file_time = 0x57;
 constexpr std::uint8_t memory_strategy = 0x58;
 constexpr std::uint8_t extended_error = 0x59;
 constexpr std::uint8_t create_new = 0x5B;
+constexpr std::uint8_t lock_region = 0x5C;
 constexpr std::uint8_t get_psp_address = 0x62;
 constexpr std::uint8_t set_handle_count = 0x67;
 constexpr std::uint8_t commit = 0x68;
@@ -344,7 +345,8 @@ std::string Dos::Kernel::subject_of(const Registers& registers) const {
     case function::force_duplicate:
     case function::file_time:
     case function::commit:
-    case function::commit_file: return std::to_string(registers.bx);
+    case function::commit_file:
+    case function::lock_region: return std::to_string(registers.bx);
     case function::select_drive: return std::string{char('A' + registers.dl()), ':'};
     case function::free_space:
     case function::current_folder: return drive_named(registers.dl());
@@ -426,6 +428,7 @@ constexpr Dos::Kernel::ServiceTable Dos::Kernel::service_table() {
     table[function::memory_strategy] = &of_processes<&ProcessServices::strategy>;
     table[function::extended_error] = &of<&Kernel::errors, &ExtendedError::report>;
     table[function::create_new] = &of<&Kernel::file_services, &FileServices::create_new>;
+    table[function::lock_region] = &of<&Kernel::file_services, &FileServices::lock_region>;
     table[function::set_handle_count] =
         &of<&Kernel::file_services, &FileServices::set_handle_count>;
     table[function::commit] = &of<&Kernel::file_services, &FileServices::commit>;

@@ -1,6 +1,7 @@
 #include "pc/dos/file_services.hpp"
 
 #include "pc/dos/program_segment_prefix.hpp"
+#include "pc/dos/share.hpp"
 
 #include <algorithm>
 
@@ -53,6 +54,12 @@ constexpr std::uint16_t raw_mode = 0x0020;
 constexpr std::uint16_t file_not_written = 0x0040;
 constexpr std::uint16_t drive_mask = 0x003F;
 } // namespace device_info
+
+// Function 5Ch (AL).
+namespace lock_action {
+constexpr std::uint8_t lock = 0x00;
+constexpr std::uint8_t unlock = 0x01;
+} // namespace lock_action
 
 constexpr std::uint8_t status_ready = 0xFF;
 constexpr std::uint8_t status_not_ready = 0x00;
@@ -127,7 +134,14 @@ Expected<std::uint16_t> FileServices::install(OpenFile file) {
 
 void FileServices::release(std::uint8_t index) {
     auto closed = context_.files.release(index);
-    if (!closed || closed->kind != DeviceKind::file || !closed->written || !closed->body) {
+    if (!closed || closed->kind != DeviceKind::file || !closed->body) {
+        return;
+    }
+    share::unlock_all(*closed);
+    if (auto* host = dynamic_cast<drives::HostFile*>(closed->body.get())) {
+        share::mark_remaining(context_.files, *host);
+    }
+    if (!closed->written) {
         return;
     }
     // DOS writes the directory entry when a file that was written is closed.
@@ -264,10 +278,16 @@ Expected<std::uint16_t> FileServices::open_entry(const Location& location, std::
     OpenFile file;
     file.mode = mode;
     file.body = *body;
-    if (const auto* host = dynamic_cast<const drives::HostFile*>(body->get())) {
+    if (auto* host = dynamic_cast<drives::HostFile*>(body->get())) {
         file.identity = host->identity();
         if (context_.files.sharing_conflict(*file.identity, mode)) {
             return DosError::sharing_violation;
+        }
+        if (const DosError refused = share::admit(*host, mode); refused != DosError::none) {
+            return refused;
+        }
+        if (share::others_may_write(mode)) {
+            host->read_through();
         }
     }
     file.drive = location.drive;
@@ -325,7 +345,8 @@ Expected<std::uint16_t> FileServices::create_at(const Location& location, std::u
             return opened.error();
         }
         body = context_.files.share(*opened);
-        if (context_.files.sharing_conflict(body->identity(), open_mode::read_write)) {
+        if (context_.files.sharing_conflict(body->identity(), open_mode::read_write) ||
+            share::admit(*body, open_mode::read_write) != DosError::none) {
             return DosError::sharing_violation;
         }
         if (!body->writable()) {
@@ -343,6 +364,7 @@ Expected<std::uint16_t> FileServices::create_at(const Location& location, std::u
             return created.error();
         }
         body = context_.files.share(*created);
+        share::admit(*body, open_mode::read_write);
         host_path = location.folder / location.path.last();
     }
     drive.set_attributes(host_path, std::uint8_t(attributes | drives::attribute::archive));
@@ -709,6 +731,25 @@ void FileServices::close(Registers& registers) {
     }
     table.clear(registers.bx);
     release(*index);
+    ExtendedError::succeed(registers);
+}
+
+void FileServices::lock_region(Registers& registers) {
+    OpenFile* file = file_of(registers.bx);
+    if (!file) {
+        return context_.errors.fail(registers, DosError::invalid_handle);
+    }
+    const LockedRegion region{std::uint32_t(registers.cx) << 16 | registers.dx,
+                              std::uint32_t(registers.si) << 16 | registers.di};
+    DosError outcome = DosError::invalid_function;
+    if (registers.al() == lock_action::lock) {
+        outcome = share::lock(context_.files, *file, region);
+    } else if (registers.al() == lock_action::unlock) {
+        outcome = share::unlock(*file, region);
+    }
+    if (outcome != DosError::none) {
+        return context_.errors.fail(registers, outcome);
+    }
     ExtendedError::succeed(registers);
 }
 

@@ -26,6 +26,7 @@ class FileServices {
     void force_duplicate(Registers& registers);  // 46h
     void file_time(Registers& registers);        // 57h
     void create_new(Registers& registers);       // 5Bh
+    void lock_region(Registers& registers);      // 5Ch
     void set_handle_count(Registers& registers); // 67h
     void commit(Registers& registers);           // 68h, 6Ah
     void extended_open(Registers& registers);    // 6Ch

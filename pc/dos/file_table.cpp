@@ -90,4 +90,15 @@ bool FileTable::is_open(const drives::HostFile::Identity& identity) const {
     return false;
 }
 
+std::vector<const OpenFile*>
+FileTable::entries_of(const drives::HostFile::Identity& identity) const {
+    std::vector<const OpenFile*> found;
+    for (const auto& entry : entries_) {
+        if (entry && entry->identity == identity) {
+            found.push_back(&*entry);
+        }
+    }
+    return found;
+}
+
 } // namespace pc::dos

@@ -29,6 +29,17 @@ inline constexpr std::uint8_t deny_none = 0x40;
 inline constexpr std::uint8_t no_inherit = 0x80;
 } // namespace open_mode
 
+// A region of a file locked through function 5Ch by the entry that holds it.
+struct LockedRegion {
+    std::uint32_t start = 0;
+    std::uint32_t length = 0;
+    friend bool operator==(const LockedRegion&, const LockedRegion&) = default;
+    bool overlaps(const LockedRegion& other) const {
+        return std::uint64_t(start) < std::uint64_t(other.start) + other.length &&
+               std::uint64_t(other.start) < std::uint64_t(start) + length;
+    }
+};
+
 enum class DeviceKind : std::uint8_t { file, console, printer, null, auxiliary, clock };
 
 struct OpenFile {
@@ -45,6 +56,7 @@ struct OpenFile {
     bool written = false;
     std::optional<drives::DosStamp> stamp; // set by function 57h
     bool raw = false;                      // a device switched to binary mode by 4401h
+    std::vector<LockedRegion> locked;
 
     std::uint8_t access() const { return mode & open_mode::access_mask; }
     bool can_read() const { return access() != open_mode::write; }
@@ -77,6 +89,8 @@ class FileTable {
     // that have it open (compatibility mode counts as deny none).
     bool sharing_conflict(const drives::HostFile::Identity& identity, std::uint8_t mode) const;
     bool is_open(const drives::HostFile::Identity& identity) const;
+    // The entries that have the host file open.
+    std::vector<const OpenFile*> entries_of(const drives::HostFile::Identity& identity) const;
 
   private:
     std::vector<std::optional<OpenFile>> entries_;

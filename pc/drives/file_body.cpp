@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,6 +66,10 @@ void HostFile::hold_window() {
 }
 
 Transfer HostFile::read(std::uint64_t position, std::span<std::uint8_t> into) {
+    if (read_through_) {
+        const auto got = fetch(position, into);
+        return got ? Transfer{*got, false} : Transfer{0, true};
+    }
     if (position >= size_) {
         return {};
     }
@@ -147,6 +152,60 @@ bool HostFile::resize(std::uint64_t length) {
 void HostFile::set_modified(std::time_t when) {
     const timespec times[2] = {{0, UTIME_OMIT}, {when, 0}};
     futimens(descriptor_, times);
+}
+
+namespace {
+
+struct flock region(short type, std::uint64_t start, std::uint64_t length) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = off_t(start);
+    lock.l_len = off_t(length);
+    return lock;
+}
+
+bool set_lock(int descriptor, struct flock lock) {
+    while (fcntl(descriptor, F_OFD_SETLK, &lock) != 0) {
+        if (errno != EINTR) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool HostFile::lock(std::uint64_t start, std::uint64_t length, Lock kind) {
+    if (kind == Lock::exclusive && !writable_) {
+        return !locked_elsewhere(start, length, kind) &&
+               set_lock(descriptor_, region(F_RDLCK, start, length));
+    }
+    return set_lock(descriptor_,
+                    region(kind == Lock::exclusive ? F_WRLCK : F_RDLCK, start, length));
+}
+
+void HostFile::unlock(std::uint64_t start, std::uint64_t length) {
+    set_lock(descriptor_, region(F_UNLCK, start, length));
+}
+
+bool HostFile::locked_elsewhere(std::uint64_t start, std::uint64_t length, Lock kind) const {
+    struct flock probe = region(kind == Lock::exclusive ? F_WRLCK : F_RDLCK, start, length);
+    if (fcntl(descriptor_, F_OFD_GETLK, &probe) != 0) {
+        return false;
+    }
+    return probe.l_type != F_UNLCK;
+}
+
+std::uint64_t HostFile::host_size() const {
+    struct stat status {};
+    return fstat(descriptor_, &status) == 0 ? std::uint64_t(status.st_size) : size_;
+}
+
+void HostFile::refresh() {
+    window_length_ = 0;
+    size_ = host_size();
+    hold_window();
 }
 
 Transfer MemoryFile::read(std::uint64_t position, std::span<std::uint8_t> into) {

@@ -82,9 +82,30 @@ class HostFile final : public FileBody {
     HostFile& operator=(const HostFile&) = delete;
 
     Identity identity() const { return identity_; }
+
+    // Open-file-description locks (F_OFD_SETLK) on the host: other processes and the other
+    // descriptors of the file see them, while the locks of one descriptor never clash with each
+    // other. An exclusive lock on a descriptor opened for reading alone is taken as a shared one
+    // where no other holds the region.
+    enum class Lock : std::uint8_t { shared, exclusive };
+    bool lock(std::uint64_t start, std::uint64_t length, Lock kind);
+    void unlock(std::uint64_t start, std::uint64_t length);
+    // Whether another descriptor holds a lock that `kind` would clash with.
+    bool locked_elsewhere(std::uint64_t start, std::uint64_t length, Lock kind) const;
+    // What another process may have written since: the window forgotten and the length asked
+    // again, as a program that locks a region reads afresh.
+    void refresh();
+    // For a file opened so that other processes may write it while it is open: from now on every
+    // read and every length comes from the host, never from the window.
+    void read_through() {
+        read_through_ = true;
+        window_length_ = 0;
+        hold_window();
+    }
+
     // Whether the descriptor was opened for writing.
     bool writable() const { return writable_; }
-    std::uint64_t size() const override { return size_; }
+    std::uint64_t size() const override { return read_through_ ? host_size() : size_; }
     Transfer read(std::uint64_t position, std::span<std::uint8_t> into) override;
     Transfer write(std::uint64_t position, std::span<const std::uint8_t> from) override;
     bool resize(std::uint64_t length) override;
@@ -98,6 +119,7 @@ class HostFile final : public FileBody {
     // What read may serve from memory: the window, up to the end of the file.
     void hold_window();
     void patch_window(std::uint64_t position, std::span<const std::uint8_t> bytes);
+    std::uint64_t host_size() const;
 
     int descriptor_;
     Identity identity_;
@@ -106,6 +128,7 @@ class HostFile final : public FileBody {
     std::vector<std::uint8_t> window_;
     std::uint64_t window_start_ = 0;
     std::size_t window_length_ = 0;
+    bool read_through_ = false;
 };
 
 // A file that exists only in the emulation, read-only.

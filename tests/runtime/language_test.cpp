@@ -250,3 +250,32 @@ TEST_F(Language, CheckingCompilesWithoutAMachine) {
 
 } // namespace
 } // namespace runtime_test
+
+namespace runtime_test {
+namespace {
+
+// Arrays and blocks that only refer to each other are freed while the program runs.
+TEST_F(Language, CyclesOfArraysAndBlocksAreFreedWhileTheProgramRuns) {
+    std::weak_ptr<runtime::ArrayElements> array_cycle;
+    std::weak_ptr<runtime::CodeBlock> block_cycle;
+    runtime.symbols().bind("KEEP", [&](runtime::CallContext& call) {
+        const runtime::Value& kept = call.argument(1);
+        if (kept.is_array()) {
+            array_cycle = kept.as_array();
+        } else if (kept.is_block()) {
+            block_cycle = kept.as_block();
+        }
+    });
+    runtime.symbols().bind("GONE", [&](runtime::CallContext& call) {
+        call.set_result(runtime::Value::logical(array_cycle.expired() && block_cycle.expired()));
+    });
+    const int code = run("a := {NIL}\nb := {a}\na[1] := b\nKEEP(a)\nKEEP(Looped())\n"
+                         "a := b := NIL\nFOR i := 1 TO 5000\nx := {NIL}\ny := {x, {|| x}}\n"
+                         "x[1] := y\nNEXT\n? GONE(), LEN(y)\n"
+                         "FUNCTION Looped\nLOCAL self\nself := {|| self}\nRETURN self");
+    EXPECT_EQ(code, 0) << dos.error_output;
+    EXPECT_EQ(printed(), ".T.          2");
+}
+
+} // namespace
+} // namespace runtime_test
