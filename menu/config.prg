@@ -1,5 +1,6 @@
 // The configuration: colours, screen rows, font, printer, company details and the password,
-// kept in the menu's folder with SAVE TO and read at start with RESTORE FROM.
+// kept in the menu's folder as a memory file (__MSAVE, SAVE TO's call) and read at start
+// (__MRESTORE, RESTORE FROM's).
 #include "wenkmenu.ch"
 
 PROCEDURE ConfigDefaults
@@ -25,7 +26,7 @@ PROCEDURE LoadConfig
    ENDIF
    bError := ERRORBLOCK({|e| BREAK(e)})
    BEGIN SEQUENCE
-      RESTORE FROM (ConfigPath()) ADDITIVE
+      __MRESTORE(ConfigPath(), .T.)
    RECOVER
       lRead := .F.
    END SEQUENCE
@@ -43,7 +44,7 @@ RETURN VALTYPE(cfgColour) == "C" .AND. VALTYPE(cfgRows) == "N" .AND. ;
        VALTYPE(cfgAddr2) == "C" .AND. VALTYPE(cfgPhone) == "C" .AND. VALTYPE(cfgPass) == "C"
 
 PROCEDURE SaveConfig
-   SAVE ALL LIKE cfg* TO (ConfigPath())
+   __MSAVE(ConfigPath(), "cfg*", .T.)
 RETURN
 
 // The screen as configured: rows, colours, font, mouse and clock.
@@ -183,12 +184,12 @@ RETURN
 PROCEDURE TestPage
    SET PRINTER TO (cfgPort)
    SET CONSOLE OFF
-   SET PRINT ON
+   SET PRINTER ON
    ? "WENK test page"
    ? ALLTRIM(cfgName)
    ? SAMPLE_LINE
    EJECT
-   SET PRINT OFF
+   SET PRINTER OFF
    SET CONSOLE ON
    SET PRINTER TO
 RETURN

@@ -121,10 +121,11 @@ FUNCTION CheckIndex(cFolder, cTable, cIndex)
    LOCAL nKeys := 0, cLast := NIL, cKey, lInOrder := .T., nRecords, bError, cFault := ""
    bError := ERRORBLOCK({|e| BREAK(e)})
    BEGIN SEQUENCE
-      USE (cFolder + "\" + cTable) INDEX (cFolder + "\" + cIndex) SHARED READONLY
+      DBUSEAREA(.F., NIL, cFolder + "\" + cTable, NIL, .T., .T.)
+      DBSETINDEX(cFolder + "\" + cIndex)
       SET DELETED OFF
       nRecords := RECCOUNT()
-      GO TOP
+      DBGOTOP()
       DO WHILE .NOT. EOF()
          cKey := &(INDEXKEY(0))
          IF cLast != NIL .AND. cKey < cLast
@@ -132,9 +133,9 @@ FUNCTION CheckIndex(cFolder, cTable, cIndex)
          ENDIF
          cLast := cKey
          nKeys++
-         SKIP
+         DBSKIP(1)
       ENDDO
-      USE
+      DBCLOSEAREA()
       IF .NOT. lInOrder
          cFault := cIndex + ": keys out of order"
       ELSEIF nKeys != nRecords
@@ -145,7 +146,7 @@ FUNCTION CheckIndex(cFolder, cTable, cIndex)
       cFault := cIndex + ": cannot be read with " + cTable
    END SEQUENCE
    ERRORBLOCK(bError)
-   CLOSE DATABASES
+   DBCLOSEALL()
 RETURN cFault
 
 // The indexes of the folder whose key the table can evaluate: by name first, then by fields.
@@ -172,24 +173,24 @@ RETURN IIF(AT(CHR(0), cText) > 0, LEFT(cText, AT(CHR(0), cText) - 1), cText)
 
 FUNCTION KeyFitsTable(cFolder, cTable, cKey)
    LOCAL lFits
-   USE (cFolder + "\" + cTable) SHARED READONLY
+   DBUSEAREA(.F., NIL, cFolder + "\" + cTable, NIL, .T., .T.)
    lFits := TYPE(cKey) $ "CNDL"
-   USE
+   DBCLOSEAREA()
 RETURN lFits
 
 PROCEDURE PackTable(cFolder, cTable)
    LOCAL cFile := cFolder + "\" + cTable, aIndexes := TableIndexes(cFolder, cTable), nBefore
-   COPY FILE (cFile + ".DBF") TO (cFile + ".BAK")
-   USE (cFile) EXCLUSIVE
+   __COPYFILE(cFile + ".DBF", cFile + ".BAK")
+   DBUSEAREA(.F., NIL, cFile, NIL, .F., .F.)
    IF NETERR()
       Refuse("The table " + cTable + " is in use.")
       RETURN
    ENDIF
    nBefore := RECCOUNT()
-   PACK
+   __DBPACK()
    MessageBox(cTable + ": " + LTRIM(STR(nBefore - RECCOUNT())) + " deleted records removed, " + ;
               LTRIM(STR(RECCOUNT())) + " kept.")
-   USE
+   DBCLOSEAREA()
    IF LEN(aIndexes) > 0
       ReindexTable(cFolder, cTable)
    ENDIF
@@ -202,12 +203,12 @@ PROCEDURE ReindexTable(cFolder, cTable)
       MessageBox(cTable + " has no index.")
       RETURN
    ENDIF
-   USE (cFolder + "\" + cTable) EXCLUSIVE
+   DBUSEAREA(.F., NIL, cFolder + "\" + cTable, NIL, .F., .F.)
    FOR i := 1 TO LEN(aIndexes)
       cKey := IndexExpression(cFolder + "\" + aIndexes[i])
-      INDEX ON &cKey TO (cFolder + "\" + aIndexes[i])
+      DBCREATEINDEX(cFolder + "\" + aIndexes[i], cKey, &("{|| " + cKey + "}"))
    NEXT
-   USE
+   DBCLOSEAREA()
    MessageBox(cTable + ": " + LTRIM(STR(LEN(aIndexes))) + " indexes rebuilt.")
 RETURN
 
@@ -263,7 +264,7 @@ RETURN
 PROCEDURE CopyFiles(cFrom, cTo)
    LOCAL cScreen := SAVESCREEN(0, 0, MAXROW(), MAXCOL())
    UNCLOCK24()
-   RUN (GETENV("COMSPEC") + " /C COPY " + cFrom + " " + cTo)
+   __RUN(GETENV("COMSPEC") + " /C COPY " + cFrom + " " + cTo)
    RESTSCREEN(0, 0, MAXROW(), MAXCOL(), cScreen)
    CLOCK24(0, 72, ENHANCED())
 RETURN
