@@ -45,8 +45,8 @@ PROCEDURE KeysHelp
    RESTSCREEN(nTop, 10, nTop + LEN(aLines) + 4, 72, cScreen)
 RETURN
 
-// Pages a text file: Up, Down, PgUp, PgDn, Home, End; F2 asks for a text to find, F3 finds
-// it again after the top line.
+// Pages a text file: Up, Down, PgUp, PgDn, Home, End; F2 asks for a text to find (case not
+// counting), F3 finds it again after the top line.
 PROCEDURE ShowDocument(cFile, cTitle)
    LOCAL nHandle := FOPEN(cFile), nTop := 0, nKey, nSize, nRows, i, nFound
    PRIVATE cSearch := SPACE(30)
@@ -73,8 +73,7 @@ PROCEDURE ShowDocument(cFile, cTitle)
       CASE nKey == K_HOME
          nTop := 0
       CASE nKey == K_END
-         FBOT(nHandle)
-         nTop := LinesUp(nHandle, FBOL(nHandle), nRows - 1)
+         nTop := LinesUp(nHandle, nSize, nRows)
       CASE nKey == K_F2 .OR. nKey == K_F3
          IF nKey == K_F2 .OR. EMPTY(cSearch)
             READS(MAXROW(), 10, @cSearch, ENHANCED())
@@ -82,7 +81,7 @@ PROCEDURE ShowDocument(cFile, cTitle)
          nFound := -1
          IF .NOT. EMPTY(cSearch)
             FSEEK(nHandle, LinesDown(nHandle, nTop, 1, nSize), 0)
-            nFound := FLOCATE(nHandle, ALLTRIM(cSearch), .T.)
+            nFound := FLOCATE(nHandle, UPPER(ALLTRIM(cSearch)), .T.)
          ENDIF
          IF nFound >= 0
             nTop := FBOL(nHandle)

@@ -40,9 +40,9 @@ FUNCTION InstalledModules()
    NEXT
 RETURN aFound
 
-// Runs the module's program through the command interpreter in the module's folder. Neither
-// the clock nor the mouse's keys may reach the module; afterwards the library's start-up steps
-// that the module may have undone run again.
+// Runs the module's program in its folder through the command interpreter (RUN: COMSPEC /C).
+// Neither the clock nor the mouse's keys may reach the module; afterwards the library's start-up
+// steps that the module may have undone run again.
 PROCEDURE StartModule(aModule)
    LOCAL cScreen, cFolder := cDrive + "\" + aModule[MOD_FOLDER]
    IF .NOT. FILE(cFolder + "\" + aModule[MOD_PROGRAM])
@@ -53,7 +53,7 @@ PROCEDURE StartModule(aModule)
    UNCLOCK24()
    M_SET_OFF()
    CHDIR(cFolder)
-   __RUN(GETENV("COMSPEC") + " /C " + aModule[MOD_PROGRAM])
+   __RUN(aModule[MOD_PROGRAM])
    CHDIR(cHome)
    ApplyConfig()
    RESTSCREEN(0, 0, MAXROW(), MAXCOL(), cScreen)

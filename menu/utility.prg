@@ -260,11 +260,11 @@ PROCEDURE RestoreModule(cFolder)
    ENDIF
 RETURN
 
-// A copy through the command interpreter, with the screen kept around it.
+// A copy by the command interpreter (RUN: COMSPEC /C COPY), the screen kept around it.
 PROCEDURE CopyFiles(cFrom, cTo)
    LOCAL cScreen := SAVESCREEN(0, 0, MAXROW(), MAXCOL())
    UNCLOCK24()
-   __RUN(GETENV("COMSPEC") + " /C COPY " + cFrom + " " + cTo)
+   __RUN("COPY " + cFrom + " " + cTo)
    RESTSCREEN(0, 0, MAXROW(), MAXCOL(), cScreen)
    CLOCK24(0, 72, ENHANCED())
 RETURN
