@@ -48,10 +48,21 @@ FUNCTION TableHeader(cFile)
    IF LEN(cHeader) < 12
       RETURN NIL
    ENDIF
-   RETURN {BIN2L(SUBSTR(cHeader, 5, 4)), ;
-           STR(1900 + ASC(SUBSTR(cHeader, 2, 1)), 4) + "-" + ;
-           STRZERO(ASC(SUBSTR(cHeader, 3, 1)), 2) + "-" + STRZERO(ASC(SUBSTR(cHeader, 4, 1)), 2), ;
-           BIN2W(SUBSTR(cHeader, 9, 2)), BIN2W(SUBSTR(cHeader, 11, 2))}
+RETURN {LittleEndian(SUBSTR(cHeader, 5, 4)), ;
+        STR(1900 + ASC(SUBSTR(cHeader, 2, 1)), 4) + "-" + TwoDigits(ASC(SUBSTR(cHeader, 3, 1))) + ;
+        "-" + TwoDigits(ASC(SUBSTR(cHeader, 4, 1))), ;
+        LittleEndian(SUBSTR(cHeader, 9, 2)), LittleEndian(SUBSTR(cHeader, 11, 2))}
+
+// The number that bytes of a header hold, least significant first.
+FUNCTION LittleEndian(cBytes)
+   LOCAL nValue := 0, i
+   FOR i := LEN(cBytes) TO 1 STEP -1
+      nValue := nValue * 256 + ASC(SUBSTR(cBytes, i, 1))
+   NEXT
+RETURN nValue
+
+FUNCTION TwoDigits(nValue)
+RETURN RIGHT("0" + LTRIM(STR(nValue)), 2)
 
 PROCEDURE TableScreen(cFolder, cTitle)
    LOCAL aFiles, aEntries, aHeader, nChoice := 1, nKey := 0, i, cName
@@ -118,16 +129,17 @@ RETURN cTable + ": " + LTRIM(STR(aHeader[1])) + " records and " + LTRIM(STR(LEN(
 
 // An index holds a key for every record, in the order of its key expression.
 FUNCTION CheckIndex(cFolder, cTable, cIndex)
-   LOCAL nKeys := 0, cLast := NIL, cKey, lInOrder := .T., nRecords, bError, cFault := ""
+   LOCAL nKeys := 0, cLast := NIL, cKey, lInOrder := .T., nRecords, bError, cFault := "", bKey
    bError := ERRORBLOCK({|e| BREAK(e)})
    BEGIN SEQUENCE
       DBUSEAREA(.F., NIL, cFolder + "\" + cTable, NIL, .T., .T.)
       DBSETINDEX(cFolder + "\" + cIndex)
+      bKey := KeyBlock(INDEXKEY(0))
       SET DELETED OFF
       nRecords := RECCOUNT()
       DBGOTOP()
       DO WHILE .NOT. EOF()
-         cKey := &(INDEXKEY(0))
+         cKey := EVAL(bKey)
          IF cLast != NIL .AND. cKey < cLast
             lInOrder := .F.
          ENDIF
@@ -171,12 +183,25 @@ FUNCTION IndexExpression(cFile)
    FCLOSE(nHandle)
 RETURN IIF(AT(CHR(0), cText) > 0, LEFT(cText, AT(CHR(0), cText) - 1), cText)
 
+// The key evaluates on the table's first record to a value an index can hold.
 FUNCTION KeyFitsTable(cFolder, cTable, cKey)
-   LOCAL lFits
-   DBUSEAREA(.F., NIL, cFolder + "\" + cTable, NIL, .T., .T.)
-   lFits := TYPE(cKey) $ "CNDL"
+   LOCAL lFits := .F., bError := ERRORBLOCK({|e| BREAK(e)})
+   BEGIN SEQUENCE
+      DBUSEAREA(.F., NIL, cFolder + "\" + cTable, NIL, .T., .T.)
+      lFits := VALTYPE(EVAL(KeyBlock(cKey))) $ "CNDL"
+   END SEQUENCE
+   ERRORBLOCK(bError)
    DBCLOSEAREA()
 RETURN lFits
+
+// A block giving the key of the current record: a key that is one field name reads the field
+// by its number, anything else is compiled as it stands.
+FUNCTION KeyBlock(cKey)
+   LOCAL nField := FIELDPOS(UPPER(ALLTRIM(cKey)))
+   IF nField > 0
+      RETURN &("{|| FIELDGET(" + LTRIM(STR(nField)) + ")}")
+   ENDIF
+RETURN &("{|| " + cKey + "}")
 
 PROCEDURE PackTable(cFolder, cTable)
    LOCAL cFile := cFolder + "\" + cTable, aIndexes := TableIndexes(cFolder, cTable), nBefore
@@ -206,7 +231,7 @@ PROCEDURE ReindexTable(cFolder, cTable)
    DBUSEAREA(.F., NIL, cFolder + "\" + cTable, NIL, .F., .F.)
    FOR i := 1 TO LEN(aIndexes)
       cKey := IndexExpression(cFolder + "\" + aIndexes[i])
-      DBCREATEINDEX(cFolder + "\" + aIndexes[i], cKey, &("{|| " + cKey + "}"))
+      DBCREATEINDEX(cFolder + "\" + aIndexes[i], cKey, KeyBlock(cKey))
    NEXT
    DBCLOSEAREA()
    MessageBox(cTable + ": " + LTRIM(STR(LEN(aIndexes))) + " indexes rebuilt.")
