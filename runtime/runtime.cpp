@@ -51,6 +51,8 @@ Runtime::Runtime(guest::ProgramContext& program, Terminal& terminal, RuntimeOpti
       colour_string_(initial_colour_string) {
     bind_builtins();
     database::bind_functions(symbols_);
+    database::add_commands(commands_);
+    set_work_areas(&databases_->field_names());
 }
 
 Runtime::~Runtime() = default;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <sstream>
 #include <utility>
 
 namespace runtime::database {
@@ -62,19 +63,75 @@ std::optional<std::uint32_t> count_or_none(const CallContext& call, int n) {
     return whole_count(value.as_numeric().value);
 }
 
+// A block's result as a condition: NIL (the block of a clause the command did not have) holds.
+Condition block_condition(Runtime& runtime, const Value& block) {
+    return [&runtime, block] {
+        const Value result = runtime.evaluate_block(block, {});
+        if (result.is_nil()) {
+            return true;
+        }
+        if (!result.is_logical()) {
+            throw RuntimeError("condition is not logical");
+        }
+        return result.as_logical();
+    };
+}
+
+// A code block, or the text of an expression evaluated as a macro; empty when neither is given.
 Condition condition_argument(CallContext& call, int n) {
+    const Value& value = call.argument(n);
+    if (value.is_block()) {
+        return block_condition(call.runtime(), value);
+    }
     const std::string text = text_or_empty(call, n);
     return text.empty() ? Condition() : workspace_of(call).condition_of(text);
+}
+
+Expression expression_argument(CallContext& call, int n, std::string_view function) {
+    const Value& value = call.argument(n);
+    if (value.is_block()) {
+        return [&runtime = call.runtime(), value] { return runtime.evaluate_block(value, {}); };
+    }
+    return workspace_of(call).expression_of(required_text(call, n, function));
+}
+
+// A FOR or WHILE argument: a block that gives NIL on the current record is a clause the command
+// did not have, and no condition.
+Condition clause_argument(CallContext& call, int n) {
+    const Value& value = call.argument(n);
+    if (!value.is_block()) {
+        return condition_argument(call, n);
+    }
+    WorkArea* area = open_area(call);
+    if (area == nullptr) {
+        return Condition();
+    }
+    const Value given =
+        workspace_of(call).in_area(*area, [&] { return call.runtime().evaluate_block(value, {}); });
+    return given.is_nil() ? Condition() : block_condition(call.runtime(), value);
 }
 
 // FOR, WHILE, NEXT, RECORD, REST from argument `first` on, in that order.
 Scope scope_from(CallContext& call, int first) {
     Scope scope;
-    scope.for_condition = condition_argument(call, first);
-    scope.while_condition = condition_argument(call, first + 1);
+    scope.for_condition = clause_argument(call, first);
+    scope.while_condition = clause_argument(call, first + 1);
     scope.next = count_or_none(call, first + 2);
     scope.record = count_or_none(call, first + 3);
     scope.rest = logical_or(call, first + 4, false);
+    return scope;
+}
+
+// The scope of a command that works on the current record unless it names others (DELETE,
+// RECALL, REPLACE): FOR, WHILE, NEXT, RECORD, REST and ALL from argument `first` on.
+Scope record_scope_from(CallContext& call, int first) {
+    Scope scope = scope_from(call, first);
+    const bool all = logical_or(call, first + 5, false);
+    if (!all && !scope.for_condition && !scope.while_condition && !scope.next && !scope.record &&
+        !scope.rest) {
+        scope.next = 1;
+        scope.rest = true;
+    }
     return scope;
 }
 
@@ -101,9 +158,15 @@ void set_number(CallContext& call, std::int64_t number) {
 
 // ---- areas
 
+// Without a file, USE closes the area.
 void use_area(CallContext& call) {
     UseOptions options;
     options.new_area = logical_or(call, 1, false);
+    options.file = text_or_empty(call, 3);
+    if (options.file.empty() && !options.new_area) {
+        workspace_of(call).close_current();
+        return;
+    }
     options.file = required_text(call, 3, "DBUSEAREA");
     options.alias = text_or_empty(call, 4);
     if (call.argument(5).is_logical()) {
@@ -124,7 +187,13 @@ void close_all(CallContext& call) {
 void select_area(CallContext& call) {
     Workspace& workspace = workspace_of(call);
     const Value& which = call.argument(1);
-    if (which.is_character()) {
+    const bool digits =
+        which.is_character() && !which.as_character().empty() &&
+        std::ranges::all_of(which.as_character(), [](char c) { return c >= '0' && c <= '9'; });
+    if (digits) {
+        const int number = area_number(std::strtod(which.as_character().c_str(), nullptr));
+        workspace.select(number == 0 ? std::max(workspace.free_area(), 1) : number);
+    } else if (which.is_character()) {
         const int number = workspace.area_of(which.as_character());
         if (number == 0) {
             throw RuntimeError("alias not found: " + shown_name(which.as_character()));
@@ -159,8 +228,23 @@ void used(CallContext& call) {
 
 // ---- indexes
 
+// Index files named by a text (several separated by commas, as SET INDEX TO and USE ... INDEX
+// give them) or an array of texts.
 void set_index(CallContext& call) {
-    workspace_of(call).set_index(required_text(call, 1, "DBSETINDEX"));
+    Workspace& workspace = workspace_of(call);
+    std::vector<std::string> files = names_argument(call, 1);
+    if (!call.argument(1).is_array()) {
+        std::istringstream list(required_text(call, 1, "DBSETINDEX"));
+        for (std::string file; std::getline(list, file, ',');) {
+            const std::size_t first = file.find_first_not_of(' ');
+            if (first != std::string::npos) {
+                files.push_back(file.substr(first, file.find_last_not_of(' ') - first + 1));
+            }
+        }
+    }
+    for (const std::string& file : files) {
+        workspace.set_index(file);
+    }
 }
 
 void clear_index(CallContext& call) {
@@ -173,7 +257,14 @@ void create_index(CallContext& call) {
     IndexOptions options;
     options.file = required_text(call, 1, "DBCREATEINDEX");
     options.key_text = required_text(call, 2, "DBCREATEINDEX");
-    options.unique = logical_or(call, 4, false);
+    if (call.argument(3).is_block()) {
+        options.key = expression_argument(call, 3, "DBCREATEINDEX");
+    }
+    options.condition_text = text_or_empty(call, 5);
+    if (call.argument(6).is_block()) {
+        options.condition = condition_argument(call, 6);
+    }
+    options.unique = logical_or(call, 4, workspace_of(call).unique());
     workspace_of(call).create_index(options);
 }
 
@@ -187,7 +278,7 @@ void reindex(CallContext& call) {
 
 void seek(CallContext& call) {
     Workspace& workspace = workspace_of(call);
-    const bool soft = logical_or(call, 2, workspace.settings().soft_seek);
+    const bool soft = logical_or(call, 2, workspace.soft_seek());
     set_logical(call, area_of(call, "DBSEEK").seek(call.argument(1), soft));
 }
 
@@ -265,17 +356,22 @@ void commit_all(CallContext& call) {
     workspace_of(call).commit_all();
 }
 
+// A block with its text for DBFILTER(), or the text alone.
 void set_filter(CallContext& call) {
     WorkArea& area = area_of(call, "DBSETFILTER");
-    std::string text = text_or_empty(call, 1);
-    if (text.empty()) {
-        text = text_or_empty(call, 2);
+    std::string text = text_or_empty(call, 2);
+    Condition condition;
+    if (call.argument(1).is_block()) {
+        condition = condition_argument(call, 1);
+    } else {
+        text = text.empty() ? text_or_empty(call, 1) : text;
+        condition = text.empty() ? Condition() : workspace_of(call).condition_of(text);
     }
-    if (text.empty()) {
+    if (!condition) {
         area.clear_filter();
         return;
     }
-    area.set_filter(workspace_of(call).condition_of(text), text);
+    area.set_filter(std::move(condition), text);
 }
 
 void clear_filter(CallContext& call) {
@@ -286,8 +382,85 @@ void clear_filter(CallContext& call) {
 
 void evaluate_each(CallContext& call) {
     WorkArea& area = area_of(call, "DBEVAL");
-    const Expression action = workspace_of(call).expression_of(required_text(call, 1, "DBEVAL"));
+    const Expression action = expression_argument(call, 1, "DBEVAL");
     area.for_each(scope_from(call, 2), [&] { workspace_of(call).in_area(area, action); });
+}
+
+void mark_records(CallContext& call, bool deleted) {
+    WorkArea& area = area_of(call, deleted ? "DELETE" : "RECALL");
+    area.for_each(record_scope_from(call, 1), [&] { area.set_deleted(deleted); });
+}
+
+void delete_records(CallContext& call) {
+    mark_records(call, true);
+}
+
+void recall_records(CallContext& call) {
+    mark_records(call, false);
+}
+
+// __DBREPLACE({cField, bValue, ...}, for, while, next, record, rest, all): NIL fields are pairs
+// the command did not have.
+void replace(CallContext& call) {
+    WorkArea& area = area_of(call, "REPLACE");
+    const Value& pairs = call.argument(1);
+    if (!pairs.is_array()) {
+        argument_error("REPLACE");
+    }
+    std::vector<std::pair<std::size_t, Value>> assignments;
+    const ArrayElements& elements = *pairs.as_array();
+    for (std::size_t i = 0; i + 1 < elements.size(); i += 2) {
+        if (!elements[i].is_character()) {
+            continue;
+        }
+        const std::size_t position = area.field_position(elements[i].as_character());
+        if (position == 0) {
+            throw RuntimeError("no field " + shown_name(elements[i].as_character()) + " in " +
+                               area.alias());
+        }
+        assignments.emplace_back(position - 1, elements[i + 1]);
+    }
+    Runtime& runtime = call.runtime();
+    area.for_each(record_scope_from(call, 2), [&] {
+        for (const auto& [field, value] : assignments) {
+            area.set_field(field, value.is_block() ? runtime.evaluate_block(value, {}) : value);
+        }
+    });
+}
+
+// COUNT, SUM and AVERAGE over a scope (FOR, WHILE, NEXT, RECORD, REST after the value).
+void count(CallContext& call) {
+    WorkArea& area = area_of(call, "COUNT");
+    std::int64_t counted = 0;
+    area.for_each(scope_from(call, 1), [&] { ++counted; });
+    set_number(call, counted);
+}
+
+double total_of(CallContext& call, std::int64_t& counted, std::string_view function) {
+    WorkArea& area = area_of(call, function);
+    const Expression value = expression_argument(call, 1, function);
+    double total = 0;
+    area.for_each(scope_from(call, 2), [&] {
+        const Value each = workspace_of(call).in_area(area, value);
+        if (!each.is_numeric()) {
+            throw RuntimeError(std::string(function) + ": the value is not numeric");
+        }
+        total += each.as_numeric().value;
+        ++counted;
+    });
+    return total;
+}
+
+void sum(CallContext& call) {
+    std::int64_t counted = 0;
+    call.set_result(Value::number(total_of(call, counted, "SUM"), call.runtime().decimals()));
+}
+
+void average(CallContext& call) {
+    std::int64_t counted = 0;
+    const double total = total_of(call, counted, "AVERAGE");
+    call.set_result(
+        Value::number(counted == 0 ? 0 : total / double(counted), call.runtime().decimals()));
 }
 
 void locate(CallContext& call) {
@@ -552,9 +725,94 @@ void bind_functions(SymbolTable& symbols) {
         {"DBRLOCK", add_record_lock},
         {"DBUNLOCK", unlock},
         {"NETERR", net_error},
+        {"__DBDELETE", delete_records},
+        {"__DBRECALL", recall_records},
+        {"__DBREPLACE", replace},
+        {"__DBCOUNT", count},
+        {"__DBSUM", sum},
+        {"__DBAVERAGE", average},
     };
     for (const auto& [name, function] : functions) {
         symbols.bind(name, function, Binding::builtin, "the run time's databases");
+    }
+}
+
+namespace {
+
+// FOR, WHILE, NEXT, RECORD, REST and ALL of a command, in the order the functions take them.
+constexpr std::string_view scope_clauses =
+    " [FOR <for>] [WHILE <while>] [NEXT <next>] [RECORD <record>] [REST <rest:flag>] "
+    "[ALL <all:flag>]";
+constexpr std::string_view scope_arguments =
+    "{|| <for>}, {|| <while>}, <next>, <record>, <rest>, <all>";
+
+std::string with_scope(std::string_view lowering) {
+    std::string text(lowering);
+    const std::size_t mark = text.find("<scope>");
+    text.replace(mark, 7, scope_arguments);
+    return text;
+}
+
+} // namespace
+
+// Plainer forms first: a command added later is tried before those added earlier.
+void add_commands(CommandTable& commands) {
+    const std::pair<std::string, std::string> forms[] = {
+        {"USE", "DBCLOSEAREA()"},
+        {"USE <file:text> [ALIAS <alias:name>] [INDEX <indexes:text>] [NEW <new:flag>] "
+         "[EXCLUSIVE <exclusive:flag>] [SHARED <shared:flag>] [READONLY <readonly:flag>]",
+         "DBUSEAREA(<new>, NIL, <file>, <alias>, IIF(<shared>, .T., IIF(<exclusive>, .F., NIL)), "
+         "<readonly>); IIF(USED() .AND. <indexes> != NIL, DBSETINDEX(<indexes>), NIL)"},
+        {"CLOSE", "DBCLOSEAREA()"},
+        {"CLOSE DATABASES", "DBCLOSEALL()"},
+        {"CLOSE ALL", "DBCLOSEALL()"},
+        {"CLOSE INDEXES", "DBCLEARINDEX()"},
+        {"SELECT <area:name>", "DBSELECTAREA(<area>)"},
+        {"GO <record>", "DBGOTO(<record>)"},
+        {"GOTO <record>", "DBGOTO(<record>)"},
+        {"GO TOP", "DBGOTOP()"},
+        {"GOTO TOP", "DBGOTOP()"},
+        {"GO BOTTOM", "DBGOBOTTOM()"},
+        {"GOTO BOTTOM", "DBGOBOTTOM()"},
+        {"SKIP [<count>]", "DBSKIP(<count>)"},
+        {"APPEND BLANK", "DBAPPEND()"},
+        // The pairs and the scope in any order, as one run of groups.
+        // (the scope's groups first, so that ALL is not taken for a field's name).
+        {"REPLACE" + std::string(scope_clauses) +
+             " [<f1:name> WITH <v1>] [, <f2:name> WITH <v2>] [, <f3:name> WITH <v3>] "
+             "[, <f4:name> WITH <v4>] [, <f5:name> WITH <v5>] [, <f6:name> WITH <v6>]",
+         with_scope("__DBREPLACE({<f1>, {|| <v1>}, <f2>, {|| <v2>}, <f3>, {|| <v3>}, <f4>, "
+                    "{|| <v4>}, <f5>, {|| <v5>}, <f6>, {|| <v6>}}, <scope>)")},
+        {"DELETE" + std::string(scope_clauses), with_scope("__DBDELETE(<scope>)")},
+        {"RECALL" + std::string(scope_clauses), with_scope("__DBRECALL(<scope>)")},
+        {"PACK", "__DBPACK()"},
+        {"ZAP", "__DBZAP()"},
+        {"LOCATE" + std::string(scope_clauses), with_scope("__DBLOCATE(<scope>)")},
+        {"CONTINUE", "__DBCONTINUE()"},
+        {"SET FILTER TO", "DBCLEARFILTER()"},
+        {"SET FILTER TO <condition>", "DBSETFILTER({|| <condition>})"},
+        {"COUNT TO <target:var>" + std::string(scope_clauses),
+         with_scope("<target> := __DBCOUNT(<scope>)")},
+        {"SUM <value> TO <target:var>" + std::string(scope_clauses),
+         with_scope("<target> := __DBSUM({|| <value>}, <scope>)")},
+        {"AVERAGE <value> TO <target:var>" + std::string(scope_clauses),
+         with_scope("<target> := __DBAVERAGE({|| <value>}, <scope>)")},
+        {"COPY TO <file:text> [FIELDS <fields:names>]" + std::string(scope_clauses),
+         with_scope("__DBCOPY(<file>, {<fields>}, <scope>)")},
+        {"COPY STRUCTURE TO <file:text> [FIELDS <fields:names>]",
+         "__DBCOPYSTRUCT(<file>, {<fields>})"},
+        {"APPEND FROM <file:text> [FIELDS <fields:names>]" + std::string(scope_clauses),
+         with_scope("__DBAPP(<file>, {<fields>}, <scope>)")},
+        {"INDEX ON <key:text> TO <file:text> [UNIQUE <unique:flag>] [FOR <for:text>]",
+         "DBCREATEINDEX(<file>, <key>, NIL, IIF(<unique>, .T., NIL), <for>)"},
+        {"SET INDEX TO [<indexes:text>]",
+         "DBCLEARINDEX(); IIF(<indexes> != NIL, DBSETINDEX(<indexes>), NIL)"},
+        {"SET ORDER TO [<order>]", "DBSETORDER(IIF(<order> == NIL, 0, <order>))"},
+        {"REINDEX", "DBREINDEX()"},
+        {"SEEK <value>", "DBSEEK(<value>)"},
+    };
+    for (const auto& [pattern, lowering] : forms) {
+        commands.add(pattern, lowering);
     }
 }
 

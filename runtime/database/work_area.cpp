@@ -82,7 +82,7 @@ bool WorkArea::visible() {
     if (eof_) {
         return true;
     }
-    if (workspace_.settings().hide_deleted && deleted()) {
+    if (deleted() && workspace_.hide_deleted()) {
         return false;
     }
     return !filter_ || workspace_.in_area(*this, filter_);

@@ -1,6 +1,7 @@
 #include "runtime/database/workspace.hpp"
 
 #include "runtime/database/keys.hpp"
+#include "runtime/extend.hpp"
 #include "runtime/format.hpp"
 #include "runtime/interpreter.hpp"
 #include "runtime/runtime.hpp"
@@ -13,6 +14,11 @@ namespace runtime::database {
 namespace {
 
 constexpr std::uint16_t transfer_bytes = 0x8000;
+// SET() numbers (the language's set.ch).
+constexpr int set_exclusive = 8;
+constexpr int set_soft_seek = 9;
+constexpr int set_unique = 10;
+constexpr int set_deleted = 11;
 constexpr std::uint8_t get_date_function = 0x2A; // INT 21h: CX year, DH month, DL day
 constexpr std::uint32_t copy_batch_records = 256;
 constexpr std::size_t count_at = 4;
@@ -121,6 +127,34 @@ Condition Workspace::condition_of(std::string text) {
         }
         return value.as_logical();
     };
+}
+
+// Through the SET() in force, as the language's settings store binds it.
+bool Workspace::setting(int number, bool fallback) {
+    const Function* set = runtime_.symbols().lookup("SET");
+    if (set == nullptr) {
+        return fallback;
+    }
+    CallContext inner(runtime_, {Value::integer(number)});
+    (*set)(inner);
+    const Value value = inner.take_result();
+    return value.is_logical() ? value.as_logical() : fallback;
+}
+
+bool Workspace::hide_deleted() {
+    return setting(set_deleted, false);
+}
+
+bool Workspace::soft_seek() {
+    return setting(set_soft_seek, false);
+}
+
+bool Workspace::exclusive() {
+    return setting(set_exclusive, true);
+}
+
+bool Workspace::unique() {
+    return setting(set_unique, false);
 }
 
 void Workspace::select(int number) {
@@ -275,7 +309,7 @@ bool Workspace::use(const UseOptions& options) {
         throw RuntimeError("alias already in use: " + shown_name(alias));
     }
     const Sharing sharing =
-        options.shared.value_or(!settings_.exclusive) ? Sharing::shared : Sharing::exclusive;
+        options.shared.value_or(!exclusive()) ? Sharing::shared : Sharing::exclusive;
     const Access access = options.read_only ? Access::read_only : Access::read_write;
     auto table = open_table(file, sharing, access);
     if (!table) {

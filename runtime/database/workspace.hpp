@@ -6,6 +6,7 @@
 // NAME.BAK and the new one to its name (DOS refuses to rename onto an existing name); opening
 // a table or an index finishes such a replacement that it finds half done (the old name gone:
 // the new file takes it) or undoes it (the old name there: the new file goes).
+#include "runtime/database/field_names.hpp"
 #include "runtime/database/work_area.hpp"
 
 #include <array>
@@ -20,12 +21,6 @@ class Runtime;
 }
 
 namespace runtime::database {
-
-struct DatabaseSettings {
-    bool hide_deleted = false; // SET DELETED
-    bool soft_seek = false;    // SET SOFTSEEK
-    bool exclusive = true;     // SET EXCLUSIVE: USE without SHARED or EXCLUSIVE
-};
 
 struct UseOptions {
     std::string file;
@@ -53,8 +48,15 @@ class Workspace {
     Workspace(const Workspace&) = delete;
     Workspace& operator=(const Workspace&) = delete;
 
-    DatabaseSettings& settings() { return settings_; }
+    // The settings as SET() gives them: DELETED hides deleted records, SOFTSEEK, EXCLUSIVE (on
+    // unless set off) for a USE that says neither.
+    bool hide_deleted();
+    bool soft_seek();
+    bool exclusive();
+    bool unique(); // SET UNIQUE: INDEX ON without UNIQUE
     Runtime& runtime() { return runtime_; }
+    // What the language's names reach.
+    FieldNames& field_names() { return field_names_; }
 
     // Areas, numbered from 1.
     int selected() const { return selected_; }
@@ -127,9 +129,10 @@ class Workspace {
     std::unique_ptr<DosFile> create_file(const std::string& file);
     void remove_file(const std::string& file);
     OpenIndex index_from(std::unique_ptr<NtxIndex> index);
+    bool setting(int number, bool fallback);
 
     Runtime& runtime_;
-    DatabaseSettings settings_;
+    FieldNames field_names_{*this};
     std::array<std::unique_ptr<WorkArea>, area_count> areas_;
     int selected_ = 1;
     bool net_error_ = false;

@@ -12,6 +12,7 @@
 #include <cctype>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,9 @@ class NoLibrary final : public runtime::Library {
 // Runs the test's body as the program, between the run time's start-up and its shutdown.
 class BodyProgram final : public guest::Program {
   public:
-    BodyProgram(pc::Memory& memory, std::function<void(runtime::Runtime&)> body)
-        : memory_(memory), body_(std::move(body)) {}
+    BodyProgram(pc::Memory& memory, std::function<void(runtime::Runtime&)> body,
+                std::string* output = nullptr)
+        : memory_(memory), body_(std::move(body)), output_(output) {}
 
     std::uint8_t run(guest::ProgramContext& context) override {
         std::vector<std::string> log;
@@ -42,12 +44,16 @@ class BodyProgram final : public guest::Program {
             ADD_FAILURE() << error.describe();
         }
         runtime.shut_down();
+        if (output_ != nullptr) {
+            *output_ = terminal.text();
+        }
         return 0;
     }
 
   private:
     pc::Memory& memory_;
     std::function<void(runtime::Runtime&)> body_;
+    std::string* output_;
 };
 
 inline pc::MachineConfig machine_on(const std::filesystem::path& folder) {
@@ -70,6 +76,25 @@ class DatabaseTest : public ::testing::Test {
                     "C:\\WENKMENU.EXE", "");
     }
     const std::filesystem::path& folder() const { return scratch.path(); }
+
+    // What a program of the language shows, its words separated by single blanks, with its
+    // exit code.
+    std::pair<std::string, int> program_output(const std::string& source) {
+        std::string output;
+        int code = -1;
+        pc::Machine machine(machine_on(folder()));
+        machine.run(std::make_unique<BodyProgram>(
+                        machine.memory(),
+                        [&](runtime::Runtime& runtime) { code = runtime.run_script(source); },
+                        &output),
+                    "C:\\WENKMENU.EXE", "");
+        std::string words;
+        std::istringstream stream(output);
+        for (std::string word; stream >> word;) {
+            words += (words.empty() ? "" : " ") + word;
+        }
+        return {words, code};
+    }
 
     // Each line run as a script line; an error fails the test.
     static void run(runtime::Runtime& runtime, const std::vector<std::string>& lines) {
