@@ -94,7 +94,8 @@ TEST(MenuProgram, EachConfigurationScreenChangesWhatTheNextStartShows) {
     const std::vector<ConfigurationCase> cases = {
         {"colours", "c<Enter><Enter><Down><Enter>",
          [](const MenuRun& run) { EXPECT_EQ(run.attribute(2, 1), 0x1E); }},
-        {"rows", "c<Enter><Down><Enter><Down><Enter>",
+        // A mode set empties the keyboard buffer: the keys after it wait a tick.
+        {"rows", "c<Enter><Down><Enter><Down><Enter><idle:1>",
          [](const MenuRun& run) { EXPECT_EQ(run.last_rows().size(), 43u); }},
         {"company", "c<Enter>c<Enter>ACME Trading<Enter>1 Main St<Enter><Enter>555-0100<Enter>",
          [](const MenuRun& run) { EXPECT_EQ(run.last_rows().at(0).find(" ACME Trading"), 0u); }},
@@ -102,7 +103,8 @@ TEST(MenuProgram, EachConfigurationScreenChangesWhatTheNextStartShows) {
     for (const ConfigurationCase& c : cases) {
         SCOPED_TRACE(c.name);
         const MenuSuite suite;
-        const MenuRun changed = suite.run(c.keys + "<Esc>" + leave);
+        // Pauses between the screens, so that no key is typed ahead into a screen change.
+        const MenuRun changed = suite.run(c.keys + "<idle:1><Esc><idle:1>" + leave);
         EXPECT_EQ(changed.status, 0) << changed.errors;
         EXPECT_TRUE(fs::exists(suite.drive_c() / "WENK" / "WENKMENU.MEM"));
         c.expect_on_next_start(suite.run(""));
@@ -125,7 +127,7 @@ TEST(MenuProgram, ADamagedConfigurationMeansTheDefaultsAndIsSaid) {
     std::ofstream(suite.drive_c() / "WENK" / "WENKMENU.MEM", std::ios::binary)
         << "not a memory file";
     EXPECT_TRUE(suite.run("").shows("is damaged: defaults are used"));
-    const MenuRun run = suite.run(" " + std::string(leave));
+    const MenuRun run = suite.run(" <idle:1>" + std::string(leave));
     EXPECT_EQ(run.status, 0) << run.errors;
 }
 
