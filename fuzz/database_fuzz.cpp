@@ -4,7 +4,7 @@
 // seek, an append, a change, a delete and a pack. A damaged file ends a step in a run-time error; a
 // crash or a sanitizer report is what the fuzzer looks for.
 #include "fuzz_support.hpp"
-#include "pc/board/machine.hpp"
+#include "pc/machine/machine.hpp"
 #include "runtime/fake_terminal.hpp"
 #include "runtime/interpreter.hpp"
 #include "runtime/runtime.hpp"

@@ -225,4 +225,12 @@ TEST(MenuProgram, BackupToDriveAAndRestore) {
     EXPECT_EQ(read_bytes(folder / "CUSTOMER.DBF"), table);
 }
 
+TEST(MenuProgram, BackupIsRefusedWhenDriveAHasTooLittleSpace) {
+    MenuSuite suite;
+    suite.set_drive_a_options(",free=2048");
+    const MenuRun run = suite.run("d<Enter><Down><Enter><Down><Enter> ");
+    EXPECT_TRUE(run.shows("bytes free;")) << run.errors;
+    EXPECT_FALSE(fs::exists(suite.drive_a() / "CUSTOMER.DBF"));
+}
+
 } // namespace

@@ -63,7 +63,7 @@ MenuRun MenuSuite::run(const std::string& keys, const std::vector<std::string>& 
                                        "--drive",
                                        "C=" + drive_c_.string() + ",cwd=\\WENK",
                                        "--drive",
-                                       "A=" + drive_a_.string()};
+                                       "A=" + drive_a_.string() + drive_a_options_};
     arguments.insert(arguments.end(), options.begin(), options.end());
     MenuRun result;
     result.status = wenk_test::run_child(arguments, {.errors = errors});

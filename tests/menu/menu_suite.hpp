@@ -34,11 +34,14 @@ class MenuSuite {
     const std::filesystem::path& drive_c() const { return drive_c_; }
     const std::filesystem::path& drive_a() const { return drive_a_; }
     MenuRun run(const std::string& keys, const std::vector<std::string>& options = {}) const;
+    // What follows drive A:'s folder in its --drive option (",free=1000").
+    void set_drive_a_options(std::string options) { drive_a_options_ = std::move(options); }
 
   private:
     wenk_test::TempFolder folder_;
     std::filesystem::path drive_c_;
     std::filesystem::path drive_a_;
+    std::string drive_a_options_;
 };
 
 } // namespace menu_test

@@ -2,7 +2,7 @@
 // date and time, files found, read, written, erased, renamed and copied, the environment, a
 // command run through the command interpreter, and memory-variable files saved and restored.
 #include "fake_terminal.hpp"
-#include "pc/board/machine.hpp"
+#include "pc/machine/machine.hpp"
 #include "runtime/memory_file.hpp"
 #include "runtime/runtime.hpp"
 #include "support/runtime_values.hpp"

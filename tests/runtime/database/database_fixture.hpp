@@ -2,7 +2,7 @@
 // The run time on a machine of its own with drive C: a folder of the test's own, so that every
 // table and index goes through the emulated DOS to host files the test can read back.
 #include "../fake_terminal.hpp"
-#include "pc/board/machine.hpp"
+#include "pc/machine/machine.hpp"
 #include "runtime/database/workspace.hpp"
 #include "runtime/interpreter.hpp"
 #include "runtime/runtime.hpp"
