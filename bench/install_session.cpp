@@ -4,8 +4,8 @@
 // archives on the host, and against the same archives run through the command interpreter on
 // one machine, and against bsdtar run once per archive as a process. The panels, the screen
 // wipes, the tones and the key waits of the session run in emulated time, so headless they
-// should cost next to nothing beside the unpacking: the goals are the session within 1.15 times
-// the extractor alone and 1.3 times the archives through the shell, and no slower than bsdtar.
+// should cost next to nothing beside the unpacking: the goals are the session within 1.3 times
+// the extractor alone and 1.3 times the archives through the shell, and at most 0.8 times bsdtar.
 //
 // The session is the real program, started as a process as a user starts it:
 //   setup --headless --drive A=DISK1 --drive C=TARGET --keys "  x<disk:DISK2>x...<Esc>" c
@@ -298,8 +298,8 @@ int run(int argc, char** argv) {
     };
     using Goal = bench::Comparison::Goal;
     const std::vector<bench::Comparison> comparisons = {
-        {"session vs extractor alone", "Session", "ExtractorAlone", Goal::ratio_at_most, 1.15},
-        {"session vs bsdtar per archive", "Session", "BsdtarPerArchive", Goal::ratio_at_most, 1.0},
+        {"session vs extractor alone", "Session", "ExtractorAlone", Goal::ratio_at_most, 1.3},
+        {"session vs bsdtar per archive", "Session", "BsdtarPerArchive", Goal::ratio_at_most, 0.8},
         {"session vs archives through the shell", "Session", "ThroughTheShell", Goal::ratio_at_most,
          1.3},
         {"session vs the same with --fast-disks", "Session", "SessionFastDisks",

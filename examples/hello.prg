@@ -1,6 +1,6 @@
-// A first WENKMENU script: build/WENKMENU examples/hello.prg
-// One expression, assignment or ?/?? output line per line; the functions are listed in the
-// README.
+// A first WENKMENU program: build/WENKMENU examples/hello.prg
+// A file of plain statements is a procedure of its own; the language and its functions are in
+// runtime/README.md.
 SETCOLOR("W+/B")
 ? "Hello from WENKMENU on an emulated PC"
 ? "The screen has", MAXROW() + 1, "rows and", MAXCOL() + 1, "columns."

@@ -14,6 +14,8 @@ constexpr std::size_t numbered_folders = 9;
 constexpr const char* menu_title = "Drive A:";
 // How long the menu waits for a key before it looks for signals again.
 constexpr int signal_check_milliseconds = 100;
+// What the parent of a program ended from the menu learns from 4Dh, as for a program that failed.
+constexpr std::uint8_t ended_from_menu_exit_code = 1;
 
 } // namespace
 
@@ -49,6 +51,7 @@ std::vector<DiskMenu::Entry> DiskMenu::entries() const {
     if (has_drive_a_) {
         list.push_back({"E  Eject the disk", Action::eject});
     }
+    list.push_back({"K  End the running program", Action::end_program});
     list.push_back({"Q  Quit", Action::quit});
     list.push_back({"Esc  Back to the program", Action::back});
     return list;
@@ -63,6 +66,9 @@ std::optional<std::size_t> DiskMenu::shortcut(const std::vector<Entry>& list,
     };
     if ((label == "e" || label == "E") && has_drive_a_) {
         return entry_with(Action::eject);
+    }
+    if (label == "k" || label == "K") {
+        return entry_with(Action::end_program);
     }
     if (label == "q" || label == "Q") {
         return entry_with(Action::quit);
@@ -79,7 +85,7 @@ std::optional<std::size_t> DiskMenu::shortcut(const std::vector<Entry>& list,
     return std::nullopt;
 }
 
-void DiskMenu::run(TerminalDisplay& display, pc::Dos& dos, const SignalWatch& signals) {
+void DiskMenu::run(MenuScreen& display, pc::Dos& dos, const SignalWatch& signals) {
     const std::vector<Entry> list = entries();
     std::vector<std::string> texts;
     for (const Entry& entry : list) {
@@ -89,7 +95,7 @@ void DiskMenu::run(TerminalDisplay& display, pc::Dos& dos, const SignalWatch& si
     while (true) {
         display.draw_menu(menu_title, texts, selected);
         const auto input = display.wait_for(signal_check_milliseconds);
-        signals.check();
+        signals.check(dos);
         if (input && std::holds_alternative<HostMenuRequest>(*input)) {
             return;
         }
@@ -123,6 +129,7 @@ void DiskMenu::choose(const Entry& entry, pc::Dos& dos) {
         dos.eject(disk_drive);
         inserted_.reset();
         break;
+    case Action::end_program: throw pc::ProgramTerminated{ended_from_menu_exit_code};
     case Action::quit: throw pc::RunStopped{std::string(stop_reason::quit)};
     case Action::back: break;
     }

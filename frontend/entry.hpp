@@ -2,16 +2,25 @@
 // The entry both programs' main() use: the shared command line, the program's own options, and
 // the run, headless or in the terminal.
 #include "guest/program.hpp"
+#include "pc/board/machine_config.hpp"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace CLI {
 class App;
 }
 
+namespace pc {
+class Machine;
+}
+
 namespace frontend {
+
+class RunReport;
 
 // Whether a run without any --drive says on stderr which drives the machine has.
 enum class DriveNotice { silent, told };
@@ -24,6 +33,13 @@ struct ProgramDescription {
     std::function<std::string()> command_tail;
     std::function<std::unique_ptr<guest::Program>()> make_program; // after parsing
     DriveNotice drive_notice = DriveNotice::silent;
+    // What the program's run says on stderr after it ends (frontend/run_report.hpp), if anything.
+    std::function<std::unique_ptr<RunReport>(pc::Machine&)> make_report = {};
+    // The names under which module archives run as ours (pc::MachineConfig); none: any.
+    std::optional<std::vector<std::string>> module_archive_names = std::nullopt;
+    // Programs of ours that DOS runs by file name (pc::MachineConfig::named_programs), such as
+    // the program itself under its DOS name.
+    std::vector<pc::NamedProgram> named_programs = {};
 };
 
 // The process exit status: the DOS program's exit code, or one of frontend/exit_status.hpp.

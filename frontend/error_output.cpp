@@ -3,6 +3,7 @@
 #include "frontend/code_page_437.hpp"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace frontend {
 
@@ -34,6 +35,18 @@ void ErrorOutput::error_output(std::string_view text) {
             line_.push_back(c);
         }
     }
+}
+
+void ErrorOutput::unsupported_service(const pc::UnsupportedService& call) {
+    end_line();
+    std::string line = call.service + " is not supported here";
+    if (call.caller) {
+        char address[16];
+        std::snprintf(address, sizeof address, "%04X:%04X", call.caller->segment,
+                      call.caller->offset);
+        line += std::string(" (called at ") + address + ")";
+    }
+    lines_.push_back(labelled(line));
 }
 
 void ErrorOutput::end_line() {

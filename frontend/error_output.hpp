@@ -20,6 +20,9 @@ class ErrorOutput : public pc::MachineObserver {
     void program_started(std::string_view dos_path, std::string_view tail) override;
     void program_ended(std::uint8_t exit_code) override;
     void error_output(std::string_view text) override;
+    // Told as a line of its own, so that what a program needs and lacks is seen.
+    void unsupported_service(const pc::UnsupportedService& call) override;
+    bool wants_every_key_look() const override { return false; }
 
     // Every line so far, an unfinished one included.
     std::vector<std::string> lines() const;

@@ -2,6 +2,7 @@
 
 #include "frontend/code_page_437.hpp"
 #include "frontend/utf8.hpp"
+#include "pc/drives/fat/fat_volume.hpp"
 
 #include <algorithm>
 #include <array>
@@ -220,9 +221,11 @@ class Parser {
 
     InsertDisk disk(const Character& start, const std::u32string& argument) const {
         const std::filesystem::path folder{utf8_of(argument)};
-        std::error_code error;
-        if (argument.empty() || !std::filesystem::is_directory(folder, error)) {
-            fail(start, "<disk:PATH>: there is no folder '" + utf8_of(argument) + "'");
+        if (argument.empty()) {
+            fail(start, "<disk:PATH>: no folder or disk image given");
+        }
+        if (const auto refusal = pc::drives::fat::disk_refusal(folder)) {
+            fail(start, "<disk:PATH>: " + *refusal);
         }
         return InsertDisk{folder};
     }

@@ -1,6 +1,7 @@
 #include "frontend/options.hpp"
 
 #include "pc/drives/disk_geometry.hpp"
+#include "pc/drives/fat/fat_volume.hpp"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -21,6 +22,7 @@ constexpr std::uint16_t least_conventional_kb = 64;
 // About seven years of emulated time; a longer limit would overflow the count of cycles.
 constexpr std::uint64_t most_ticks = 0xFFFF'FFFF;
 constexpr std::uint16_t most_conventional_kb = 640;
+constexpr int largest_window_scale = 8;
 // The years DOS's set-date function accepts.
 constexpr int first_dos_year = 1980;
 constexpr int last_dos_year = 2099;
@@ -80,14 +82,14 @@ std::optional<char> drive_letter(std::string_view text) {
     return char(std::toupper(static_cast<unsigned char>(text[0])));
 }
 
-std::filesystem::path existing_folder(std::string_view text, const std::string& what,
-                                      std::string_view hint = "") {
-    const std::filesystem::path folder{std::string(text)};
-    std::error_code error;
-    if (!std::filesystem::is_directory(folder, error)) {
-        throw BadOption(what + ": there is no folder " + std::string(text) + std::string(hint));
+// A folder or a disk image that holds a FAT volume.
+std::filesystem::path existing_disk(std::string_view text, const std::string& what,
+                                    std::string_view hint = "") {
+    const std::filesystem::path disk{std::string(text)};
+    if (const auto refusal = pc::drives::fat::disk_refusal(disk)) {
+        throw BadOption(what + ": " + *refusal + std::string(hint));
     }
-    return folder;
+    return disk;
 }
 
 std::string volume_label(std::string_view text, const std::string& what) {
@@ -286,7 +288,7 @@ pc::DriveSpec parse_drive_option(std::string_view text) {
     if (!fields.front().empty()) {
         // A folder whose name has a comma reads as a folder and settings.
         drive.host_folder =
-            existing_folder(fields.front(), what, fields.size() > 1 ? comma_hint : "");
+            existing_disk(fields.front(), what, fields.size() > 1 ? comma_hint : "");
     } else if (!is_floppy(drive.letter)) {
         throw BadOption(what + ": a fixed drive needs a folder");
     }
@@ -465,14 +467,24 @@ void CommonOptions::add_driver_options(CLI::App& app) {
         ->type_name("FILE")
         ->group(group);
     app.add_option("--png-each", driver.png_folder,
-                   "Write a numbered picture (PNG) of each trace screen into DIR")
-        ->check(CLI::ExistingDirectory.description(""))
+                   "Write a numbered picture (PNG) of each trace screen into DIR, made if need be")
+        ->check(CLI::NonexistentPath.description("") | CLI::ExistingDirectory.description(""))
         ->type_name("DIR")
         ->group(group);
     app.add_option("--wav", driver.wav_file, "Write the speaker's sound (WAV) to FILE")
         ->type_name("FILE")
         ->group(group);
-    app.add_flag("--no-sound", driver.no_sound, "The terminal plays no sound")->group(group);
+    app.add_flag("--no-sound", driver.no_sound, "The terminal or the window plays no sound")
+        ->group(group);
+    auto* window = app.add_flag("--window", driver.window,
+                                "Show the machine in a window (SDL2) instead of the terminal")
+                       ->excludes(headless)
+                       ->group(group);
+    app.add_option("--scale", driver.window_scale,
+                   "Host pixels each dot of the adapter takes in the window (default 2)")
+        ->check(CLI::Range(1, largest_window_scale))
+        ->needs(window)
+        ->group(group);
     app.add_option("--disks", disk_lists_,
                    "Disk folders the terminal's menu (Ctrl-]) offers for drive A: (repeatable)")
         ->type_name("PATH[,PATH...]")
@@ -486,7 +498,7 @@ RunOptions CommonOptions::finish() const {
     apply_dos_texts(options);
     for (const std::string& list : disk_lists_) {
         for (std::string_view folder : split(list, ',')) {
-            options.driver.disk_folders.push_back(existing_folder(folder, "--disks"));
+            options.driver.disk_folders.push_back(existing_disk(folder, "--disks"));
         }
     }
     return options;

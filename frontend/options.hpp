@@ -4,6 +4,8 @@
 #include "pc/board/machine_config.hpp"
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -14,7 +16,13 @@ namespace CLI {
 class App;
 }
 
+namespace pc {
+class Machine;
+}
+
 namespace frontend {
+
+class RunReport;
 
 // An option whose value makes no sense; the process ends with a message and status 64.
 class BadOption : public std::runtime_error {
@@ -33,7 +41,11 @@ struct DriverOptions {
     std::optional<std::filesystem::path> png_folder; // a picture at each trace screen
     std::optional<std::filesystem::path> wav_file;   // the speaker's sound
     bool no_sound = false;                           // the terminal stays silent
+    bool window = false;                             // the machine in a window, not the terminal
+    int window_scale = 2;                            // host pixels a dot of the adapter
     std::vector<std::filesystem::path> disk_folders; // for the terminal's disk overlay
+    // The program's report on stderr after the run, if it has one.
+    std::function<std::unique_ptr<RunReport>(pc::Machine&)> make_report;
 };
 
 struct RunOptions {

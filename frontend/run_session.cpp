@@ -6,6 +6,9 @@
 #include "pc/core/control_flow.hpp"
 #include "pc/video/video_adapter.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace frontend {
 
 namespace {
@@ -19,6 +22,15 @@ void open_for_writing(std::ofstream& file, const std::filesystem::path& path,
     file.open(path, std::ios::binary | std::ios::trunc);
     if (!file) {
         throw BadOption(cannot_write(option, path));
+    }
+}
+
+void make_folder(const std::filesystem::path& path, std::string_view option) {
+    std::error_code error;
+    std::filesystem::create_directories(path, error);
+    if (error) {
+        throw BadOption(std::string(option) + " " + path.string() +
+                        ": cannot make this folder: " + error.message());
     }
 }
 
@@ -45,18 +57,52 @@ void check_written(std::ofstream& file, const std::optional<std::filesystem::pat
     outcome.exit_status = exit_status::bad_options;
 }
 
+// The printer file is appended to, never emptied; it is opened here only to refuse at once one
+// that cannot be written.
+void check_printer_file(const std::optional<std::filesystem::path>& path) {
+    if (!path) {
+        return;
+    }
+    const int descriptor = ::open(path->c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (descriptor < 0) {
+        throw BadOption(cannot_write("--printer", *path));
+    }
+    ::close(descriptor);
+}
+
 } // namespace
+
+// Opens the run's output files as the first program is about to start, so that a run the
+// machine refuses (a description it cannot meet, a program it cannot start) leaves them as they
+// were. It listens before the trace does, which writes from that moment on.
+class RunSession::OutputOpening final : public pc::MachineObserver {
+  public:
+    explicit OutputOpening(RunSession& session) : session_(session) {
+        session_.machine_->events().subscribe(*this);
+    }
+    ~OutputOpening() override { session_.machine_->events().unsubscribe(*this); }
+    OutputOpening(const OutputOpening&) = delete;
+    OutputOpening& operator=(const OutputOpening&) = delete;
+
+    void program_started(std::string_view, std::string_view) override {
+        if (!session_.outputs_open_) {
+            session_.open_outputs();
+        }
+    }
+    bool wants_every_key_look() const override { return false; }
+
+  private:
+    RunSession& session_;
+};
 
 RunSession::RunSession(const pc::MachineConfig& machine, const DriverOptions& options)
     : options_(options) {
-    if (options_.trace_file) {
-        open_for_writing(trace_file_, *options_.trace_file, "--trace");
-    }
-    if (options_.screen_file) {
-        open_for_writing(screen_file_, *options_.screen_file, "--screen");
-    }
     machine_ = std::make_unique<pc::Machine>(machine);
+    output_opening_ = std::make_unique<OutputOpening>(*this);
     error_output_ = std::make_unique<ErrorOutput>(*machine_);
+    if (options_.make_report) {
+        report_ = options_.make_report(*machine_);
+    }
     if (options_.trace_file || options_.png_folder) {
         std::ostream& out =
             options_.trace_file ? static_cast<std::ostream&>(trace_file_) : no_trace_;
@@ -64,20 +110,33 @@ RunSession::RunSession(const pc::MachineConfig& machine, const DriverOptions& op
                                                options_.trace_dos_calls ? TraceDosCalls::yes
                                                                         : TraceDosCalls::no);
     }
-    open_pictures_and_sound();
-    arm_watchdog();
-}
-
-void RunSession::open_pictures_and_sound() {
-    if (options_.png_file || options_.png_folder) {
-        pictures_ = std::make_unique<ScreenPictures>(machine_->video(), options_.png_file,
-                                                     options_.png_folder);
-        if (pictures_->wants_each_screen()) {
-            trace_->on_screen([this] { pictures_->write_next(); });
-        }
+    if (options_.png_folder) {
+        trace_->on_screen([this] { pictures_->write_next(); });
     }
     if (options_.wav_file) {
         wav_ = std::make_unique<WavFile>(*options_.wav_file, *machine_);
+    }
+    arm_watchdog();
+}
+
+void RunSession::open_outputs() {
+    outputs_open_ = true;
+    check_printer_file(machine_->config().printer_file);
+    if (options_.trace_file) {
+        open_for_writing(trace_file_, *options_.trace_file, "--trace");
+    }
+    if (options_.screen_file) {
+        open_for_writing(screen_file_, *options_.screen_file, "--screen");
+    }
+    if (options_.png_folder) {
+        make_folder(*options_.png_folder, "--png-each");
+    }
+    if (options_.png_file || options_.png_folder) {
+        pictures_ = std::make_unique<ScreenPictures>(machine_->video(), options_.png_file,
+                                                     options_.png_folder);
+    }
+    if (wav_) {
+        wav_->open();
     }
 }
 
@@ -125,16 +184,25 @@ RunOutcome RunSession::run(std::unique_ptr<guest::Program> program, std::string_
         outcome.exit_status = end.exit_code;
     } catch (const pc::MachineRefused&) {
         throw; // a fault of the options, not of the run
+    } catch (const BadOption&) {
+        throw; // an output that cannot be written
     } catch (const std::exception& error) {
         outcome =
             stopped(stop_reason::internal_error, std::string("internal error: ") + error.what(),
                     exit_status::internal_error);
+    }
+    outcome.error_lines = error_output_->lines();
+    if (!outputs_open_) {
+        return outcome;
     }
     if (trace_) {
         trace_->finish();
     }
     write_last_screen();
     outcome.error_lines = error_output_->lines();
+    if (report_) {
+        outcome.report_lines = report_->lines();
+    }
     check_written(trace_file_, options_.trace_file, "--trace", outcome);
     check_written(screen_file_, options_.screen_file, "--screen", outcome);
     finish_pictures_and_sound(outcome);

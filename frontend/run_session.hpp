@@ -5,6 +5,7 @@
 #include "frontend/key_labels.hpp"
 #include "frontend/options.hpp"
 #include "frontend/picture/screen_pictures.hpp"
+#include "frontend/run_report.hpp"
 #include "frontend/sound/wav_file.hpp"
 #include "frontend/trace_writer.hpp"
 #include "pc/machine/machine.hpp"
@@ -23,13 +24,14 @@ struct RunOutcome {
     std::string message;                   // for stderr, when the run stopped
     std::optional<std::string> notice;     // for stderr: what the terminal could not show
     std::vector<std::string> error_lines;  // for stderr: what the programs wrote to theirs
+    std::vector<std::string> report_lines; // for stderr: the program's report of its run
     int exit_status = 0;
 };
 
 class RunSession {
   public:
-    // Opens the trace and screen files (BadOption when one cannot be written) and builds the
-    // machine.
+    // Builds the machine; the output files are opened as its first program starts (BadOption,
+    // out of run, when one cannot be written).
     RunSession(const pc::MachineConfig& machine, const DriverOptions& options);
     ~RunSession();
     RunSession(const RunSession&) = delete;
@@ -46,13 +48,16 @@ class RunSession {
     RunOutcome stopped(std::string_view reason, std::string message, int status);
     void write_last_screen();
     void arm_watchdog();
-    void open_pictures_and_sound();
+    class OutputOpening;
+    void open_outputs();
     void finish_pictures_and_sound(RunOutcome& outcome);
 
     DriverOptions options_;
     std::ofstream trace_file_;
     std::ofstream screen_file_;
     std::unique_ptr<pc::Machine> machine_;
+    std::unique_ptr<OutputOpening> output_opening_;
+    bool outputs_open_ = false;
     KeyLabels key_labels_;
     // Without --trace, the trace's screens still pace --png-each; its lines go nowhere.
     std::ostream no_trace_{nullptr};
@@ -60,6 +65,7 @@ class RunSession {
     std::unique_ptr<ScreenPictures> pictures_;
     std::unique_ptr<WavFile> wav_;
     std::unique_ptr<ErrorOutput> error_output_;
+    std::unique_ptr<RunReport> report_;
 };
 
 } // namespace frontend

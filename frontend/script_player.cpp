@@ -10,6 +10,14 @@ namespace frontend {
 
 namespace {
 constexpr char disk_drive = 'A';
+constexpr std::uint8_t shift_keys = pc::bda::keyboard_flag::right_shift |
+                                    pc::bda::keyboard_flag::left_shift |
+                                    pc::bda::keyboard_flag::ctrl | pc::bda::keyboard_flag::alt;
+
+// `<Ctrl-A>`, not the Shift that the layout adds to a typed `A`.
+bool has_prefix(const ScriptKey& key) {
+    return key.token.starts_with('<') && (key.stroke.shift_flags & shift_keys) != 0;
+}
 } // namespace
 
 ScriptPlayer::ScriptPlayer(pc::Machine& machine, std::vector<ScriptItem> script, KeyLabels& labels)
@@ -26,6 +34,11 @@ void ScriptPlayer::key_look(bool found) {
     if (found) {
         return;
     }
+    if (just_took_key_) {
+        // The look that ends the drain of a key just taken: the program has yet to handle it.
+        just_took_key_ = false;
+        return;
+    }
     if (looks_to_skip_ > 0) {
         --looks_to_skip_;
         return;
@@ -33,13 +46,41 @@ void ScriptPlayer::key_look(bool found) {
     if (machine_.clock().now() < idle_until_cycle_) {
         return;
     }
+    if (waits_for_flags_read()) {
+        return;
+    }
+    if (machine_.clock().now() >= flags_wait_end_) {
+        keys_with_flags_unread_ = 0; // the program does not read them
+    }
     hand_over();
+}
+
+bool ScriptPlayer::waits_for_flags_read() const {
+    if (keys_with_flags_unread_ == 0 || machine_.clock().now() >= flags_wait_end_) {
+        return false;
+    }
+    const bool prefixed_key_next = next_ < script_.size() &&
+                                   std::holds_alternative<ScriptKey>(script_[next_]) &&
+                                   has_prefix(std::get<ScriptKey>(script_[next_]));
+    return taken_key_has_prefix_ || prefixed_key_next;
 }
 
 void ScriptPlayer::key_taken(std::uint16_t key) {
     if (awaited_key_ && same_key(*awaited_key_, key)) {
         awaited_key_.reset();
+        taken_key_has_prefix_ = awaited_key_has_prefix_;
+        ++keys_with_flags_unread_;
+        just_took_key_ = true;
+        const pc::Clock& clock = machine_.clock();
+        flags_wait_end_ =
+            clock.cycle_of_timer_clock(clock.timer_clocks() + pc::timer_clocks_per_tick);
         type_ahead_now();
+    }
+}
+
+void ScriptPlayer::shift_flags_read() {
+    if (keys_with_flags_unread_ > 0) {
+        --keys_with_flags_unread_;
     }
 }
 
@@ -77,6 +118,7 @@ bool ScriptPlayer::apply(const ScriptKey& key) {
     machine_.keyboard().press(key.stroke);
     labels_.entered(key.stroke.word(), key.token);
     awaited_key_ = key.stroke.word();
+    awaited_key_has_prefix_ = has_prefix(key);
     return false;
 }
 

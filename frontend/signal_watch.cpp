@@ -17,12 +17,19 @@ SignalWatch::SignalWatch() {
 }
 
 SignalWatch::~SignalWatch() {
+    // A signal that came after the last look finds the run over: it ends nothing more.
+    const timespec no_wait{0, 0};
+    while (sigtimedwait(&watched_, nullptr, &no_wait) > 0) {
+    }
     pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
 }
 
-void SignalWatch::check() const {
+void SignalWatch::check(const pc::Dos& dos) const {
     const timespec no_wait{0, 0};
-    if (sigtimedwait(&watched_, nullptr, &no_wait) > 0) {
+    if (!came_) {
+        came_ = sigtimedwait(&watched_, nullptr, &no_wait) > 0;
+    }
+    if (came_ && !dos.replacing_a_file()) {
         throw pc::RunStopped{std::string(stop_reason::signal)};
     }
 }

@@ -3,11 +3,13 @@
 #include "frontend/code_page_437.hpp"
 #include "frontend/last_screen.hpp"
 #include "frontend/options.hpp"
+#include "frontend/word_wrap.hpp"
 
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <langinfo.h>
 #include <string_view>
 #include <unistd.h>
 
@@ -101,6 +103,16 @@ std::optional<pc::MouseDriver::Button> button_of(mmask_t state, bool& pressed) {
     return std::nullopt;
 }
 
+// Terminals of today send and show UTF-8. Under the C locale (no LANG, as over SSH into a
+// container) ncurses would take a typed é as two bytes that code page 437 does not have, and
+// could not show the PC's characters beyond ASCII.
+void use_utf8_locale() {
+    std::setlocale(LC_ALL, "");
+    if (std::string_view(nl_langinfo(CODESET)) != "UTF-8") {
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+    }
+}
+
 } // namespace
 
 TerminalDisplay::TerminalDisplay(const std::string& title) {
@@ -109,13 +121,16 @@ TerminalDisplay::TerminalDisplay(const std::string& title) {
     }
     const char* terminal = std::getenv("TERM");
     const std::string terminal_name = terminal != nullptr ? terminal : "";
-    const std::string cannot_show = "TERM=" + terminal_name +
-                                    ": this terminal cannot show the PC screen (use a TERM such "
-                                    "as xterm-256color, or --headless)";
-    if (terminal_name.empty() || terminal_name == "dumb") {
+    const std::string remedy = " (use a TERM such as xterm-256color, or --headless)";
+    if (terminal_name.empty()) {
+        throw BadOption("TERM is not set" + remedy);
+    }
+    const std::string cannot_show =
+        "TERM=" + terminal_name + ": this terminal cannot show the PC screen" + remedy;
+    if (terminal_name == "dumb") {
         throw BadOption(cannot_show);
     }
-    std::setlocale(LC_ALL, "");
+    use_utf8_locale();
     SCREEN* screen = newterm(nullptr, stdout, stdin);
     if (screen == nullptr) {
         throw BadOption("this terminal cannot be used (check TERM)");
@@ -304,15 +319,25 @@ void TerminalDisplay::draw_size_notice(const pc::TextScreen& screen) {
     };
     const std::string rows = part(LINES, screen.rows, " rows");
     const std::string columns = part(COLS, screen.columns, " columns");
-    const std::string text = " This terminal shows " + rows +
+    const std::string text = "This terminal shows " + rows +
                              (rows.empty() || columns.empty() ? "" : " and ") + columns +
-                             "; the view follows the cursor ";
+                             "; the view follows the cursor";
+    // One space of margin on each side; the lines end at the terminal's last row.
+    const std::vector<std::string> lines = wrap_words(text, std::size_t(std::max(COLS - 2, 1)));
     const CellStyle style = cell_style(notice_attribute, {depth_, true, false});
-    for (int column = 0; column < COLS; ++column) {
-        const char32_t glyph =
-            column < int(text.size()) ? char32_t(text[std::size_t(column)]) : U' ';
-        put_cell(LINES - 1, column, glyph, style);
+    const int first_row = std::max(LINES - int(lines.size()), 0);
+    for (int row = first_row; row < LINES; ++row) {
+        const std::string line = " " + lines[std::size_t(row - LINES + int(lines.size()))];
+        for (int column = 0; column < COLS; ++column) {
+            const char32_t glyph =
+                column < int(line.size()) ? char32_t(line[std::size_t(column)]) : U' ';
+            put_cell(row, column, glyph, style);
+        }
     }
+}
+
+void TerminalDisplay::show_bell() {
+    flash();
 }
 
 void TerminalDisplay::repaint_all() {

@@ -3,32 +3,17 @@
 // in its colours with code page 437's glyphs and the hardware cursor, and what the terminal
 // reports (keys, mouse, size changes) read without waiting. The terminal is given back as it was
 // when this object goes, however the run ends.
+#include "frontend/menu_screen.hpp"
 #include "frontend/terminal_colours.hpp"
-#include "frontend/terminal_keys.hpp"
-#include "pc/input/mouse_driver.hpp"
 #include "pc/video/text_screen.hpp"
 
-#include <optional>
-#include <string>
 #include <utility>
-#include <variant>
-#include <vector>
 
 namespace frontend {
 
-struct HostMenuRequest {};
-struct TerminalResized {};
-struct MouseReport {
-    int column;
-    int row;
-    std::optional<pc::MouseDriver::Button> button; // the one that changed, if any
-    bool pressed = false;
-};
-using TerminalInput = std::variant<TerminalKey, MouseReport, HostMenuRequest, TerminalResized>;
-
 enum class SizeNotice { hidden, shown };
 
-class TerminalDisplay {
+class TerminalDisplay final : public MenuScreen {
   public:
     // Takes over the terminal, its title naming the program and the host key; BadOption when
     // standard input and output are not a terminal, or one that cannot place the cursor.
@@ -44,22 +29,25 @@ class TerminalDisplay {
     // The next draw repaints every cell, as after the menu or a size change.
     void repaint_all();
     // Repaints the last screen drawn at once (under the menu, after a size change).
-    void redraw();
+    void redraw() override;
     // Boxed lines in the middle of the screen, the selected one highlighted; a list longer than
     // the terminal scrolls with the selection.
     void draw_menu(const std::string& title, const std::vector<std::string>& lines,
-                   std::size_t selected);
+                   std::size_t selected) override;
     // Gives the terminal back (title, modes) and leaves the last screen in its normal buffer.
     void finish(const pc::TextScreen& last);
 
     // What the terminal reported since the last call, without waiting.
     std::optional<TerminalInput> poll();
     // Waits at most `milliseconds` for the terminal to report something.
-    std::optional<TerminalInput> wait_for(int milliseconds);
+    std::optional<TerminalInput> wait_for(int milliseconds) override;
 
     // Mouse reports from now on. Until then the terminal keeps the mouse for its own text
     // selection.
     void report_mouse();
+
+    // The terminal's visual bell (its audible one where it has none).
+    void show_bell();
 
     // Said on stderr at the end when the terminal cannot show all 16 colours.
     std::optional<std::string> colour_notice() const;

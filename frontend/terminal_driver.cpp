@@ -1,6 +1,7 @@
 #include "frontend/terminal_driver.hpp"
 
 #include "frontend/disk_menu.hpp"
+#include "frontend/real_time.hpp"
 #include "frontend/signal_watch.hpp"
 #include "frontend/sound/terminal_sound.hpp"
 #include "frontend/stop_reasons.hpp"
@@ -10,58 +11,31 @@
 #include "pc/input/mouse_driver.hpp"
 #include "pc/video/video_adapter.hpp"
 
-#include <chrono>
-#include <ctime>
-
 namespace frontend {
 
 namespace {
 
-using HostClock = std::chrono::steady_clock;
-using Seconds = std::chrono::duration<double>;
-
-// Emulated time between two looks at the host clock: short enough for keys and the screen to
-// feel immediate, long enough that pacing costs nothing.
-constexpr double pacing_period_seconds = 0.005;
-// The same while nothing happens (no key, no change on the screen, no tone): the host then
-// wakes some 20 times a second, and a key typed meanwhile ends the wait at once.
-constexpr double quiet_period_seconds = 0.050;
 // Redraws at most 50 times a second.
 constexpr double shortest_redraw_seconds = 0.020;
 // How long a terminal too small for the screen says so, at the start.
 constexpr double size_notice_seconds = 4.0;
-// Behind real time by more than this (a slow host, the menu open), the emulation does not try to
-// catch up.
-constexpr Seconds longest_lag{0.250};
 constexpr int most_inputs_per_step = 64;
-constexpr char disk_drive = 'A';
-constexpr int first_dos_year = 1980;
-constexpr int last_dos_year = 2099;
-constexpr int tm_first_year = 1900;
 
 class Pacer {
   public:
     Pacer(pc::Machine& machine, TerminalDisplay& display, KeyLabels& labels, DiskMenu& menu,
           const SignalWatch& signals, TerminalSound& sound)
         : machine_(machine), display_(display), labels_(labels), menu_(menu), signals_(signals),
-          sound_(sound) {
-        rebase();
-        schedule_next(true);
-    }
-    ~Pacer() {
-        if (event_) {
-            machine_.scheduler().cancel(*event_);
-        }
-    }
+          sound_(sound) {}
     Pacer(const Pacer&) = delete;
     Pacer& operator=(const Pacer&) = delete;
 
   private:
-    void step() {
-        event_.reset();
+    // True when something happened or sounds.
+    bool step() {
         bool active = keep_time();
         sound_.keep_up();
-        signals_.check();
+        signals_.check(machine_.dos());
         follow_mouse_use();
         // A terminal that floods input must not keep the machine from running.
         for (int count = 0; count < most_inputs_per_step; ++count) {
@@ -73,51 +47,25 @@ class Pacer {
             active = true;
         }
         active = show_screen() || active;
-        schedule_next(active || sound_.sounding());
+        return active || sound_.sounding();
     }
 
     void take(const TerminalInput& input) {
         std::visit([this](const auto& report) { handle(report); }, input);
     }
 
-    void schedule_next(bool active) {
-        pc::Clock& clock = machine_.clock();
-        const double period = active ? pacing_period_seconds : quiet_period_seconds;
-        event_ = machine_.scheduler().schedule(clock.now() + clock.cycles_for_seconds(period),
-                                               [this] { step(); });
-    }
-
-    // The one place where the host clock is read. Ahead of real time, waits for it or for the
-    // terminal, whichever comes first; true when the terminal reported something meanwhile.
+    // Ahead of real time, waits for it or for the terminal, whichever comes first; true when the
+    // terminal reported something meanwhile.
     bool keep_time() {
-        const pc::Clock& clock = machine_.clock();
-        const Seconds emulated{double(clock.now() - start_cycle_) / double(clock.cpu_hz())};
-        const Seconds real = HostClock::now() - start_time_;
-        if (emulated > real) {
-            return wait_for_terminal(emulated - real);
-        }
-        if (real - emulated > longest_lag) {
-            rebase();
-        }
-        return false;
-    }
-
-    // Less than a millisecond is not waited for: the next step's wait makes up for it.
-    bool wait_for_terminal(Seconds wait) {
-        const auto whole = std::chrono::duration_cast<std::chrono::milliseconds>(wait);
-        if (whole.count() == 0) {
+        const auto lead = real_time_.lead();
+        if (lead.count() == 0) {
             return false;
         }
-        if (const auto input = display_.wait_for(int(whole.count()))) {
+        if (const auto input = display_.wait_for(int(lead.count()))) {
             take(*input);
             return true;
         }
         return false;
-    }
-
-    void rebase() {
-        start_time_ = HostClock::now();
-        start_cycle_ = machine_.clock().now();
     }
 
     // Emulated time runs with real time here, so it paces the redraws too. True when the
@@ -169,7 +117,7 @@ class Pacer {
     void handle(const HostMenuRequest&) {
         menu_.run(display_, machine_.dos(), signals_);
         repaint();
-        rebase();
+        real_time_.rebase();
     }
 
     void handle(const TerminalResized&) { repaint(); }
@@ -186,8 +134,7 @@ class Pacer {
     DiskMenu& menu_;
     const SignalWatch& signals_;
     TerminalSound& sound_;
-    HostClock::time_point start_time_;
-    std::uint64_t start_cycle_ = 0;
+    RealTime real_time_{machine_.clock()};
     const std::uint64_t redraw_interval_cycles_ =
         machine_.clock().cycles_for_seconds(shortest_redraw_seconds);
     std::optional<std::uint64_t> last_draw_cycle_;
@@ -196,31 +143,10 @@ class Pacer {
     SizeNotice shown_notice_ = SizeNotice::hidden;
     const std::uint64_t size_notice_end_ =
         machine_.clock().now() + machine_.clock().cycles_for_seconds(size_notice_seconds);
-    std::optional<pc::Scheduler::EventId> event_;
     bool reporting_mouse_ = false;
+    // Last: its steps use everything above.
+    PacingSteps steps_{machine_, [this] { return step(); }};
 };
-
-// The machine's clock starts from the host's local date and time, unless the options set them.
-pc::MachineConfig with_host_clock(const RunOptions& options) {
-    pc::MachineConfig machine = options.machine;
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    const int year = std::clamp(local.tm_year + tm_first_year, first_dos_year, last_dos_year);
-    machine.date = options.date.value_or(pc::CalendarDate{year, local.tm_mon + 1, local.tm_mday});
-    machine.time =
-        options.time.value_or(pc::TimeOfDay{local.tm_hour, local.tm_min, local.tm_sec % 60});
-    return machine;
-}
-
-std::optional<std::filesystem::path> disk_in_drive(const pc::MachineConfig& machine) {
-    for (const pc::DriveSpec& drive : machine.drives) {
-        if (drive.letter == disk_drive) {
-            return drive.host_folder;
-        }
-    }
-    return std::nullopt;
-}
 
 } // namespace
 
@@ -234,9 +160,10 @@ RunOutcome run_in_terminal(const RunOptions& options, std::string_view program_n
     DiskMenu menu(machine.floppy_drives > 0, options.driver.disk_folders, disk_in_drive(machine));
     RunOutcome outcome;
     {
-        TerminalSound sound(session.machine(), options.driver.no_sound
-                                                   ? TerminalSound::Wanted::no
-                                                   : TerminalSound::Wanted::yes);
+        TerminalSound sound(session.machine(),
+                            options.driver.no_sound ? TerminalSound::Wanted::no
+                                                    : TerminalSound::Wanted::yes,
+                            [&display] { display.show_bell(); });
         Pacer pacer(session.machine(), display, session.key_labels(), menu, signals, sound);
         outcome = session.run(std::move(program), dos_path, command_tail);
     }

@@ -172,6 +172,15 @@ void TraceWriter::dos_call(const pc::DosCall& call) {
     write(line);
 }
 
+void TraceWriter::unsupported_service(const pc::UnsupportedService& call) {
+    auto line = event("unsupported");
+    line["service"] = call.service;
+    if (call.caller) {
+        line["caller"] = hex(call.caller->segment, 4) + ":" + hex(call.caller->offset, 4);
+    }
+    write(line);
+}
+
 void TraceWriter::halt(std::string_view reason) {
     write_screen_if_changed();
     auto line = event("halt");

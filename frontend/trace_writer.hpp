@@ -37,6 +37,7 @@ class TraceWriter : public pc::MachineObserver {
     void program_started(std::string_view dos_path, std::string_view tail) override;
     void program_ended(std::uint8_t exit_code) override;
     void dos_call(const pc::DosCall& call) override;
+    void unsupported_service(const pc::UnsupportedService& call) override;
     bool wants_dos_calls() const override { return dos_calls_ == TraceDosCalls::yes; }
 
     // Called after each screen line, for the pictures of --png-each.

@@ -1,6 +1,7 @@
-// The DOS path resolver, through the calls that take paths: the input holds two paths, one a
-// line. Drive C:'s folder holds files, a folder, links inside and out, a hard link to a file
-// outside and a FIFO; nothing outside it may change, whatever DOS is asked.
+// The DOS path resolver, through the calls that take paths (and the file control blocks, with
+// the names function 29h parses from them): the input holds two paths, one a line. Drive C:'s
+// folder holds files, a folder, links inside and out, a hard link to a file outside and a FIFO;
+// nothing outside it may change, whatever DOS is asked.
 #include "fuzz_support.hpp"
 #include "guest/dos_calls.hpp"
 
@@ -17,6 +18,14 @@ constexpr std::uint16_t every_attribute = 0x37;
 constexpr std::uint16_t first_path_paragraphs = 0x100;
 constexpr std::uint16_t second_path_paragraphs = 0x110;
 constexpr std::uint16_t data_paragraphs = 0x120;
+constexpr std::uint16_t fcb_paragraphs = 0x130;
+constexpr std::uint16_t fcb_new_name = 0x10; // function 17h's new name, after the old one
+constexpr std::uint8_t parse_name_function = 0x29;
+constexpr std::uint8_t temporary_function = 0x5A;
+constexpr std::uint8_t true_name_function = 0x60;
+// Open, read, write, close; create, write, close; rename; delete; the size in records.
+constexpr std::uint8_t fcb_functions[] = {0x0F, 0x14, 0x15, 0x10, 0x16,
+                                          0x15, 0x10, 0x17, 0x13, 0x23};
 constexpr std::size_t longest_path = 200;
 constexpr std::uint16_t data_bytes = 16;
 
@@ -66,6 +75,7 @@ class PathCalls {
         dos_.remove(second_);
         dos_.remove(first_);
         by_path(function::remove_directory, first_);
+        names_and_control_blocks();
     }
 
   private:
@@ -83,6 +93,47 @@ class PathCalls {
         registers.ds = path.segment;
         registers.dx = path.offset;
         dos_.call(registers);
+    }
+
+    // The name functions, and the file control blocks with names that 29h parsed from the paths.
+    void names_and_control_blocks() {
+        guest::Registers true_name;
+        true_name.set_ah(true_name_function);
+        true_name.ds = first_.segment;
+        true_name.si = first_.offset;
+        true_name.es = data().segment;
+        true_name.di = data().offset;
+        dos_.call(true_name);
+        guest::Registers temporary;
+        temporary.set_ah(temporary_function);
+        temporary.ds = second_.segment;
+        temporary.dx = second_.offset;
+        if (const guest::DosResult made = dos_.call(temporary); made.ok()) {
+            dos_.close(made.value);
+        }
+        const guest::FarPtr old_name = fcb(0);
+        const guest::FarPtr new_name = fcb(fcb_new_name);
+        parse(first_, old_name);
+        parse(second_, new_name);
+        for (const std::uint8_t number : fcb_functions) {
+            guest::Registers call;
+            call.set_ah(number);
+            call.ds = old_name.segment;
+            call.dx = old_name.offset;
+            dos_.call(call);
+        }
+    }
+    guest::FarPtr fcb(std::uint16_t offset) const {
+        return {std::uint16_t(psp_ + fcb_paragraphs), offset};
+    }
+    void parse(guest::FarPtr text, guest::FarPtr into) {
+        guest::Registers call;
+        call.set_ah(parse_name_function);
+        call.ds = text.segment;
+        call.si = text.offset;
+        call.es = into.segment;
+        call.di = into.offset;
+        dos_.call(call);
     }
 
     guest::FarPtr data() const { return {std::uint16_t(psp_ + data_paragraphs), 0}; }

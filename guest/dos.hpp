@@ -39,6 +39,7 @@ inline constexpr std::uint8_t free_memory = 0x49;
 inline constexpr std::uint8_t resize_memory = 0x4A;
 inline constexpr std::uint8_t execute = 0x4B;
 inline constexpr std::uint8_t terminate = 0x4C;
+inline constexpr std::uint8_t exit_status = 0x4D;
 inline constexpr std::uint8_t find_first = 0x4E;
 inline constexpr std::uint8_t find_next = 0x4F;
 inline constexpr std::uint8_t rename_file = 0x56;

@@ -262,6 +262,13 @@ DosResult DosClient::execute(std::string_view program_path, std::string_view com
     return dos_.execute(put_string(second_path, program_path), block);
 }
 
+std::uint8_t DosClient::exit_code() {
+    Registers registers;
+    registers.set_ah(dos_function::exit_status);
+    call(registers);
+    return registers.al();
+}
+
 std::optional<std::string> DosClient::environment(std::string_view name) {
     const std::uint16_t segment = cpu_.peek16(context_.psp_segment(), psp::environment_segment);
     if (segment == 0) {

@@ -35,8 +35,6 @@ class DosClient {
     DosClient(const DosClient&) = delete;
     DosClient& operator=(const DosClient&) = delete;
 
-    bool has_work_area() const { return work_segment_ != 0; }
-
     // Console.
     void write(std::string_view text);
     void write_line(std::string_view text);
@@ -77,6 +75,8 @@ class DosClient {
 
     // Programs.
     DosResult execute(std::string_view program_path, std::string_view command_tail);
+    // The exit code of the program that ended last (function 4Dh, AL).
+    std::uint8_t exit_code();
     std::optional<std::string> environment(std::string_view name);
 
     static constexpr std::size_t transfer_size = 0xF000;

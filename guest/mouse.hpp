@@ -11,12 +11,20 @@ inline constexpr std::uint16_t reset = 0x00; // AX = 0 back: no mouse
 inline constexpr std::uint16_t show_pointer = 0x01;
 inline constexpr std::uint16_t hide_pointer = 0x02;
 inline constexpr std::uint16_t position = 0x03;          // BX buttons, CX x, DX y
+inline constexpr std::uint16_t set_position = 0x04;      // CX x, DX y
+inline constexpr std::uint16_t press_data = 0x05;        // BX button: its presses since asked
+inline constexpr std::uint16_t release_data = 0x06;      // and its releases
 inline constexpr std::uint16_t horizontal_limits = 0x07; // CX minimum, DX maximum
 inline constexpr std::uint16_t vertical_limits = 0x08;
 inline constexpr std::uint16_t text_pointer = 0x0A;    // BX type, CX screen mask, DX pointer mask
 inline constexpr std::uint16_t motion_counters = 0x0B; // CX, DX: mickeys since the last read
 inline constexpr std::uint16_t event_handler = 0x0C;   // CX call mask, ES:DX handler
 inline constexpr std::uint16_t mickey_ratio = 0x0F;    // CX, DX: mickeys per 8 pixels
+inline constexpr std::uint16_t swap_handler = 0x14;    // CX mask, ES:DX handler: the old ones back
+inline constexpr std::uint16_t set_sensitivity = 0x1A; // BX, CX speeds, DX double-speed threshold
+inline constexpr std::uint16_t get_sensitivity = 0x1B;
+inline constexpr std::uint16_t software_reset = 0x21; // as 00h, the hardware left alone
+inline constexpr std::uint16_t version = 0x24;        // BX version, CH type, CL interrupt
 } // namespace mouse_function
 
 namespace mouse_value {

@@ -33,4 +33,10 @@ std::uint8_t MenuProgram::run(guest::ProgramContext& context) {
     runtime.run_program(library, options_.source);
 }
 
+std::unique_ptr<guest::Program> built_in_menu_program() {
+    MenuOptions options;
+    options.source = built_in_source();
+    return std::make_unique<MenuProgram>(std::move(options));
+}
+
 } // namespace menu

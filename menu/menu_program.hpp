@@ -5,6 +5,7 @@
 #include "menulib/terminal/screen_output.hpp"
 #include "runtime/runtime.hpp"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,5 +32,9 @@ class MenuProgram final : public guest::Program {
 // The menu program built into WENKMENU (menu/*.prg, WENKMENU.PRG first; #include finds the
 // header among them), which WENKMENU runs without a program file and --check compiles.
 runtime::ProgramSource built_in_source();
+
+// WENKMENU as DOS finds it on a drive (\WENK\WENKMENU.EXE): the menu program built in, for the
+// loader's table of programs of ours by file name.
+std::unique_ptr<guest::Program> built_in_menu_program();
 
 } // namespace menu

@@ -26,20 +26,6 @@ constexpr std::uint8_t plain_key_mode = 0;
 constexpr std::uint8_t byte_mask = 0xFF;
 constexpr int cursor_row_shift = 8;
 
-Value character(std::string text) {
-    if (text.size() > longest_string) {
-        throw RuntimeError{"string too long"};
-    }
-    return Value::character(std::move(text));
-}
-
-std::string upper(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](char c) {
-        return c >= 'a' && c <= 'z' ? char(std::toupper(static_cast<unsigned char>(c))) : c;
-    });
-    return text;
-}
-
 std::string lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](char c) {
         return c >= 'A' && c <= 'Z' ? char(std::tolower(static_cast<unsigned char>(c))) : c;
@@ -157,7 +143,7 @@ void asc(CallContext& call) {
 }
 
 void space(CallContext& call) {
-    call.set_result(character(std::string(character_count(call, 1, "SPACE"), ' ')));
+    call.set_result(checked_character(std::string(character_count(call, 1, "SPACE"), ' ')));
 }
 
 void replicate(CallContext& call) {
@@ -178,10 +164,9 @@ void empty(CallContext& call) {
 }
 
 void integer_part(CallContext& call) {
-    constexpr double largest_exact = 9007199254740992.0;
     const double whole = std::trunc(required_number(call, 1, "INT"));
-    call.set_result(std::fabs(whole) <= largest_exact ? Value::integer(std::int64_t(whole))
-                                                      : Value::number(whole, 0));
+    call.set_result(std::fabs(whole) <= largest_exact_integer ? Value::integer(std::int64_t(whole))
+                                                              : Value::number(whole, 0));
 }
 
 void value_type(CallContext& call) {
@@ -314,7 +299,7 @@ void Runtime::bind_builtins() {
         {"SUBSTR", substring},
         {"LEFT", left},
         {"RIGHT", right},
-        {"UPPER", text_function<upper>("UPPER")},
+        {"UPPER", text_function<upper_case>("UPPER")},
         {"LOWER", text_function<lower>("LOWER")},
         {"TRIM", trim},
         {"LTRIM", trim_leading},

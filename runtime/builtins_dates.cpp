@@ -108,6 +108,21 @@ void month_of_year_name(CallContext& call) {
     call.set_result(Value::character(std::string(month_name(month))));
 }
 
+// SET CENTURY ON|OFF.
+void set_century(CallContext& call) {
+    if (!call.argument(1).is_logical()) {
+        argument_error("__SETCENTURY");
+    }
+    call.runtime().settings().set_century(call.argument(1).as_logical());
+}
+
+// SET DATE [TO] AMERICAN, ANSI, BRITISH, FRENCH, GERMAN, ITALIAN, JAPAN or USA.
+void set_date_style(CallContext& call) {
+    if (!call.runtime().settings().set_date_style(required_text(call, 1, "__SETDATE"))) {
+        argument_error("__SETDATE");
+    }
+}
+
 } // namespace
 
 void bind_date_builtins(SymbolTable& symbols) {
@@ -125,6 +140,8 @@ void bind_date_builtins(SymbolTable& symbols) {
         {"DOW", day_of_week_number},
         {"CDOW", day_of_week_name},
         {"CMONTH", month_of_year_name},
+        {"__SETCENTURY", set_century},
+        {"__SETDATE", set_date_style},
     };
     bind_builtin_family(symbols, family);
 }

@@ -1,6 +1,6 @@
 // The run time's form functions: ALERT, ACHOICE, READEXIT and UPDATED, and the routines the
-// form commands lower to: @ ... PROMPT and MENU TO, @ ... GET, READ and CLEAR GETS, with the
-// variables named by their texts and WHEN and VALID as macro texts.
+// form commands lower to: @ ... PROMPT and MENU TO, @ ... GET, READ and CLEAR GETS, each
+// variable reached through an access block and WHEN and VALID given as blocks.
 #include "runtime/arguments.hpp"
 #include "runtime/builtin_families.hpp"
 #include "runtime/extend.hpp"
@@ -143,63 +143,91 @@ void at_prompt(CallContext& call) {
     call.runtime().state().pending_prompts.push_back(std::move(prompt));
 }
 
-std::shared_ptr<Value> named_variable(CallContext& call, int n, std::string_view name) {
-    return call.runtime().interpreter().variable(required_text(call, n, name));
+const Value& required_block(const CallContext& call, int n, std::string_view name) {
+    if (!call.argument(n).is_block()) {
+        argument_error(name);
+    }
+    return call.argument(n);
 }
 
-// __MENUTO(cVariable): the prompts waiting, lit first at the variable's number; the choice
-// goes into the variable.
+// A variable's access block, as the form commands make it: {|set, value| IIF(set, v := value,
+// v)}.
+Value read_through(Runtime& runtime, const Value& access) {
+    const Value arguments[] = {Value::logical(false), Value()};
+    return runtime.evaluate_block(access, arguments);
+}
+
+void write_through(Runtime& runtime, const Value& access, const Value& value) {
+    const Value arguments[] = {Value::logical(true), value};
+    runtime.evaluate_block(access, arguments);
+}
+
+// __MENUTO(bAccess): MENU TO var. The prompts waiting, lit first at the variable's number (the
+// first when it has none, or does not exist yet); the choice goes into the variable.
 void menu_to(CallContext& call) {
-    const std::shared_ptr<Value> variable = named_variable(call, 1, "__MENUTO");
-    ProgramState& state = call.runtime().state();
-    LightBarMenu menu(call.runtime(), std::move(state.pending_prompts));
+    Runtime& runtime = call.runtime();
+    const Value access = required_block(call, 1, "__MENUTO");
+    int initial = 1;
+    try {
+        const Value before = read_through(runtime, access);
+        initial = before.is_numeric() ? clamped_whole(before.as_numeric().value) : 1;
+    } catch (const RuntimeError&) {
+        // MENU TO creates the variable it names.
+    }
+    ProgramState& state = runtime.state();
+    LightBarMenu menu(runtime, std::move(state.pending_prompts));
     state.pending_prompts.clear();
-    const int initial = variable->is_numeric() ? clamped_whole(variable->as_numeric().value) : 1;
-    *variable = Value::integer(menu.choose(initial));
-    call.set_result(*variable);
+    const Value chosen = Value::integer(menu.choose(initial));
+    write_through(runtime, access, chosen);
+    call.set_result(chosen);
 }
 
-std::function<bool()> condition(Runtime& runtime, const std::string& text) {
-    if (text.empty()) {
+// WHEN and VALID: a block that gives .F. refuses; NIL (no clause) or anything else lets pass.
+std::function<bool()> condition(Runtime& runtime, const Value& block) {
+    if (!block.is_block()) {
         return {};
     }
-    return [&runtime, text] {
-        const Value result = runtime.evaluate_macro(text);
+    return [&runtime, block] {
+        const Value result = runtime.evaluate_block(block, {});
         return !result.is_logical() || result.as_logical();
     };
 }
 
-// __GET(nRow, nCol, cVariable [, cPicture [, cColour [, cWhen [, cValid [, xLow, xHigh]]]]]):
-// the field shown at once, edited by the next READ.
+// __GET(nRow, nCol, bAccess [, cPicture [, cColour [, bWhen [, bValid [, xLow, xHigh]]]]]):
+// @ ... GET, shown at once and edited by the next READ.
 void get(CallContext& call) {
     Runtime& runtime = call.runtime();
-    const std::shared_ptr<Value> variable = named_variable(call, 3, "__GET");
-    if (variable->is_nil() || variable->is_array()) {
+    const Value access = required_block(call, 3, "__GET");
+    const Value initial = read_through(runtime, access);
+    if (initial.is_nil() || initial.is_array() || initial.is_block() || initial.is_object()) {
         argument_error("__GET");
     }
     FormField field;
     field.row = screen_place(call, 1, "__GET");
     field.column = screen_place(call, 2, "__GET");
-    field.get = [variable] { return *variable; };
-    field.set = [variable](const Value& value) { *variable = value; };
+    field.get = [&runtime, access] { return read_through(runtime, access); };
+    field.set = [&runtime, access](const Value& value) { write_through(runtime, access, value); };
     field.picture = is_passed(call, 4) ? required_text(call, 4, "__GET") : "";
     field.colour = is_passed(call, 5) ? required_text(call, 5, "__GET") : "";
-    field.when = condition(runtime, is_passed(call, 6) ? required_text(call, 6, "__GET") : "");
-    field.valid = condition(runtime, is_passed(call, 7) ? required_text(call, 7, "__GET") : "");
+    field.when = condition(runtime, call.argument(6));
+    field.valid = condition(runtime, call.argument(7));
     if (is_passed(call, 8) && is_passed(call, 9)) {
         field.range = FormRange{call.argument(8), call.argument(9)};
     }
     show_at(runtime, field.row, field.column,
-            transform_value(*variable, Picture::parse(field.picture), runtime.settings()),
+            transform_value(initial, Picture::parse(field.picture), runtime.settings()),
             Look::unselected, field.colour);
     runtime.state().pending_fields.push_back(std::move(field));
 }
 
-// __READ(): the fields waiting, which it takes; whether one was changed.
+// __READ([lSave]): the fields waiting, which it takes unless READ SAVE; whether one changed.
 void read(CallContext& call) {
     ProgramState& state = call.runtime().state();
-    std::vector<FormField> fields = std::move(state.pending_fields);
-    state.pending_fields.clear();
+    const bool keep = call.argument(1).is_logical() && call.argument(1).as_logical();
+    std::vector<FormField> fields = keep ? state.pending_fields : std::move(state.pending_fields);
+    if (!keep) {
+        state.pending_fields.clear();
+    }
     call.set_result(Value::logical(FormReader(call.runtime(), std::move(fields)).read()));
 }
 

@@ -1,6 +1,7 @@
 #include "runtime/commands.hpp"
 
 #include "runtime/errors.hpp"
+#include "runtime/form_commands.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -18,7 +19,7 @@ constexpr CommandForm language_commands[] = {
     {"CLS", "SCROLL(); SETPOS(0, 0)"},
     {"CLEAR SCREEN", "SCROLL(); SETPOS(0, 0)"},
     {"CLEAR TYPEAHEAD", "__KEYBOARD()"},
-    {"CLEAR", "SCROLL(); SETPOS(0, 0)"},
+    {"CLEAR", "SCROLL(); SETPOS(0, 0); __CLEARGETS()"}, // the screen and the GETs
     {"@ <top>, <left>, <bottom>, <right> BOX <frame> [COLOR <colour:text>]",
      "DISPBOX(<top>, <left>, <bottom>, <right>, <frame>, <colour>)"},
     {"@ <top>, <left> TO <bottom>, <right> [DOUBLE <double:flag>] [COLOR <colour:text>]",
@@ -513,6 +514,9 @@ std::unique_ptr<CommandTable::Entry> make_entry(std::string_view pattern,
 } // namespace
 
 CommandTable::CommandTable() {
+    for (const CommandForm& form : form_commands) {
+        entries_.push_back(make_entry(form.pattern, form.lowering));
+    }
     for (const CommandForm& form : language_commands) {
         entries_.push_back(make_entry(form.pattern, form.lowering));
     }

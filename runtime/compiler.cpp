@@ -292,6 +292,13 @@ bool expression_follows_name(const Token& after) {
 // Thrown to leave a statement that cannot be compiled; the fault is in the list already.
 struct StatementFault {};
 
+// The line the file compiler stands at, and its tokens.
+struct CurrentLine {
+    const std::string* text = nullptr;
+    std::size_t number = 0;
+    std::vector<Token> tokens;
+};
+
 class FileCompiler {
   public:
     FileCompiler(Program& program, CompileContext context, CompileErrors& errors,
@@ -327,14 +334,7 @@ class FileCompiler {
     }
 
   private:
-    // The current line's tokens, and the parser over them.
-    struct Line {
-        const std::string* text = nullptr;
-        std::size_t number = 0;
-        std::vector<Token> tokens;
-    };
-
-    Line& current() {
+    CurrentLine& current() {
         if (!line_ || line_index_ != next_) {
             line_.emplace();
             line_index_ = next_;
@@ -359,12 +359,15 @@ class FileCompiler {
 
     void advance() { ++next_; }
 
+    // At the end of the file, the fault is the last line's.
     void fault(std::size_t column, std::string message) {
-        if (errors_.errors.size() < most_compile_errors) {
-            const std::string& file = program_.files[file_scope_.file];
-            errors_.errors.push_back({file, lines_[next_].line, std::max<std::size_t>(column, 1),
-                                      std::move(message), lines_[next_].text});
+        if (errors_.errors.size() >= most_compile_errors || lines_.empty()) {
+            return;
         }
+        const LogicalLine& line = lines_[std::min(next_, lines_.size() - 1)];
+        const std::size_t at = next_ < lines_.size() ? std::max<std::size_t>(column, 1) : 1;
+        errors_.errors.push_back(
+            {program_.files[file_scope_.file], line.line, at, std::move(message), line.text});
     }
 
     bool starts_procedure() {
@@ -986,7 +989,7 @@ class FileCompiler {
     bool is_first_file_;
     FileScope file_scope_;
     std::size_t next_ = 0;
-    std::optional<Line> line_;
+    std::optional<CurrentLine> line_;
     std::size_t line_index_ = 0;
     Procedure* procedure_ = nullptr;
 };

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <optional>
 
 namespace runtime {
 
@@ -29,33 +30,54 @@ bool is_name(const std::string& text) {
     });
 }
 
-std::string upper(std::string text) {
-    for (char& c : text) {
-        c = char(std::toupper(static_cast<unsigned char>(c)));
-    }
-    return text;
-}
-
 [[noreturn]] void fail(std::string message) {
     throw RuntimeError{std::move(message)};
 }
 
 } // namespace
 
+namespace {
+// A long line is shown as this many characters either side of the position, so that an error
+// in it says where without repeating all of it.
+constexpr std::size_t shown_either_side = 60;
+constexpr std::string_view cut_mark = "...";
+
+// The part of a text around a position (counted from 1), and where the position falls in it.
+struct Window {
+    std::string text;
+    std::size_t position = 0;
+};
+
+Window window_around(std::string_view text, std::size_t position) {
+    if (text.size() <= 2 * shown_either_side) {
+        return {std::string(text), position};
+    }
+    const std::size_t index = std::min(position > 0 ? position - 1 : 0, text.size());
+    const std::size_t first = index > shown_either_side ? index - shown_either_side : 0;
+    const std::size_t last = std::min(text.size(), index + shown_either_side);
+    const std::string_view before = first > 0 ? cut_mark : "";
+    return {std::string(before) + std::string(text.substr(first, last - first)) +
+                std::string(last < text.size() ? cut_mark : ""),
+            position - first + before.size()};
+}
+} // namespace
+
 std::string RuntimeError::describe() const {
-    return "Error: " + message + " at position " + std::to_string(position) + " in: " + text;
+    return "Error: " + message + " at position " + std::to_string(position) +
+           " in: " + window_around(text, position).text;
 }
 
 std::string CompileError::describe() const {
-    std::string mark(column > 0 ? column - 1 : 0, ' ');
-    for (std::size_t i = 0; i < mark.size() && i < source_line.size(); ++i) {
-        if (source_line[i] == '\t') {
+    const Window shown = window_around(source_line, column);
+    std::string mark(shown.position > 0 ? shown.position - 1 : 0, ' ');
+    for (std::size_t i = 0; i < mark.size() && i < shown.text.size(); ++i) {
+        if (shown.text[i] == '\t') {
             mark[i] = '\t';
         }
     }
     return (file.empty() ? std::string() : file + ": ") + "Error: " + message + " at position " +
-           std::to_string(column) + " in: " + source_line + " (line " + std::to_string(line) +
-           ")\r\n" + source_line + "\r\n" + mark + "^";
+           std::to_string(column) + " in: " + shown.text + " (line " + std::to_string(line) +
+           ")\r\n" + shown.text + "\r\n" + mark + "^";
 }
 
 std::string CompileErrors::describe() const {
@@ -223,7 +245,9 @@ class Interpreter::Machine {
         switch (statement.kind) {
         case StatementKind::expression:
             for (const auto& node : statement.nodes) {
-                evaluate(*node);
+                if (node->kind != NodeKind::assign || !assign_in_place(*node)) {
+                    evaluate(*node);
+                }
             }
             return Flow::normal;
         case StatementKind::if_chain: return if_chain(statement);
@@ -309,7 +333,9 @@ class Interpreter::Machine {
                 step = evaluate(*step_node);
             }
             const double by = numeric_of(step, step_node != nullptr ? *step_node : variable);
-            const double current = numeric_of(evaluate(variable), variable);
+            const Value* held = in_place(variable);
+            const double current =
+                numeric_of(held != nullptr ? *held : evaluate(variable), variable);
             const double last = numeric_of(limit, limit_node);
             if (by >= 0 ? current > last : current < last) {
                 return Flow::normal;
@@ -326,8 +352,17 @@ class Interpreter::Machine {
     }
 
     void step_variable(const Node& variable, const Value& step) {
+        if (Numeric* number = number_in_local(variable)) {
+            if (store_whole_number(*number, TokenKind::plus, *in_place(variable), step)) {
+                return;
+            }
+        }
         if (variable.kind == NodeKind::local) {
             Value& slot = stack_[base_ + std::size_t(variable.slot)].target();
+            if (auto result = whole_number_result(TokenKind::plus, slot, step)) {
+                slot = std::move(*result);
+                return;
+            }
             if (slot.is_numeric()) {
                 slot = apply_binary(TokenKind::plus, slot, step, owner_.runtime_.decimals());
                 return;
@@ -494,10 +529,14 @@ class Interpreter::Machine {
         return call_native(*node.entry->function, arguments_of(node));
     }
 
+    // The arguments go straight onto the value stack, where the callee's frame begins.
     Value call_procedure_node(const Procedure& procedure, const Node& node) {
         const std::size_t base = stack_.size();
-        std::vector<Value> arguments = arguments_of(node);
-        for (Value& argument : arguments) {
+        for (const auto& child : node.children) {
+            Value argument = child->kind == NodeKind::reference
+                                 ? Value::reference(cell_of(*child->children[0]))
+                                 : evaluate(*child);
+            stack_.resize(std::max(stack_.size(), base));
             stack_.push_back(std::move(argument));
         }
         return activate(procedure, base, node.children.size());
@@ -648,12 +687,106 @@ class Interpreter::Machine {
         return Value::logical(!operand.as_logical());
     }
 
+    // A value that is there already (a variable or a constant), read in place; null otherwise.
+    const Value* in_place(const Node& node) const {
+        switch (node.kind) {
+        case NodeKind::literal: return &node.value;
+        case NodeKind::local: return &stack_[base_ + std::size_t(node.slot)].target();
+        case NodeKind::static_slot: return &statics[std::size_t(node.slot)].target();
+        case NodeKind::upvalue: return &(*cells_)[std::size_t(node.slot)]->target();
+        case NodeKind::memvar: return node.symbol->cell ? &node.symbol->cell->target() : nullptr;
+        case NodeKind::ambiguous:
+            return node.symbol->cell && owner_.work_areas_ == nullptr ? &node.symbol->cell->target()
+                                                                      : nullptr;
+        default: return nullptr;
+        }
+    }
+
+    // Whole numbers on both sides: the result without the general operators, the same as theirs.
+    static std::optional<Value> whole_number_result(TokenKind operation, const Value& left,
+                                                    const Value& right) {
+        constexpr double largest_exact = 9007199254740992.0;
+        const auto* a = std::get_if<Numeric>(&left.storage());
+        const auto* b = std::get_if<Numeric>(&right.storage());
+        if (a == nullptr || b == nullptr || !a->integer || !b->integer) {
+            return std::nullopt;
+        }
+        double result = 0;
+        switch (operation) {
+        case TokenKind::plus: result = a->value + b->value; break;
+        case TokenKind::minus: result = a->value - b->value; break;
+        case TokenKind::times: result = a->value * b->value; break;
+        case TokenKind::less: return Value::logical(a->value < b->value);
+        case TokenKind::less_equal: return Value::logical(a->value <= b->value);
+        case TokenKind::greater: return Value::logical(a->value > b->value);
+        case TokenKind::greater_equal: return Value::logical(a->value >= b->value);
+        case TokenKind::equal:
+        case TokenKind::exactly_equal: return Value::logical(a->value == b->value);
+        case TokenKind::not_equal: return Value::logical(a->value != b->value);
+        default: return std::nullopt;
+        }
+        if (!(std::fabs(result) <= largest_exact)) {
+            return std::nullopt;
+        }
+        return Value::integer(std::int64_t(result));
+    }
+
+    // Whole-number arithmetic stored into a variable that holds a number already: the number is
+    // changed where it stands, with the result the general operators give.
+    static bool store_whole_number(Numeric& into, TokenKind operation, const Value& left,
+                                   const Value& right) {
+        constexpr double largest_exact = 9007199254740992.0;
+        const auto* a = std::get_if<Numeric>(&left.storage());
+        const auto* b = std::get_if<Numeric>(&right.storage());
+        if (a == nullptr || b == nullptr || !a->integer || !b->integer) {
+            return false;
+        }
+        double result = 0;
+        switch (operation) {
+        case TokenKind::plus: result = a->value + b->value; break;
+        case TokenKind::minus: result = a->value - b->value; break;
+        case TokenKind::times: result = a->value * b->value; break;
+        default: return false;
+        }
+        if (!(std::fabs(result) <= largest_exact)) {
+            return false;
+        }
+        into = Numeric{double(std::int64_t(result)), true, Numeric::unsized, 0};
+        return true;
+    }
+
+    // The number a local or an existing memory variable holds, to be changed in place.
+    Numeric* number_in_local(const Node& target) {
+        Value* slot = nullptr;
+        if (target.kind == NodeKind::local) {
+            slot = &stack_[base_ + std::size_t(target.slot)];
+        } else if ((target.kind == NodeKind::memvar || target.kind == NodeKind::ambiguous) &&
+                   target.symbol->cell && owner_.work_areas_ == nullptr) {
+            slot = target.symbol->cell.get();
+        }
+        if (slot == nullptr || slot->is_reference()) {
+            return nullptr;
+        }
+        return std::get_if<Numeric>(&slot->storage_for_update());
+    }
+
     Value binary(const Node& node) {
+        const Value* left_in_place = in_place(*node.children[0]);
+        const Value* right_in_place = in_place(*node.children[1]);
+        if (left_in_place != nullptr && right_in_place != nullptr) {
+            if (auto result =
+                    whole_number_result(node.operation, *left_in_place, *right_in_place)) {
+                return std::move(*result);
+            }
+        }
         const Value left = evaluate(*node.children[0]);
         if (node.operation == TokenKind::logical_and || node.operation == TokenKind::logical_or) {
             return logical(node, left);
         }
         const Value right = evaluate(*node.children[1]);
+        if (auto result = whole_number_result(node.operation, left, right)) {
+            return std::move(*result);
+        }
         return apply_binary(node.operation, left, right, owner_.runtime_.decimals(),
                             owner_.runtime_.settings().exact() ? StringComparison::exact
                                                                : StringComparison::prefix);
@@ -675,7 +808,23 @@ class Interpreter::Machine {
         return right;
     }
 
+    // local := a op b on whole numbers, where the local holds a number: no value is made.
+    bool assign_in_place(const Node& node) {
+        const Node& source = *node.children[1];
+        if (source.kind != NodeKind::binary) {
+            return false;
+        }
+        const Value* left = in_place(*source.children[0]);
+        const Value* right = in_place(*source.children[1]);
+        Numeric* target = number_in_local(*node.children[0]);
+        return left != nullptr && right != nullptr && target != nullptr &&
+               store_whole_number(*target, source.operation, *left, *right);
+    }
+
     Value assign(const Node& node) {
+        if (assign_in_place(node)) {
+            return *in_place(*node.children[0]);
+        }
         Value value = evaluate(*node.children[1]);
         store(*node.children[0], value);
         return value;
@@ -793,7 +942,7 @@ class Interpreter::Machine {
     }
 
     std::string macro_name(const Node& node) {
-        std::string name = upper(macro_text(node));
+        std::string name = upper_case(macro_text(node));
         if (!is_name(name)) {
             fail("not a variable name: " + name);
         }
@@ -1118,10 +1267,6 @@ Value Interpreter::error_object(const RuntimeError& error) const {
         {"CARGO", Value()},
     };
     return Value::object(std::move(object));
-}
-
-void Interpreter::collect_garbage() {
-    collector_.collect();
 }
 
 } // namespace runtime

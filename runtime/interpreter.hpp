@@ -19,7 +19,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace runtime {
@@ -93,11 +92,8 @@ class Interpreter {
 
     // The error object of a run-time error.
     Value error_object(const RuntimeError& error) const;
-    // Arrays and blocks that only refer to each other are freed.
-    void collect_garbage();
 
     Runtime& runtime() { return runtime_; }
-    const Program& program() const { return program_; }
 
     class Machine;
 

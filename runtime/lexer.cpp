@@ -79,9 +79,6 @@ constexpr std::array dotted_words{
     DottedWord{"NOT", TokenKind::logical_not, false},
 };
 
-// Whole literals above this are kept as reals.
-constexpr double largest_exact_integer = 9007199254740992.0;
-
 bool is_digit(char c) {
     return std::isdigit(static_cast<unsigned char>(c)) != 0;
 }
@@ -90,9 +87,6 @@ bool starts_name(char c) {
 }
 bool continues_name(char c) {
     return starts_name(c) || is_digit(c);
-}
-char upper(char c) {
-    return char(std::toupper(static_cast<unsigned char>(c)));
 }
 
 class Lexer {
@@ -266,10 +260,8 @@ class Lexer {
             ++end;
         }
         if (end < text_.size() && text_[end] == '.') {
-            std::string word;
-            for (std::size_t i = start + 1; i < end; ++i) {
-                word.push_back(upper(text_[i]));
-            }
+            const std::string word =
+                upper_case(std::string(text_.substr(start + 1, end - start - 1)));
             for (const DottedWord& dotted : dotted_words) {
                 if (dotted.word == word) {
                     at_ = end + 1;
@@ -287,10 +279,10 @@ class Lexer {
 
     Token name() {
         const std::size_t start = at_;
-        std::string word;
-        for (; at_ < text_.size() && continues_name(text_[at_]); ++at_) {
-            word.push_back(upper(text_[at_]));
+        while (at_ < text_.size() && continues_name(text_[at_])) {
+            ++at_;
         }
+        std::string word = upper_case(std::string(text_.substr(start, at_ - start)));
         if (word == "NIL") {
             return {TokenKind::nil, start + 1, {}, {}};
         }

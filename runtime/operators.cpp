@@ -42,16 +42,8 @@ Value number(double value, bool integer, int decimals) {
 
 // Whole results of whole operands stay integers while a double holds them exactly.
 bool stays_integer(const Numeric& left, const Numeric& right, double result) {
-    constexpr double largest_exact = 9007199254740992.0;
     return left.integer && right.integer && std::isfinite(result) &&
-           std::fabs(result) <= largest_exact && result == std::trunc(result);
-}
-
-Value character(std::string text) {
-    if (text.size() > longest_string) {
-        throw RuntimeError{"string too long"};
-    }
-    return Value::character(std::move(text));
+           std::fabs(result) <= largest_exact_integer && result == std::trunc(result);
 }
 
 Value arithmetic(TokenKind operation, const Numeric& left, const Numeric& right, int decimals) {
@@ -184,9 +176,9 @@ Value addition(TokenKind operation, const Value& left, const Value& right, int d
         return arithmetic(operation, left.as_numeric(), right.as_numeric(), decimals);
     }
     if (left.is_character() && right.is_character()) {
-        return character(operation == TokenKind::plus
-                             ? left.as_character() + right.as_character()
-                             : join_trimmed(left.as_character(), right.as_character()));
+        return checked_character(operation == TokenKind::plus
+                                     ? left.as_character() + right.as_character()
+                                     : join_trimmed(left.as_character(), right.as_character()));
     }
     return date_arithmetic(operation, left, right);
 }
@@ -233,6 +225,13 @@ Value apply_sign(TokenKind operation, const Value& operand) {
     result.width = Numeric::unsized;
     return result.integer ? Value::integer(std::int64_t(result.value))
                           : Value::number(result.value, result.decimals);
+}
+
+Value checked_character(std::string text) {
+    if (text.size() > longest_string) {
+        throw RuntimeError{"string too long"};
+    }
+    return Value::character(std::move(text));
 }
 
 } // namespace runtime

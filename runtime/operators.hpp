@@ -13,6 +13,9 @@ namespace runtime {
 // The longest character value.
 inline constexpr std::size_t longest_string = 0xFFFF;
 
+// A character value; throws RuntimeError "string too long" past longest_string.
+Value checked_character(std::string text);
+
 // SET EXACT: OFF compares as described above, ON compares the whole texts less their trailing
 // blanks ("AB" = "AB  " but "ABC" = "AB" is false). `==` is exact either way.
 enum class StringComparison { prefix, exact };

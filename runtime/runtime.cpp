@@ -83,6 +83,7 @@ void Runtime::start_up(Library& library) {
     terminal_.initialise();
     terminal_.install_ctrl_c_handler();
     terminal_.open_standard_printer();
+    critical_errors_.install(program_);
     library.start_up();
     started_library_ = &library;
     hand_over_type_ahead();
@@ -139,6 +140,7 @@ void Runtime::show_run_time_error(const RuntimeError& error) {
 void Runtime::shut_down() {
     close_databases();
     close_files();
+    critical_errors_.uninstall(program_);
     terminal_.exit_notice();
     if (started_library_ != nullptr) {
         started_library_->shut_down();

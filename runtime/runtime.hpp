@@ -10,6 +10,7 @@
 #include "guest/program.hpp"
 #include "runtime/allocator.hpp"
 #include "runtime/commands.hpp"
+#include "runtime/critical_error_handler.hpp"
 #include "runtime/extend.hpp"
 #include "runtime/file_routines.hpp"
 #include "runtime/hot_keys.hpp"
@@ -128,6 +129,8 @@ class Runtime {
     FileRoutines& files() { return files_; }
     // The work areas and their tables and indexes.
     database::Workspace& databases() { return *databases_; }
+    // The interrupt 24h handler the run time keeps installed while the program runs.
+    CriticalErrorHandler& critical_errors() { return critical_errors_; }
     // Macro evaluation of a text, as the & operator does, with the loans shared. Throws
     // RuntimeError.
     Value evaluate_macro(std::string_view text);
@@ -149,7 +152,6 @@ class Runtime {
     void enter_call(CallContext& call) { calls_under_way_.push_back(&call); }
     void leave_call(CallContext& call);
     int decimals() const { return settings_.decimals(); }
-    void set_decimals(int decimals) { settings_.set_decimals(decimals); }
     // What SET and the SET commands changed.
     Settings& settings() { return settings_; }
     const Settings& settings() const { return settings_; }
@@ -208,6 +210,7 @@ class Runtime {
     HotKeys hot_keys_{*this};
     FileRoutines files_;
     std::unique_ptr<database::Workspace> databases_;
+    CriticalErrorHandler critical_errors_;
     // Set once the library's start-up has run, so that its shutdown runs once.
     Library* started_library_ = nullptr;
     Settings settings_;

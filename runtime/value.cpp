@@ -6,40 +6,7 @@ namespace runtime {
 
 namespace {
 constexpr double word_range = 65536.0;
-
-Type type_of(const Nil&) {
-    return Type::nil;
-}
-Type type_of(const std::string&) {
-    return Type::character;
-}
-Type type_of(const Numeric&) {
-    return Type::numeric;
-}
-Type type_of(bool) {
-    return Type::logical;
-}
-Type type_of(const Date&) {
-    return Type::date;
-}
-Type type_of(const Array&) {
-    return Type::array;
-}
-Type type_of(const Block&) {
-    return Type::block;
-}
-Type type_of(const Object&) {
-    return Type::object;
-}
-// A reference never is its own target.
-Type type_of(const Reference&) {
-    return Type::nil;
-}
 } // namespace
-
-Value Value::integer(std::int64_t number, int width) {
-    return Value(Storage(Numeric{double(number), true, width, 0}));
-}
 
 Value Value::number(double number, int decimals, int width) {
     return Value(Storage(Numeric{number, false, width, decimals}));
@@ -47,24 +14,6 @@ Value Value::number(double number, int decimals, int width) {
 
 Value Value::array(ArrayElements elements) {
     return Value(Storage(std::make_shared<ArrayElements>(std::move(elements))));
-}
-
-const Value& Value::target() const {
-    if (const auto* reference = std::get_if<Reference>(&storage_)) {
-        return reference->slot->target();
-    }
-    return *this;
-}
-
-Value& Value::target() {
-    if (auto* reference = std::get_if<Reference>(&storage_)) {
-        return reference->slot->target();
-    }
-    return *this;
-}
-
-Type Value::type() const {
-    return std::visit([](const auto& held) { return type_of(held); }, target().storage_);
 }
 
 char type_letter(Type type) {
@@ -106,6 +55,15 @@ std::uint16_t first_value_word(const Value& value) {
         low += word_range;
     }
     return std::uint16_t(low);
+}
+
+std::string upper_case(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') {
+            c = char(c - 'a' + 'A');
+        }
+    }
+    return text;
 }
 
 } // namespace runtime

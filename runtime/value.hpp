@@ -2,6 +2,7 @@
 // The values of the language: what variables hold, expressions yield and library functions
 // receive and return.
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -62,7 +63,9 @@ class Value {
 
     Value() = default;
     static Value character(std::string bytes) { return Value(Storage(std::move(bytes))); }
-    static Value integer(std::int64_t number, int width = Numeric::unsized);
+    static Value integer(std::int64_t number, int width = Numeric::unsized) {
+        return Value(Storage(Numeric{double(number), true, width, 0}));
+    }
     static Value number(double number, int decimals, int width = Numeric::unsized);
     static Value logical(bool truth) { return Value(Storage(truth)); }
     static Value date(std::int32_t day_number) { return Value(Storage(Date{day_number})); }
@@ -72,12 +75,31 @@ class Value {
     static Value object(Object data) { return Value(Storage(std::move(data))); }
 
     // The value itself, or the value of the variable it refers to.
-    const Value& target() const;
-    Value& target();
+    const Value& target() const {
+        const Value* at = this;
+        while (const auto* reference = std::get_if<Reference>(&at->storage_)) {
+            at = reference->slot.get();
+        }
+        return *at;
+    }
+    Value& target() {
+        Value* at = this;
+        while (auto* reference = std::get_if<Reference>(&at->storage_)) {
+            at = reference->slot.get();
+        }
+        return *at;
+    }
     bool is_reference() const { return std::holds_alternative<Reference>(storage_); }
 
-    // Of the target.
-    Type type() const;
+    // Of the target. A reference never is its own target.
+    Type type() const {
+        constexpr Type types[] = {Type::nil,     Type::character, Type::numeric,
+                                  Type::logical, Type::date,      Type::array,
+                                  Type::nil,     Type::block,     Type::object};
+        static_assert(std::size(types) == std::variant_size_v<Storage>,
+                      "one type for each of Storage's alternatives, in their order");
+        return types[target().storage_.index()];
+    }
     bool is_nil() const { return type() == Type::nil; }
     bool is_character() const { return type() == Type::character; }
     bool is_numeric() const { return type() == Type::numeric; }
@@ -99,6 +121,8 @@ class Value {
     const Reference& as_reference() const { return std::get<Reference>(storage_); }
 
     const Storage& storage() const { return storage_; }
+    // For the machine's in-place arithmetic on a variable's number.
+    Storage& storage_for_update() { return storage_; }
 
   private:
     explicit Value(Storage storage) : storage_(std::move(storage)) {}
@@ -116,6 +140,12 @@ struct ObjectData {
 
 // The letter VALTYPE gives: C, N, L, D, A, B, O, U.
 char type_letter(Type type);
+
+// 2^53: a double holds every whole number up to this exactly.
+inline constexpr double largest_exact_integer = 9007199254740992.0;
+
+// The text with a-z in upper case, as names and UPPER have it; other bytes stay.
+std::string upper_case(std::string text);
 
 // The first word of a value as the item layout holds it: the low 16 bits of a number's whole
 // part, 0 or 1 for a logical, 0 for anything else.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds every test under the sanitizers and runs them all, then builds the Debian package and
-# checks that it installs and that both programs start from it. The output stays short: a
-# summary when everything passes, the whole log of the step that failed otherwise.
+# checks that it installs and that both programs start from it. The output stays short: ctest's
+# summary when everything passes; the failing tests and the summary when some fail; the whole log
+# of any other step that failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 logs=$(mktemp -d)
@@ -21,10 +22,10 @@ quietly() {
 quietly dependencies scripts/install-deps.sh
 quietly configure cmake --preset sanitize
 quietly build cmake --build --preset sanitize -j "$(nproc)"
-if ! ctest --preset sanitize -j "$(nproc)" --output-on-failure >"$logs/tests" 2>&1; then
-    # The tests that passed are left out.
-    grep -v -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed' "$logs/tests"
-    echo "scripts/test.sh: tests failed" >&2
+if ! ctest --preset sanitize -j "$(nproc)" >"$logs/tests" 2>&1; then
+    # From the summary line on: how many passed, then the list of those that failed.
+    sed -n '/tests passed/,$p' "$logs/tests"
+    echo "scripts/test.sh: tests failed; their output: build-sanitize/Testing/Temporary/LastTest.log" >&2
     exit 1
 fi
 grep -E 'tests passed|Total Test time' "$logs/tests"

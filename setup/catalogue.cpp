@@ -106,4 +106,10 @@ const ModuleEntry* find_module_entry(std::string_view archive_path) {
     return nullptr;
 }
 
+std::vector<std::string> module_archive_names() {
+    std::vector<std::string> names(archive_search_list.begin(), archive_search_list.end());
+    names.emplace_back("WENKNEW.EXE");
+    return names;
+}
+
 } // namespace setup

@@ -2,7 +2,9 @@
 // The constant catalogue of the suite: the archive search list and the module installation table.
 #include <array>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace setup {
 
@@ -33,6 +35,10 @@ inline constexpr std::array<std::string_view, search_list_length> archive_search
     "WENKPS.EXE", "WENKAD.EXE",   "WENKGD.EXE", "WENKZE.EXE", "WENKRD.EXE", "WENKSM.EXE",
     "WENKWD.EXE", "WENKTE.EXE",   "WENKTD.EXE", "WENKSE.EXE",
 };
+
+// The program files the installation table runs that are module archives: the search list and
+// the system files' second archive, WENKNEW.
+std::vector<std::string> module_archive_names();
 
 // The entry for an archive path ("A:" and a name), compared whole and exactly; null for a name
 // with no entry.

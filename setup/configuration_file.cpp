@@ -50,6 +50,15 @@ class LineReader {
   public:
     LineReader(DosFiles& files, FileHandle handle) : files_(files), handle_(handle) {}
 
+    // Every byte of the file, read to its end: what was read for the lines and what follows.
+    std::vector<std::uint8_t> whole_file() {
+        while (!exhausted_) {
+            pending_.clear();
+            fill();
+        }
+        return std::move(read_);
+    }
+
     bool at_end() {
         fill();
         return pending_.empty() || pending_.front() == end_of_file_mark;
@@ -86,11 +95,13 @@ class LineReader {
         }
         exhausted_ = bytes->empty();
         pending_.insert(pending_.end(), bytes->begin(), bytes->end());
+        read_.insert(read_.end(), bytes->begin(), bytes->end());
     }
 
     DosFiles& files_;
     FileHandle handle_;
     std::deque<std::uint8_t> pending_;
+    std::vector<std::uint8_t> read_;
     bool exhausted_ = false;
 };
 
@@ -228,31 +239,52 @@ void ConfigurationStep::rewrite_existing_file() {
     while (!reader.at_end()) {
         writer.write_line(rewrite.rewrite_line(reader.next_line()));
     }
+    const std::vector<std::uint8_t> old_text = reader.whole_file();
     require(files_.close(*std::exchange(input_, std::nullopt)));
     for (const std::string& line : rewrite.added_lines()) {
         writer.write_line(line);
     }
     writer.flush();
     require(files_.close(*std::exchange(output_, std::nullopt)));
-    replace_from_draft();
+    replace_from_draft(old_text);
 }
 
 // The old file is written over in place rather than deleted and replaced by a rename: it is
 // the very file that was read (not another host spelling of its name), and a link stays a link.
-void ConfigurationStep::replace_from_draft() {
+// While it is written, DOS holds back a signal that would end the run. A write that fails (the
+// disk filled up) puts the old text back; either way the user is told where the full new text is.
+void ConfigurationStep::replace_from_draft(const std::vector<std::uint8_t>& old_text) {
     input_ = required(files_.open_for_reading(draft_));
     output_ = required(files_.create(configuration_file_name));
     draft_disposable_ = false; // from here on it is the only whole copy
-    while (true) {
-        const auto bytes = required(files_.read(*input_));
-        if (bytes.empty()) {
-            break;
-        }
-        require(files_.write(*output_, bytes));
+    if (!copy_draft()) {
+        const bool put_back = files_.rewind(*output_) && files_.write(*output_, old_text) &&
+                              files_.end_here(*output_);
+        const bool closed = files_.close(*std::exchange(output_, std::nullopt));
+        files_.tell(std::string(configuration_file_name) +
+                    (put_back && closed ? " is unchanged: the disk is full"
+                                        : " may be cut short: the disk is full") +
+                    "; the new text is in " + draft_);
+        throw StepAbandoned{};
     }
     require(files_.close(*std::exchange(output_, std::nullopt)));
     require(files_.close(*std::exchange(input_, std::nullopt)));
     files_.remove(draft_);
+}
+
+bool ConfigurationStep::copy_draft() {
+    for (;;) {
+        const auto bytes = files_.read(*input_);
+        if (!bytes) {
+            return false;
+        }
+        if (bytes->empty()) {
+            return true;
+        }
+        if (!files_.write(*output_, *bytes)) {
+            return false;
+        }
+    }
 }
 
 // The first draft name that no file holds, so that a file of the user's is never overwritten.

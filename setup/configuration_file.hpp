@@ -5,7 +5,8 @@
 //
 // The new file is written beside the old one, under a name no file holds, and copied over it
 // only once it is complete, so a failure part-way (a full or write-protected disk) leaves the
-// old file whole, or the new text whole beside it. Any failure ends the step, silently; the
+// old file whole, or the new text whole beside it. A copy that fails puts the old text back and
+// says so on DOS's standard error, with where the new text is. Any failure ends the step; the
 // installer goes on.
 #include "setup/dos_files.hpp"
 #include "setup/failure_rule.hpp"
@@ -45,7 +46,9 @@ class ConfigurationStep {
     void create_new_file();
     void rewrite_existing_file();
     std::optional<FileHandle> create_draft();
-    void replace_from_draft();
+    void replace_from_draft(const std::vector<std::uint8_t>& old_text);
+    // The draft into the file; false when a read or a write failed.
+    bool copy_draft();
     void clean_up_after_failure();
 
     Services& services_;

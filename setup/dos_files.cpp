@@ -4,6 +4,10 @@
 
 namespace setup {
 
+namespace {
+constexpr FileHandle standard_error = 2; // one of the handles DOS opens for every program
+} // namespace
+
 DosFiles::DosFiles(guest::Processor& cpu, const DataArea& data) : dos_(cpu), data_(data) {}
 
 guest::FarPtr DosFiles::put_file_name(guest::FarPtr at, std::string_view path) {
@@ -53,6 +57,20 @@ bool DosFiles::write(FileHandle handle, std::span<const std::uint8_t> bytes) {
         bytes = bytes.subspan(chunk.size());
     }
     return true;
+}
+
+bool DosFiles::rewind(FileHandle handle) {
+    return dos_.seek(handle, 0, guest::SeekFrom::start).ok();
+}
+
+bool DosFiles::end_here(FileHandle handle) {
+    return dos_.write(handle, data_.transfer, 0).ok();
+}
+
+void DosFiles::tell(std::string_view message) {
+    const std::string line = std::string(message) + "\r\n";
+    write(standard_error,
+          std::span(reinterpret_cast<const std::uint8_t*>(line.data()), line.size()));
 }
 
 bool DosFiles::close(FileHandle handle) {

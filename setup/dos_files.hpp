@@ -27,7 +27,13 @@ class DosFiles {
     std::optional<std::vector<std::uint8_t>> read(FileHandle handle);
     // True only when every byte was written (fewer means the disk is full).
     bool write(FileHandle handle, std::span<const std::uint8_t> bytes);
+    // Moves the file pointer back to the start.
+    bool rewind(FileHandle handle);
+    // Makes the file end at the file pointer.
+    bool end_here(FileHandle handle);
     bool close(FileHandle handle);
+    // A message on DOS's standard error, which the drivers repeat on the host's.
+    void tell(std::string_view message);
     bool remove(std::string_view path);
 
     static constexpr std::size_t transfer_size = DataArea::transfer_size;

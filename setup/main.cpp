@@ -1,6 +1,8 @@
 // setup [OPTIONS] [TAIL...]: the installer on an emulated PC. The words of TAIL reach the
 // installer as DOS would pass them; --tail gives the exact command tail instead.
 #include "frontend/entry.hpp"
+#include "frontend/install_report.hpp"
+#include "setup/catalogue.hpp"
 #include "setup/installer.hpp"
 #include "setup/target_drive.hpp"
 
@@ -27,6 +29,10 @@ int main(int argc, char** argv) {
         .make_program = [] { return setup::make_installer(); },
         // An installer needs a drive to install onto.
         .drive_notice = frontend::DriveNotice::told,
+        .make_report = [](pc::Machine& machine) -> std::unique_ptr<frontend::RunReport> {
+            return std::make_unique<frontend::InstallReport>(machine);
+        },
+        .module_archive_names = setup::module_archive_names(),
     };
     return frontend::main(argc, argv, description);
 }

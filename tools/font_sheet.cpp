@@ -9,6 +9,7 @@
 #include "pc/video/rom_fonts.hpp"
 
 #include <array>
+#include <cstdio>
 #include <iostream>
 #include <span>
 #include <string_view>
@@ -107,7 +108,9 @@ int main(int argc, char** argv) {
                         font_colour);
         }
     }
-    if (!frontend::write_png(sheet.picture(), argv[1])) {
+    std::FILE* file = std::fopen(argv[1], "wb");
+    const bool written = file && frontend::write_png(sheet.picture(), file);
+    if ((file && std::fclose(file) != 0) || !written) {
         std::cerr << "font-sheet: " << argv[1] << ": cannot write\n";
         return 1;
     }

@@ -60,8 +60,7 @@ SampleTable history_table(const SampleModule& module) {
 std::vector<ArchiveMember> members(const SampleModule& module) {
     const SampleTable table = main_table(module);
     std::vector<ArchiveMember> out = {
-        {module.folder + ".EXE", module.folder + ".EXE: the " + module.title +
-                                     " module's program on a WENK sample disk.\r\n"},
+        {module.folder + ".EXE", sample_module(module.folder + ".EXE")},
         {module.table + ".DBF", dbf_bytes(table)},
         {module.table + ".NTX", ntx_bytes(table, "CODE")},
         {"HISTORY.DBF", dbf_bytes(history_table(module))},

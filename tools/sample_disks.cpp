@@ -10,6 +10,11 @@
 #include <stdexcept>
 
 namespace tools {
+
+// tools/sample_module.asm, assembled at build time.
+extern const std::uint8_t sample_module_program[];
+extern const std::size_t sample_module_program_size;
+
 namespace {
 
 // Every file of the sample disks is dated 1 June 1994, 12:00 local time, so that DOS shows
@@ -32,6 +37,10 @@ std::string stand_in(std::string_view name) {
 
 ArchiveMember member(std::string path) {
     return {path, stand_in(path)};
+}
+
+ArchiveMember module_program(std::string path) {
+    return {path, sample_module(path)};
 }
 
 SampleFile archive_file(std::string name, std::initializer_list<ArchiveMember> members) {
@@ -63,23 +72,37 @@ SampleFile screen_file(std::string name, std::string_view title) {
 
 } // namespace
 
+std::string sample_module(std::string_view file_name) {
+    constexpr std::string_view placeholder = "MODULE  ";
+    std::string program(reinterpret_cast<const char*>(sample_module_program),
+                        sample_module_program_size);
+    std::string name(file_name.substr(0, file_name.find('.')));
+    name.resize(placeholder.size(), ' ');
+    const auto at = program.find(placeholder);
+    if (at == std::string::npos) {
+        throw std::logic_error("the sample module program has no name field");
+    }
+    program.replace(at, placeholder.size(), name);
+    return program;
+}
+
 std::vector<SampleDisk> sample_disks() {
     std::vector<SampleDisk> disks = {
         {"menu",
-         {archive_file("WENKME.EXE",
-                       {member("WENKMENU.EXE"), member("WENKMENU.HLP"), member("WENKMENU.CFG")}),
-          archive_file("WENKCK.EXE", {member("WENKCLOK.EXE")}),
+         {archive_file("WENKME.EXE", {module_program("WENKMENU.EXE"), member("WENKMENU.HLP"),
+                                      member("WENKMENU.CFG")}),
+          archive_file("WENKCK.EXE", {module_program("WENKCLOK.EXE")}),
           archive_file("WENKSM.EXE", {member("SYSTEM.DOC")}),
-          archive_file("WENKUE.EXE", {member("WENKUPDT.EXE")}),
+          archive_file("WENKUE.EXE", {module_program("WENKUPDT.EXE")}),
           text_file("MENU.BAT", "@ECHO OFF\r\nCD \\WENK\r\nWENKMENU\r\n")}},
         {"inventory",
-         {archive_file("WENKIE.EXE", {member("WENKINV.EXE"),
+         {archive_file("WENKIE.EXE", {module_program("WENKINV.EXE"),
                                       member("WENKINV.HLP"),
                                       {"DATA/", ""},
                                       member("DATA/ITEMS.DAT")})}},
         {"pos",
          {archive_file("WENKPD.EXE", {member("WENKPOS.DOC")}),
-          archive_file("WENKPS.EXE", {member("WENKPOSS.EXE")})}},
+          archive_file("WENKPS.EXE", {module_program("WENKPOSS.EXE")})}},
         {"screen",
          {archive_file("WENKSCRN.EXE", {member("WENKSCRN.DOC")}),
           screen_file("WENK1.SCR", "WENK sample screen 1 (stand-in)"),

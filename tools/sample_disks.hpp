@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tools {
@@ -19,6 +20,11 @@ struct SampleDisk {
                         // archive in lower case without ".EXE" ("wenkpe")
     std::vector<SampleFile> files;
 };
+
+// The sample module program (tools/sample_module.asm) for the module whose program file is
+// `file_name` ("WENKINV.EXE"): it names the module, lists its folder, writes WENKINV.LOG and
+// waits for a key.
+std::string sample_module(std::string_view file_name);
 
 // Every sample disk, with the same bytes on every run (fixed dates, fixed contents).
 std::vector<SampleDisk> sample_disks();

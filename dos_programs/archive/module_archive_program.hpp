@@ -28,4 +28,16 @@ class ModuleArchiveProgram : public guest::Program {
     std::uint32_t cycles_per_output_byte_;
 };
 
+// A module archive on a disk that is no host folder: it runs from a temporary copy of its file.
+class ImageArchiveProgram : public guest::Program {
+  public:
+    ImageArchiveProgram(std::span<const std::uint8_t> file, std::uint32_t cycles_per_output_byte)
+        : copy_(file), program_(copy_.path(), cycles_per_output_byte) {}
+    std::uint8_t run(guest::ProgramContext& context) override { return program_.run(context); }
+
+  private:
+    TemporaryArchiveFile copy_;
+    ModuleArchiveProgram program_;
+};
+
 } // namespace pc::archive

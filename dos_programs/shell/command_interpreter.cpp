@@ -97,6 +97,8 @@ struct CommandInterpreter::Session {
     bool echo_on = true;
     int batch_depth = 0;
     bool exit_requested = false;
+    // What the last program run ended with: /C ends with it, so that a caller learns it.
+    std::uint8_t last_exit_code = 0;
 };
 
 const std::vector<CommandInterpreter::BuiltinCommand>& CommandInterpreter::builtins() {
@@ -119,9 +121,9 @@ std::uint8_t CommandInterpreter::run(guest::ProgramContext& context) {
     const std::string_view command = trim(tail);
     if (to_upper(command.substr(0, 2)) == "/C") {
         execute_line(session, command.substr(2));
-    } else {
-        interactive(session);
+        return session.last_exit_code;
     }
+    interactive(session);
     return 0;
 }
 
@@ -214,6 +216,8 @@ void CommandInterpreter::run_program(Session& session, std::string_view name,
         session.dos.write_line(message::insufficient_memory);
     } else if (!result.ok()) {
         session.dos.write_line(message::bad_command);
+    } else {
+        session.last_exit_code = session.dos.exit_code();
     }
 }
 

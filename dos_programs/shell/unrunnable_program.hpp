@@ -1,5 +1,6 @@
 #pragma once
-// What runs in place of a DOS program that this machine cannot run: it says why and ends.
+// What runs in place of a program file that holds an archive no archive program can read: it
+// says why and ends.
 #include "guest/program.hpp"
 
 #include <string>
@@ -9,14 +10,11 @@ namespace pc {
 
 class UnrunnableProgram : public guest::Program {
   public:
-    static constexpr std::string_view not_runnable =
-        "this program cannot run here; only the command interpreter and module archives run on "
-        "this machine";
     // A file that holds an archive's signature but that no archive can be read from.
     static constexpr std::string_view damaged_archive =
         "this module archive is damaged; nothing can be unpacked from it";
 
-    explicit UnrunnableProgram(std::string dos_path, std::string_view why = not_runnable)
+    UnrunnableProgram(std::string dos_path, std::string_view why)
         : dos_path_(std::move(dos_path)), why_(why) {}
     std::uint8_t run(guest::ProgramContext& context) override;
 

@@ -28,8 +28,11 @@ void SpeakerTrack::tone_ended(const pc::Tone& tone) {
     }
 }
 
-void SpeakerTrack::render_until(double ticks, std::vector<std::int16_t>& samples) {
-    const std::uint64_t end_sample = sample_at(ticks);
+bool SpeakerTrack::render_until(double ticks, std::vector<std::int16_t>& samples,
+                                std::uint64_t most) {
+    const std::uint64_t moment = sample_at(ticks);
+    const std::uint64_t end_sample =
+        moment > next_sample_ && moment - next_sample_ > most ? next_sample_ + most : moment;
     while (!segments_.empty() && next_sample_ < end_sample) {
         const Segment& segment = segments_.front();
         const std::uint64_t start = std::min(sample_at(segment.start_ticks), end_sample);
@@ -40,7 +43,7 @@ void SpeakerTrack::render_until(double ticks, std::vector<std::int16_t>& samples
             segment.end_ticks ? std::min(sample_at(*segment.end_ticks), end_sample) : end_sample;
         render_segment(segment, segment_end, samples);
         if (!segment.end_ticks || sample_at(*segment.end_ticks) > end_sample) {
-            return;
+            return end_sample == moment;
         }
         segments_.pop_front();
     }
@@ -48,6 +51,7 @@ void SpeakerTrack::render_until(double ticks, std::vector<std::int16_t>& samples
         samples.insert(samples.end(), std::size_t(end_sample - next_sample_), std::int16_t{0});
         next_sample_ = end_sample;
     }
+    return end_sample == moment;
 }
 
 // The wave starts high at the tone's start and changes level every half period.

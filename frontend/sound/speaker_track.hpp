@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -19,10 +20,11 @@ class SpeakerTrack {
 
     void tone_started(std::uint32_t hz, double start_ticks);
     void tone_ended(const pc::Tone& tone);
-    // Appends the samples from where the last call stopped up to the moment `ticks`.
-    void render_until(double ticks, std::vector<std::int16_t>& samples);
+    // Appends the samples from where the last call stopped up to the moment `ticks`, or no more
+    // than `most` of them; whether the moment was reached.
+    bool render_until(double ticks, std::vector<std::int16_t>& samples,
+                      std::uint64_t most = std::numeric_limits<std::uint64_t>::max());
 
-    std::uint64_t samples_rendered() const { return next_sample_; }
     // The first sample at or after the moment.
     static std::uint64_t sample_at(double ticks);
 

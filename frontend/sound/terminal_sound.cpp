@@ -13,26 +13,37 @@ constexpr std::uint32_t lead_samples = SpeakerTrack::sample_rate / 16; // 62.5 m
 constexpr std::uint32_t most_queued_samples = 8 * lead_samples;
 constexpr std::uint16_t device_buffer_samples = 1024;
 constexpr int play = 0;
+// Tones closer together than this are shown once: the installer's buzz is 45 short tones.
+constexpr double shown_tone_gap_ticks = 9.0;
 
 } // namespace
 
-TerminalSound::TerminalSound(pc::Machine& machine, Wanted wanted, const SoundLibraries& libraries)
+TerminalSound::TerminalSound(pc::Machine& machine, Wanted wanted, std::function<void()> show_tone,
+                             const SoundLibraries& libraries)
     : machine_(machine) {
-    if (wanted == Wanted::no || !open_device(libraries)) {
+    if (wanted == Wanted::no) {
         return;
     }
-    queue_silence(lead_samples);
-    sdl_->pause_audio_device(device_, play);
+    if (open_device(libraries)) {
+        queue_silence(lead_samples);
+        sdl_->pause_audio_device(device_, play);
+    } else if (show_tone) {
+        show_tone_ = std::move(show_tone);
+    } else {
+        return;
+    }
     machine_.events().subscribe(*this);
 }
 
 TerminalSound::~TerminalSound() {
-    if (device_ == 0) {
+    if (device_ == 0 && !show_tone_) {
         return;
     }
     machine_.events().unsubscribe(*this);
-    sdl_->close_audio_device(device_);
-    sdl_->quit_subsystem(SDL_INIT_AUDIO);
+    if (device_ != 0) {
+        sdl_->close_audio_device(device_);
+        sdl_->quit_subsystem(SDL_INIT_AUDIO);
+    }
 }
 
 bool TerminalSound::open_device(const SoundLibraries& libraries) {
@@ -68,12 +79,26 @@ void TerminalSound::queue_silence(std::uint32_t samples) {
 
 void TerminalSound::tone_started(std::uint32_t hz, double start_ticks) {
     sounding_ = true;
+    if (device_ == 0) {
+        show_unheard_tone(start_ticks);
+        return;
+    }
     track_.tone_started(hz, start_ticks);
+}
+
+void TerminalSound::show_unheard_tone(double start_ticks) {
+    if (last_shown_ticks_ && start_ticks - *last_shown_ticks_ < shown_tone_gap_ticks) {
+        return;
+    }
+    last_shown_ticks_ = start_ticks;
+    show_tone_();
 }
 
 void TerminalSound::tone_ended(const pc::Tone& tone) {
     sounding_ = false;
-    track_.tone_ended(tone);
+    if (device_ != 0) {
+        track_.tone_ended(tone);
+    }
 }
 
 void TerminalSound::keep_up() {

@@ -2,6 +2,7 @@
 
 #include "frontend/options.hpp"
 
+#include <algorithm>
 #include <array>
 #include <limits>
 
@@ -19,6 +20,9 @@ constexpr std::uint32_t riff_overhead = 4 + 8 + format_chunk_bytes + 8;
 // A RIFF file counts its bytes in 32 bits; a longer run keeps its first 4 GiB of sound.
 constexpr std::uint64_t largest_data = std::numeric_limits<std::uint32_t>::max() - riff_overhead;
 
+// Samples rendered and written at once: a long silence costs this much memory, not its length.
+constexpr std::uint64_t samples_per_write = 64 * 1024;
+
 void put16(std::ofstream& file, std::uint16_t value) {
     const std::array<char, 2> bytes{char(value & 0xFF), char(value >> 8)};
     file.write(bytes.data(), bytes.size());
@@ -33,12 +37,15 @@ void put32(std::ofstream& file, std::uint32_t value) {
 
 WavFile::WavFile(std::filesystem::path path, pc::Machine& machine)
     : path_(std::move(path)), machine_(machine) {
+    machine_.events().subscribe(*this);
+}
+
+void WavFile::open() {
     file_.open(path_, std::ios::binary | std::ios::trunc);
     if (!file_) {
         throw BadOption("--wav " + path_.string() + ": cannot write this file");
     }
     write_header(0);
-    machine_.events().subscribe(*this);
 }
 
 WavFile::~WavFile() {
@@ -72,18 +79,31 @@ void WavFile::tone_ended(const pc::Tone& tone) {
 }
 
 void WavFile::write_samples_until_now() {
-    samples_.clear();
-    track_.render_until(machine_.clock().ticks(), samples_);
-    for (const std::int16_t sample : samples_) {
-        if (data_bytes_ + bytes_per_sample > largest_data) {
-            return;
+    if (!file_.is_open()) {
+        return;
+    }
+    const double now = machine_.clock().ticks();
+    bool caught_up = false;
+    while (!caught_up) {
+        samples_.clear();
+        caught_up = track_.render_until(now, samples_, samples_per_write);
+        const std::uint64_t room = (largest_data - data_bytes_) / bytes_per_sample;
+        const std::size_t count = std::size_t(std::min<std::uint64_t>(samples_.size(), room));
+        bytes_.resize(count * bytes_per_sample);
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto sample = std::uint16_t(samples_[i]);
+            bytes_[2 * i] = char(sample & 0xFF);
+            bytes_[2 * i + 1] = char(sample >> 8);
         }
-        put16(file_, std::uint16_t(sample));
-        data_bytes_ += bytes_per_sample;
+        file_.write(bytes_.data(), std::streamsize(bytes_.size()));
+        data_bytes_ += bytes_.size();
     }
 }
 
 bool WavFile::finish() {
+    if (!file_.is_open()) {
+        return true;
+    }
     write_samples_until_now();
     write_header(std::uint32_t(data_bytes_));
     file_.flush();

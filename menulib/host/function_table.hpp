@@ -17,9 +17,13 @@ namespace menulib::host {
 // The run time keeps 10 significant characters of a name: longer names would meet.
 inline constexpr std::size_t longest_name = runtime::SymbolTable::significant_characters;
 
+// With its argument list as a script writes it ("nHandle, [nMax]"; empty for none) and a line
+// that says what it does and gives back, for the function reference.
 template <typename Family> struct NamedFunction {
     std::string_view name;
     void (Family::*function)(runtime::CallContext& call);
+    std::string_view arguments;
+    std::string_view summary;
 };
 
 constexpr bool is_library_name(std::string_view name) {
@@ -45,7 +49,8 @@ void bind_functions(runtime::SymbolTable& symbols, std::string_view family_name,
             [&family, function = entry.function](runtime::CallContext& call) {
                 (family.*function)(call);
             },
-            runtime::Binding::library, family_name);
+            runtime::Binding::library, family_name,
+            runtime::Synopsis{std::string(entry.arguments), std::string(entry.summary)});
     }
 }
 

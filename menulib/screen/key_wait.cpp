@@ -12,7 +12,8 @@ constexpr std::uint8_t library_key_mode = 4;
 constexpr std::int16_t no_key = 0;
 
 constexpr std::array<host::NamedFunction<KeyWait>, 1> key_wait_functions{{
-    {"WAITKEY", &KeyWait::waitkey},
+    {"WAITKEY", &KeyWait::waitkey, "[nTicks]",
+     "waits for a key, at most nTicks; its code, 0 when none came"},
 }};
 static_assert(host::all_library_names(key_wait_functions));
 } // namespace

@@ -45,16 +45,21 @@ constexpr std::uint16_t key_word_size = 2;
 constexpr std::uint16_t ambiguous_mask = 3;
 
 constexpr std::array<host::NamedFunction<MouseServices>, 10> mouse_functions{{
-    {"M_SET_ON", &MouseServices::m_set_on},
-    {"M_SET_OFF", &MouseServices::m_set_off},
-    {"MOUSE", &MouseServices::mouse},
-    {"M_ROW", &MouseServices::m_row},
-    {"M_COL", &MouseServices::m_col},
-    {"M_CSRON", &MouseServices::m_csron},
-    {"M_CSROFF", &MouseServices::m_csroff},
-    {"M_REGION", &MouseServices::m_region},
-    {"M_AREGION", &MouseServices::m_aregion},
-    {"_ISBUTTON", &MouseServices::is_button},
+    {"M_SET_ON", &MouseServices::m_set_on, "",
+     "switches the mouse's keyboard emulation on; .T. when it could"},
+    {"M_SET_OFF", &MouseServices::m_set_off, "",
+     "switches the mouse's keyboard emulation off; .T."},
+    {"MOUSE", &MouseServices::mouse, "lOn", "switches the mouse on or off"},
+    {"M_ROW", &MouseServices::m_row, "", "the pointer's row, -1 without a mouse"},
+    {"M_COL", &MouseServices::m_col, "", "the pointer's column, -1 without a mouse"},
+    {"M_CSRON", &MouseServices::m_csron, "", "shows the mouse pointer"},
+    {"M_CSROFF", &MouseServices::m_csroff, "", "hides the mouse pointer"},
+    {"M_REGION", &MouseServices::m_region, "nTop, nLeft, nBottom, nRight",
+     ".T. when the pointer is in the region"},
+    {"M_AREGION", &MouseServices::m_aregion, "aTop, aLeft, aBottom, aRight",
+     "the number of the first region holding the pointer, 0 for none"},
+    {"_ISBUTTON", &MouseServices::is_button, "nButton",
+     ".T. while the button (0 left, 1 right, 2 middle) is down"},
 }};
 static_assert(host::all_library_names(mouse_functions));
 

@@ -23,8 +23,9 @@ constexpr std::size_t minutes_at = 3;
 constexpr std::size_t seconds_at = 6;
 
 constexpr std::array<host::NamedFunction<OnScreenClock>, 2> clock_functions{{
-    {"CLOCK24", &OnScreenClock::clock24},
-    {"UNCLOCK24", &OnScreenClock::unclock24},
+    {"CLOCK24", &OnScreenClock::clock24, "[nRow, nCol [, nAttr]]",
+     "shows the on-screen clock; .T. when it is installed"},
+    {"UNCLOCK24", &OnScreenClock::unclock24, "", "takes the on-screen clock away"},
 }};
 static_assert(host::all_library_names(clock_functions));
 

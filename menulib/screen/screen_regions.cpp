@@ -18,10 +18,13 @@ enum ScrollArgument : int { top = 1, left, bottom, right, lines, attribute, fill
 constexpr int image_argument = 5;
 
 constexpr std::array<host::NamedFunction<ScreenRegions>, 4> region_functions{{
-    {"CLS", &ScreenRegions::cls},
-    {"SCROLL", &ScreenRegions::scroll},
-    {"SAVESCREEN", &ScreenRegions::savescreen},
-    {"RESTSCREEN", &ScreenRegions::restscreen},
+    {"CLS", &ScreenRegions::cls, "[nAttr [, cChar]]", "fills the screen with cChar in nAttr"},
+    {"SCROLL", &ScreenRegions::scroll, "[nTop, nLeft, nBottom, nRight, nLines, nAttr, cChar]",
+     "scrolls a region by nLines, filling with cChar in nAttr"},
+    {"SAVESCREEN", &ScreenRegions::savescreen, "[nTop, nLeft, nBottom, nRight [, cImage]]",
+     "a screen region's characters and attributes, as a string"},
+    {"RESTSCREEN", &ScreenRegions::restscreen, "[nTop, nLeft, nBottom, nRight,] cImage",
+     "puts a saved screen region back"},
 }};
 static_assert(host::all_library_names(region_functions));
 

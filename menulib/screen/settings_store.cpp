@@ -25,9 +25,10 @@ constexpr std::array<char, MenuSettings::frame_characters> default_frame{
     '\xD5', '\xCD', '\xB8', '\xB3', '\xBE', '\xCD', '\xD4', '\xB3'};
 
 constexpr std::array<host::NamedFunction<SettingsStore>, 3> settings_functions{{
-    {"M_DATA", &SettingsStore::m_data},
-    {"M_TITLE", &SettingsStore::m_title},
-    {"M_FRAME", &SettingsStore::m_frame},
+    {"M_DATA", &SettingsStore::m_data, "nSlot [, nValue]",
+     "a slot of the settings store, set to nValue when given; -999 for a slot outside 1 to 31"},
+    {"M_TITLE", &SettingsStore::m_title, "[cTitle]", "the stored title, set to cTitle when given"},
+    {"M_FRAME", &SettingsStore::m_frame, "[cFrame]", "the stored frame, set to cFrame when given"},
 }};
 static_assert(host::all_library_names(settings_functions));
 

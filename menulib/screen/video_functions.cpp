@@ -48,15 +48,18 @@ constexpr std::int16_t pga_display = 6;
 constexpr std::int16_t no_display = -1;
 
 constexpr std::array<host::NamedFunction<VideoFunctions>, 9> video_functions{{
-    {"SETMODE", &VideoFunctions::setmode},
-    {"GETMODE", &VideoFunctions::getmode},
-    {"__VINIT", &VideoFunctions::vinit},
-    {"MONTYPE", &VideoFunctions::montype},
-    {"MAXROW", &VideoFunctions::maxrow},
-    {"MAXCOL", &VideoFunctions::maxcol},
-    {"CSROFF", &VideoFunctions::csroff},
-    {"CSRON", &VideoFunctions::csron},
-    {"ENHANCED", &VideoFunctions::enhanced},
+    {"SETMODE", &VideoFunctions::setmode, "nMode",
+     "sets a text mode (43 and 50: those rows) and starts the video state again"},
+    {"GETMODE", &VideoFunctions::getmode, "", "the video mode (43 on a screen of 43 rows)"},
+    {"__VINIT", &VideoFunctions::vinit, "", "starts the video state again from the adapter"},
+    {"MONTYPE", &VideoFunctions::montype, "",
+     "the display: 1 MDA, 2 CGA, 4 or 5 EGA, 7 or 8 VGA, 10 to 12 MCGA, -1 none"},
+    {"MAXROW", &VideoFunctions::maxrow, "", "the last row of the screen"},
+    {"MAXCOL", &VideoFunctions::maxcol, "", "the last column of the screen"},
+    {"CSROFF", &VideoFunctions::csroff, "", "hides the cursor"},
+    {"CSRON", &VideoFunctions::csron, "", "shows the cursor"},
+    {"ENHANCED", &VideoFunctions::enhanced, "[nAttr]",
+     "the attribute of the enhanced colour, set to nAttr when given"},
 }};
 static_assert(host::all_library_names(video_functions));
 } // namespace

@@ -29,19 +29,20 @@ constexpr std::uint16_t transfer_area_bytes = 128;
 constexpr std::int32_t failed = -1;
 
 constexpr std::array<host::NamedFunction<DiskFunctions>, 13> disk_functions{{
-    {"CHDIR", &DiskFunctions::chdir},
-    {"CURDIR", &DiskFunctions::curdir},
-    {"CURDRIVE", &DiskFunctions::curdrive},
-    {"DISKSPACE", &DiskFunctions::diskspace},
-    {"DISKSIZE", &DiskFunctions::disksize},
-    {"CLUSTERS", &DiskFunctions::clusters},
-    {"CLUSTSIZE", &DiskFunctions::clustsize},
-    {"SECTORS", &DiskFunctions::sectors},
-    {"SECTORSIZE", &DiskFunctions::sectorsize},
-    {"DRIVESTR", &DiskFunctions::drivestr},
-    {"GETVOLUME", &DiskFunctions::getvolume},
-    {"ISDIR", &DiskFunctions::isdir},
-    {"ISDRIVE", &DiskFunctions::isdrive},
+    {"CHDIR", &DiskFunctions::chdir, "cPath", "makes cPath the current directory; .T. or .F."},
+    {"CURDIR", &DiskFunctions::curdir, "[cDrive]",
+     "the drive's current directory, as D:\\PATH; \"\" on an error"},
+    {"CURDRIVE", &DiskFunctions::curdrive, "", "the default drive, as its letter and a colon"},
+    {"DISKSPACE", &DiskFunctions::diskspace, "[cDrive or nDrive]", "the drive's free bytes"},
+    {"DISKSIZE", &DiskFunctions::disksize, "[cDrive]", "the drive's total bytes"},
+    {"CLUSTERS", &DiskFunctions::clusters, "[cDrive]", "the drive's total clusters"},
+    {"CLUSTSIZE", &DiskFunctions::clustsize, "[cDrive]", "the drive's bytes per cluster"},
+    {"SECTORS", &DiskFunctions::sectors, "[cDrive]", "the drive's sectors per cluster"},
+    {"SECTORSIZE", &DiskFunctions::sectorsize, "[cDrive]", "the drive's bytes per sector"},
+    {"DRIVESTR", &DiskFunctions::drivestr, "", "the letters of the drives present"},
+    {"GETVOLUME", &DiskFunctions::getvolume, "[cDrive]", "the drive's volume label"},
+    {"ISDIR", &DiskFunctions::isdir, "cPath", ".T. when cPath is an existing directory"},
+    {"ISDRIVE", &DiskFunctions::isdrive, "[cDrive]", ".T. when the drive can be read"},
 }};
 static_assert(host::all_library_names(disk_functions));
 

@@ -33,7 +33,8 @@ constexpr int validation_argument = 5;
 constexpr std::uint16_t low_byte = 0x00FF;
 
 constexpr std::array<host::NamedFunction<FieldInput>, 1> field_input_functions{{
-    {"READS", &FieldInput::reads},
+    {"READS", &FieldInput::reads, "nRow, nCol, @cVar, [nAttr], [cValid]",
+     "edits cVar in place on the screen; the key that ended the edit"},
 }};
 static_assert(host::all_library_names(field_input_functions));
 

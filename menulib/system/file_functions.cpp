@@ -18,15 +18,18 @@ constexpr std::uint16_t unreadable_count = 0xFFFF;
 constexpr std::int32_t failed = -1;
 
 constexpr std::array<host::NamedFunction<FileFunctions>, 9> file_functions{{
-    {"FOPEN", &FileFunctions::fopen},
-    {"FCREATE", &FileFunctions::fcreate},
-    {"FCLOSE", &FileFunctions::fclose},
-    {"FREAD", &FileFunctions::fread},
-    {"FREADSTR", &FileFunctions::freadstr},
-    {"FWRITE", &FileFunctions::fwrite},
-    {"FSEEK", &FileFunctions::fseek},
-    {"FTELL", &FileFunctions::ftell},
-    {"FERROR", &FileFunctions::ferror},
+    {"FOPEN", &FileFunctions::fopen, "cFile, [nMode]", "opens the file; its handle, or -1"},
+    {"FCREATE", &FileFunctions::fcreate, "cFile, [nAttr]", "creates the file; its handle, or -1"},
+    {"FCLOSE", &FileFunctions::fclose, "nHandle", "closes the file; .T. or .F."},
+    {"FREAD", &FileFunctions::fread, "nHandle, @cBuffer, [nBytes]",
+     "reads into cBuffer; the bytes read"},
+    {"FREADSTR", &FileFunctions::freadstr, "nHandle, nBytes", "the bytes read, as a string"},
+    {"FWRITE", &FileFunctions::fwrite, "nHandle, cBuffer, [nBytes]",
+     "writes cBuffer; the bytes written"},
+    {"FSEEK", &FileFunctions::fseek, "nHandle, nOffset, [nOrigin]",
+     "moves the file position; the new position"},
+    {"FTELL", &FileFunctions::ftell, "nHandle", "the file position"},
+    {"FERROR", &FileFunctions::ferror, "", "the last-error value of the file and disk functions"},
 }};
 static_assert(host::all_library_names(file_functions));
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -37,15 +38,20 @@ constexpr std::int32_t not_found = -2;
 constexpr std::int32_t interrupted = -3;
 
 constexpr std::array<host::NamedFunction<LineReader>, 9> line_functions{{
-    {"FREADLINE", &LineReader::freadline},
-    {"FADVANCE", &LineReader::fadvance},
-    {"FBOL", &LineReader::fbol},
-    {"FREWIND", &LineReader::frewind},
-    {"FTOP", &LineReader::ftop},
-    {"FBOT", &LineReader::fbot},
-    {"FBOF", &LineReader::fbof},
-    {"FEOF", &LineReader::feof},
-    {"FLOCATE", &LineReader::flocate},
+    {"FREADLINE", &LineReader::freadline, "nHandle, [nMax]",
+     "the next line, without its CR LF; \"\" on an error"},
+    {"FADVANCE", &LineReader::fadvance, "nHandle, [nMax]",
+     "moves past the next CR; the new position, -1 on an error"},
+    {"FBOL", &LineReader::fbol, "nHandle, [nMax]",
+     "moves to the start of the current line; the position, -1 on an error"},
+    {"FREWIND", &LineReader::frewind, "nHandle, [nMax]",
+     "moves to the start of the line before; the position, -1 on an error"},
+    {"FTOP", &LineReader::ftop, "nHandle", "moves to the start of the file; .T. or .F."},
+    {"FBOT", &LineReader::fbot, "nHandle", "moves to the end of the file; .T. or .F."},
+    {"FBOF", &LineReader::fbof, "nHandle", ".T. at the start of the file"},
+    {"FEOF", &LineReader::feof, "nHandle", ".T. at or past the end of the file"},
+    {"FLOCATE", &LineReader::flocate, "nHandle, cText, [lFold]",
+     "finds cText from the position on; where it begins, or a negative code"},
 }};
 static_assert(host::all_library_names(line_functions));
 
@@ -330,7 +336,7 @@ std::int32_t LineReader::locate(runtime::CallContext& call, std::uint16_t handle
     if (!end || *start >= *end || text.empty()) {
         return not_found;
     }
-    // A long text gets a block longer by its length, so that the search still advances.
+    // A long text gets a longer block, so that each step searches more new bytes than kept ones.
     const std::uint32_t block_size =
         text.size() < search_block_bytes
             ? search_block_bytes
@@ -338,7 +344,7 @@ std::int32_t LineReader::locate(runtime::CallContext& call, std::uint16_t handle
                                       largest_search_block);
     runtime::Runtime& runtime = call.runtime();
     const ScratchBlock block(runtime, block_size);
-    search_copy_.resize(block_size);
+    search_copy_.resize(text.size() + block_size);
     const Folding folding = folding_of(call);
     const std::boyer_moore_horspool_searcher searcher(text.begin(), text.end());
     const auto back_to_start = [&](std::int32_t result) {
@@ -346,9 +352,15 @@ std::int32_t LineReader::locate(runtime::CallContext& call, std::uint16_t handle
         return result;
     };
 
-    std::uint32_t position = *start;
-    std::uint32_t size = std::min(block_size, *end - position);
+    // Each block read is searched behind the last text's length of bytes before it, kept from
+    // the step before rather than read again: every step moves on by a whole block, however long
+    // the text, and finds what blocks overlapping by the text's length would.
+    const std::size_t kept_bytes = text.size();
+    std::size_t window = 0;              // bytes of search_copy_ in use
+    std::uint32_t window_start = *start; // the file position of search_copy_'s first byte
+    std::uint32_t position = *start;     // where the next block is read
     for (;;) {
+        const std::uint32_t size = std::min(block_size, *end - position);
         if (runtime.files().read(handle, block.at(), std::uint16_t(size)) < size) {
             errors_.set(runtime.files().last_error());
             return failed;
@@ -356,26 +368,25 @@ std::int32_t LineReader::locate(runtime::CallContext& call, std::uint16_t handle
         if (escape_pressed(runtime.terminal())) {
             return back_to_start(interrupted);
         }
-        const std::span<std::uint8_t> bytes(search_copy_.data(), size);
-        runtime.cpu().read_block(block.at(), bytes);
-        fold(bytes, folding);
-        const auto match =
-            std::search(reinterpret_cast<const char*>(bytes.data()),
-                        reinterpret_cast<const char*>(bytes.data() + size), searcher);
-        if (match != reinterpret_cast<const char*>(bytes.data() + size)) {
-            const auto found = std::int32_t(
-                position + std::uint32_t(match - reinterpret_cast<const char*>(bytes.data())));
+        const std::span<std::uint8_t> fresh(search_copy_.data() + window, size);
+        runtime.cpu().read_block(block.at(), fresh);
+        fold(fresh, folding);
+        window += size;
+        position += size;
+        const auto* first = reinterpret_cast<const char*>(search_copy_.data());
+        const auto* last = first + window;
+        if (const auto* match = std::search(first, last, searcher); match != last) {
+            const auto found = std::int32_t(window_start + std::uint32_t(match - first));
             dos_.seek(handle, found, guest::SeekFrom::start);
             return found;
         }
-        // The next block overlaps this one by the text's length, for a match across the seam.
-        const std::uint32_t advance = size > text.size() ? size - std::uint32_t(text.size()) : 0;
-        if (position + size >= *end || advance == 0) {
+        if (position >= *end) {
             return back_to_start(not_found);
         }
-        position += advance;
-        dos_.seek(handle, std::int32_t(position), guest::SeekFrom::start);
-        size = std::min(size, *end - position);
+        const std::size_t kept = std::min(kept_bytes, window);
+        std::memmove(search_copy_.data(), search_copy_.data() + window - kept, kept);
+        window_start += std::uint32_t(window - kept);
+        window = kept;
     }
 }
 

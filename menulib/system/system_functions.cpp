@@ -47,19 +47,22 @@ constexpr int century = 1900;
 constexpr std::uint8_t hundredths_set = 99;
 
 constexpr std::array<host::NamedFunction<SystemFunctions>, 13> system_functions{{
-    {"DOSVERS", &SystemFunctions::dosvers},
-    {"DOSMEM", &SystemFunctions::dosmem},
-    {"EXPMEM", &SystemFunctions::expmem},
-    {"EXTMEM", &SystemFunctions::extmem},
-    {"FRE", &SystemFunctions::fre},
-    {"CPUTYPE", &SystemFunctions::cputype},
-    {"ISCOM", &SystemFunctions::iscom},
-    {"ISLPT", &SystemFunctions::islpt},
-    {"MAXHANDLES", &SystemFunctions::maxhandles},
-    {"SETHANDLES", &SystemFunctions::sethandles},
-    {"SETDATE", &SystemFunctions::setdate},
-    {"SETTIME", &SystemFunctions::settime},
-    {"COLDBOOT", &SystemFunctions::coldboot},
+    {"DOSVERS", &SystemFunctions::dosvers, "", "the DOS version as a number (3.3 for DOS 3.30)"},
+    {"DOSMEM", &SystemFunctions::dosmem, "", "conventional memory in KiB"},
+    {"EXPMEM", &SystemFunctions::expmem, "", "expanded memory in KiB, 0 without a manager"},
+    {"EXTMEM", &SystemFunctions::extmem, "",
+     "extended memory in KiB, 0 unless the model byte is FCh (an AT)"},
+    {"FRE", &SystemFunctions::fre, "", "the largest free block of DOS memory, in bytes"},
+    {"CPUTYPE", &SystemFunctions::cputype, "", "the processor: 8086, 80186, 80286 or 80386"},
+    {"ISCOM", &SystemFunctions::iscom, "[nPort]", ".T. when the serial port (default 1) is there"},
+    {"ISLPT", &SystemFunctions::islpt, "[nPort]", ".T. when the printer port (default 1) is there"},
+    {"MAXHANDLES", &SystemFunctions::maxhandles, "",
+     "the entries of the program's file handle table"},
+    {"SETHANDLES", &SystemFunctions::sethandles, "nHandles",
+     "enlarges the file handle table to nHandles entries"},
+    {"SETDATE", &SystemFunctions::setdate, "cDate", "sets DOS's date; .T. when DOS takes it"},
+    {"SETTIME", &SystemFunctions::settime, "cTime", "sets DOS's time; .T. when DOS takes it"},
+    {"COLDBOOT", &SystemFunctions::coldboot, "", "restarts the machine; does not return"},
 }};
 static_assert(host::all_library_names(system_functions));
 

@@ -19,6 +19,9 @@ inline constexpr std::uint16_t bootstrap = 0xE128;         // INT 19h
 inline constexpr std::uint16_t time_of_day = 0xE130;       // INT 1Ah
 inline constexpr std::uint16_t keyboard_hardware = 0xE140; // INT 09h
 inline constexpr std::uint16_t keyboard_service = 0xE148;  // INT 16h
+inline constexpr std::uint16_t disk_service = 0xE150;      // INT 13h
+// The system configuration table of INT 15h function C0h, where IBM's AT BIOS has it.
+inline constexpr std::uint16_t configuration_table = 0xE6F5;
 
 // The 8259's non-specific end of interrupt, which every hardware interrupt handler sends to
 // the controller's command port before it returns.

@@ -26,6 +26,21 @@ constexpr int most_floppy_drives = 4;
 // Model bytes of the AT class (AT, XT-286, PS/2 50 and 60; PS/2 80), whose BIOS has function 88h.
 constexpr std::array<std::uint8_t, 2> at_class_models{0xFC, 0xF8};
 
+// The configuration table of function C0h (Ralf Brown's interrupt list, table 00509): its
+// length, the model, submodel and revision, and the feature bytes.
+namespace configuration_table {
+constexpr std::uint16_t length = 8;
+constexpr std::uint16_t model = 0x02;
+constexpr std::uint16_t submodel = 0x03;
+constexpr std::uint16_t revision = 0x04;
+constexpr std::uint16_t features = 0x05;
+// A second 8259 and a real-time clock.
+constexpr std::uint8_t at_features = 0x60;
+// The AT of 1985 (model FCh) is submodel 01h; the others are 00h.
+constexpr std::uint8_t at_submodel = 0x01;
+constexpr std::uint8_t at_model = 0xFC;
+} // namespace configuration_table
+
 constexpr std::uint8_t midnight_passed = 1;
 constexpr int seconds_per_minute = 60;
 constexpr int seconds_per_hour = 3600;
@@ -67,6 +82,7 @@ SystemBios::SystemBios(Board& board)
     : board_(board), real_time_clock_(board.clock, board.config.date, board.config.time) {
     fill_vector_table();
     fill_data_area();
+    write_configuration_table();
     install_services();
 }
 
@@ -166,12 +182,51 @@ void SystemBios::memory_size(Registers& registers) {
     registers.ax = board_.memory.read16(data_area(bda::memory_size_kb));
 }
 
+void SystemBios::write_configuration_table() {
+    using namespace configuration_table;
+    Memory& memory = board_.memory;
+    const FarPtr table = bios_rom::at(bios_rom::configuration_table);
+    const std::uint8_t model_byte = board_.config.model_byte;
+    memory.write16(table, length);
+    memory.write8(table.plus(model), model_byte);
+    memory.write8(table.plus(submodel), model_byte == at_model ? at_submodel : 0);
+    memory.write8(table.plus(revision), 0);
+    memory.fill(table.plus(features), 0, length - (features - model));
+    memory.write8(table.plus(features), at_features);
+}
+
 void SystemBios::system_services(Registers& registers) {
-    if (registers.ah() == system_service::extended_memory_size && is_at_class()) {
-        registers.ax = board_.config.extended_memory_kb;
-        registers.set_carry(false);
-        return;
+    if (!is_at_class()) {
+        return not_supported(registers); // the PC's and XT's BIOS has none of these
     }
+    switch (registers.ah()) {
+    case system_service::keyboard_intercept: return keyboard_intercept(registers);
+    case system_service::extended_memory_size: return extended_memory_size(registers);
+    case system_service::configuration: return configuration(registers);
+    default: return not_supported(registers);
+    }
+}
+
+void SystemBios::keyboard_intercept(Registers& registers) {
+    // The key in AL goes on as it is.
+    registers.set_carry(true);
+}
+
+void SystemBios::extended_memory_size(Registers& registers) {
+    registers.ax = board_.config.extended_memory_kb;
+    registers.set_carry(false);
+}
+
+void SystemBios::configuration(Registers& registers) {
+    const FarPtr table = bios_rom::at(bios_rom::configuration_table);
+    registers.es = table.segment;
+    registers.bx = table.offset;
+    registers.set_ah(0);
+    registers.set_carry(false);
+}
+
+void SystemBios::not_supported(Registers& registers) {
+    board_.report_unsupported(service_name(bios_interrupt::system_services, registers.ah()));
     registers.set_ah(system_service::not_supported);
     registers.set_carry(true);
 }
@@ -189,7 +244,10 @@ void SystemBios::time_of_day(Registers& registers) {
     case time_service::set_clock_time: return set_clock_time(registers);
     case time_service::read_clock_date: return read_clock_date(registers);
     case time_service::set_clock_date: return set_clock_date(registers);
-    default: registers.set_carry(true); return;
+    default:
+        board_.report_unsupported(service_name(bios_interrupt::time_of_day, registers.ah()));
+        registers.set_carry(true);
+        return;
     }
 }
 

@@ -8,9 +8,11 @@
 // - the BIOS data area: serial and printer port addresses, the equipment word, the memory size,
 //   the timer tick count and midnight flag from the time of day the machine starts at, and the
 //   reset flag; the model byte at F000:FFFE;
-// - INT 08h (timer tick), 11h (equipment), 12h (memory size), 15h (system services: only 88h,
-//   extended memory size, on an AT), 19h (bootstrap: restarts the machine), 1Ah (time of day:
-//   tick count and the AT's real-time clock), and INT 1Ch, the user tick, at the dummy IRET.
+// - INT 08h (timer tick), 11h (equipment), 12h (memory size), 15h (system services, on an AT:
+//   4Fh, the keyboard intercept, which lets every key through; 88h, extended memory size; C0h,
+//   the configuration table; other functions and machines answer carry set, AH 86h), 19h
+//   (bootstrap: restarts the machine), 1Ah (time of day: tick count and the AT's real-time
+//   clock), and INT 1Ch, the user tick, at the dummy IRET.
 //
 // Equipment word, bits 4-5 (initial video mode): 11b for a monochrome display (MDA, or an EGA
 // or VGA on a monochrome monitor) and 10b (80x25 colour) for every colour one, EGA and VGA
@@ -32,7 +34,9 @@ inline constexpr std::uint8_t user_timer_tick = 0x1C;
 } // namespace bios_interrupt
 
 namespace system_service {
+inline constexpr std::uint8_t keyboard_intercept = 0x4F;
 inline constexpr std::uint8_t extended_memory_size = 0x88;
+inline constexpr std::uint8_t configuration = 0xC0;
 // AH with the carry flag set: the function is not supported.
 inline constexpr std::uint8_t not_supported = 0x86;
 } // namespace system_service
@@ -74,6 +78,11 @@ class SystemBios {
     void equipment(Registers& registers);
     void memory_size(Registers& registers);
     void system_services(Registers& registers);
+    void keyboard_intercept(Registers& registers);
+    void extended_memory_size(Registers& registers);
+    void configuration(Registers& registers);
+    void not_supported(Registers& registers);
+    void write_configuration_table();
     void bootstrap(Registers& registers);
     void time_of_day(Registers& registers);
 

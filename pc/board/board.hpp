@@ -12,6 +12,8 @@
 #include "pc/core/port_bus.hpp"
 #include "pc/core/scheduler.hpp"
 
+#include <string>
+
 namespace pc {
 
 struct Board {
@@ -34,6 +36,11 @@ struct Board {
         memory.write_far(vector_slot(number), address);
     }
     FarPtr vector(std::uint8_t number) const { return memory.read_far(vector_slot(number)); }
+
+    // A service a program asked for that this machine does not have, told once per service.
+    void report_unsupported(std::string service) {
+        events.report_unsupported({std::move(service), cpu.interrupt_caller()});
+    }
 
   private:
     static FarPtr vector_slot(std::uint8_t number) {

@@ -1,9 +1,13 @@
 #pragma once
-// The description of one machine: what the command line of either program can set.
+// The description of one machine: what the command line of either program can set, and the
+// programs of ours that stand behind file names.
+#include "guest/program.hpp"
 #include "pc/core/processor.hpp"
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -38,6 +42,12 @@ struct DriveSpec {
     std::string current_folder = "\\";
 };
 
+// A program of ours behind a file name (8.3, upper case: "WENKMENU.EXE").
+struct NamedProgram {
+    std::string file_name;
+    std::function<std::unique_ptr<guest::Program>()> make;
+};
+
 struct MachineConfig {
     Adapter adapter = Adapter::vga;
     bool monochrome = false;
@@ -70,6 +80,12 @@ struct MachineConfig {
     std::vector<std::pair<std::string, std::string>> environment;
     std::vector<std::string> unset_environment;
     std::optional<std::filesystem::path> printer_file;
+    // The file names (8.3, upper case) under which a module archive runs as the archive program
+    // of ours; every other program file runs its own x86 code. None: any module archive does.
+    std::optional<std::vector<std::string>> module_archive_names;
+    // Programs of ours that DOS runs for files of these names, whatever the files hold (the
+    // command interpreter stands behind COMMAND.COM unless one of these does).
+    std::vector<NamedProgram> named_programs;
 };
 
 } // namespace pc

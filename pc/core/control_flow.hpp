@@ -18,6 +18,14 @@ enum class TerminationType : std::uint8_t {
 struct ProgramTerminated {
     std::uint8_t exit_code = 0;
     TerminationType type = TerminationType::normal;
+    // What a resident program keeps of its own block, from its prefix on.
+    std::uint16_t resident_paragraphs = 0;
+};
+
+// A program file whose load DOS had begun does not fit the memory it was given: the load and
+// execute call fails with this DOS error (8: not enough memory), and nothing of it has run.
+struct ProgramNotLoaded {
+    std::uint16_t dos_error = 0;
 };
 
 // The run was stopped from outside the program: the key script is used up, the watchdog ran

@@ -103,11 +103,32 @@ void Cpu::call_undecoded_vector(std::uint8_t number, std::uint32_t vector, Regis
     const FarPtr address = FarPtr::unpack(vector);
     Handler* handler = handler_at(address);
     if (!handler) {
-        return;
+        return call_foreign(address, registers);
     }
     const std::uint32_t linear = address.linear();
     decoded_vectors_[number] = DecodedVector{vector, linear, stub_head_at(linear), handler};
     run_handler(*handler, registers);
+}
+
+void Cpu::call_foreign(FarPtr address, Registers& registers) {
+    // A vector nobody set, or one at a lone IRET, returns at once without the core.
+    if (!foreign_ || address.is_null() || memory_bytes_[address.linear()] == iret_opcode) {
+        return;
+    }
+    const bool caller_interrupts = interrupts_enabled_;
+    try {
+        foreign_->call(address, registers);
+    } catch (...) {
+        set_interrupt_flag(caller_interrupts);
+        throw;
+    }
+    // The routine's IRET brings back the caller's flag.
+    set_interrupt_flag(caller_interrupts);
+}
+
+void Cpu::run_native(Handler& handler, Registers& registers) {
+    spend(costs_.software_interrupt);
+    run_handler(handler, registers);
 }
 
 void Cpu::forget_decoded_vectors() {
@@ -170,15 +191,20 @@ void Cpu::spend_long(std::uint64_t cycles) {
     }
 }
 
-inline void Cpu::watch_poll(std::uint16_t port, SteadyRead read) {
+inline void Cpu::watch_poll(std::uint32_t source, SteadyRead read) {
     const std::uint64_t now = clock_.now();
     const std::uint64_t interval = now - poll_.cycle;
-    const bool again = poll_.repeats > 0 && port == poll_.port && read.value == poll_.value;
+    const bool again = poll_.repeats > 0 && source == poll_.source && read.value == poll_.value;
     const int repeats = again && interval == poll_.interval ? poll_.repeats + 1 : 1;
-    poll_ = PollRun{port, read.value, now, interval, repeats};
+    poll_ = PollRun{source, read.value, now, interval, repeats};
     if (repeats >= repeats_before_skipping && skip_polled_waits_) {
         skip_unchanging_reads(read.steady_before);
     }
+}
+
+void Cpu::watch_service_poll(std::uint16_t service, std::uint8_t value) {
+    poll_ = poll_at_call_;
+    watch_poll(service_poll_source | service, SteadyRead{value, no_change_before_event});
 }
 
 void Cpu::skip_unchanging_reads(std::uint64_t changes_at) {
@@ -239,7 +265,7 @@ pc::Cpu& machine_processor(Processor& processor) {
 
 void Processor::interrupt(std::uint8_t number, Registers& registers) {
     pc::Cpu& cpu = machine_processor(*this);
-    cpu.break_poll();
+    cpu.hold_poll_for_call();
     cpu.spend(cpu.costs_.software_interrupt);
     static_assert(std::endian::native == std::endian::little,
                   "the vector's words are read in one load");
@@ -254,7 +280,9 @@ void Processor::call_handler(FarPtr address, Registers& registers) {
     cpu.spend(cpu.costs_.software_interrupt);
     if (Handler* handler = cpu.handler_at(address)) {
         cpu.run_handler(*handler, registers);
+        return;
     }
+    cpu.call_foreign(address, registers);
 }
 
 std::uint8_t Processor::peek8(std::uint16_t segment, std::uint16_t offset) {
@@ -418,6 +446,7 @@ FarPtr Processor::install_handler(FarPtr at, Handler handler) {
     cpu.memory_.write8(at.plus(1), stub_opcode_second);
     cpu.memory_.write16(at.plus(2), index);
     cpu.memory_.write8(at.plus(4), iret_opcode);
+    cpu.memory_.note_written(at.linear(), handler_stub_size);
     return at;
 }
 

@@ -14,6 +14,7 @@
 #include "guest/processor.hpp"
 #include "pc/core/clock.hpp"
 #include "pc/core/far_pointer.hpp"
+#include "pc/core/foreign_code.hpp"
 #include "pc/core/handler.hpp"
 #include "pc/core/interrupt_controller.hpp"
 #include "pc/core/memory.hpp"
@@ -24,6 +25,7 @@
 #include "pc/core/scheduler.hpp"
 
 #include <array>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -59,10 +61,40 @@ class Cpu final : public guest::Processor {
 
     Memory& memory() { return memory_; }
     Clock& clock() { return clock_; }
+    Scheduler& scheduler() { return scheduler_; }
+    PortBus& ports() { return ports_; }
+
+    // What runs a vector or far routine that holds none of our stubs (x86 code); without it such
+    // a call returns at once.
+    void set_foreign_code(ForeignCode* code) { foreign_ = code; }
+    // The handler of ours whose stub is at `address`, or null.
+    Handler* native_handler_at(FarPtr address) { return handler_at(address); }
+    // A call of one of our handlers from x86 code: it costs what INT and IRET cost, and the
+    // interrupt flag is the caller's afterwards.
+    void run_native(Handler& handler, Registers& registers);
+    // The interrupt flag as x86 code left it, so that both sides share one.
+    void set_interrupt_flag(bool on) {
+        interrupts_enabled_ = on;
+        refresh_attention();
+    }
+    // Whether an event has fallen due or an interrupt can be delivered; attend_now() runs them.
+    bool attention_due() const { return clock_.now() >= attention_at_; }
+    void attend_now() { attend(); }
+    bool interrupt_pending() const { return pic_.has_pending(); }
+
+    // Where the interrupt being served was called from, when x86 code called it (the x86 core
+    // sets it around the INT it passes on); a program of ours has no address to give.
+    void set_interrupt_caller(std::optional<FarPtr> caller) { interrupt_caller_ = caller; }
+    std::optional<FarPtr> interrupt_caller() const { return interrupt_caller_; }
 
     // Whether a wait that polls an unchanging port is passed over to the read that would see
     // it change (on by default; off only to compare runs with and without).
     void skip_polled_waits(bool skip) { skip_polled_waits_ = skip; }
+
+    // A service call that a wait repeats (the keyboard status with no key) counts as a read of
+    // a steady source that holds until the next event: called by the service as its last act,
+    // the call's run of polls goes on from the call before, as a port's does.
+    void watch_service_poll(std::uint16_t service, std::uint8_t value);
 
   private:
     // The program's view is implemented here, on the processor's own state.
@@ -73,10 +105,19 @@ class Cpu final : public guest::Processor {
     void deliver_pending_interrupts();
     void release_removed_handlers();
     void finish_calls(bool caller_interrupts);
-    [[gnu::always_inline]] inline void watch_poll(std::uint16_t port, SteadyRead read);
+    [[gnu::always_inline]] inline void watch_poll(std::uint32_t source, SteadyRead read);
     void skip_unchanging_reads(std::uint64_t changes_at);
     // Anything a program does besides reading the polled port ends the run of reads.
-    void break_poll() { poll_.repeats = 0; }
+    void break_poll() {
+        poll_.repeats = 0;
+        poll_at_call_.repeats = 0;
+    }
+    // A software interrupt ends the run of reads, and holds it for the service it calls.
+    void hold_poll_for_call() {
+        const PollRun held = poll_;
+        break_poll();
+        poll_at_call_ = held;
+    }
     // The handler whose stub is at `address`, or null when none of ours is there.
     Handler* handler_at(FarPtr address);
     std::uint32_t stub_head_at(std::uint32_t linear) const;
@@ -86,6 +127,7 @@ class Cpu final : public guest::Processor {
     [[gnu::noinline]] void call_undecoded_vector(std::uint8_t number, std::uint32_t vector,
                                                  Registers& registers);
     void forget_decoded_vectors();
+    void call_foreign(FarPtr address, Registers& registers);
     // Always inlined into INT and the chained call: every service call runs through it.
     [[gnu::always_inline]] inline void run_handler(Handler& handler, Registers& registers);
     [[gnu::always_inline]] inline void end_call(bool caller_interrupts);
@@ -137,7 +179,7 @@ class Cpu final : public guest::Processor {
     // counted, up to the read that sees the device change or the next event falls due. So the
     // wait costs a few reads and every later event keeps its cycle.
     struct PollRun {
-        std::uint16_t port = 0;
+        std::uint32_t source = 0; // a port, or a service beyond the ports
         std::uint8_t value = 0;
         std::uint64_t cycle = 0;    // of the last read
         std::uint64_t interval = 0; // between the last two reads
@@ -145,9 +187,15 @@ class Cpu final : public guest::Processor {
     };
     static constexpr int repeats_before_skipping = 2;
     PollRun poll_;
+    PollRun poll_at_call_;
+    static constexpr std::uint32_t service_poll_source = 0x10000;
+    // Nothing but an event changes what the service gives.
+    static constexpr std::uint64_t no_change_before_event = ~std::uint64_t{0};
     // The interval between polls stays the same from one wait to the next.
     RepeatedDivisor interval_divisor_;
     bool skip_polled_waits_ = true;
+    std::optional<FarPtr> interrupt_caller_;
+    ForeignCode* foreign_ = nullptr;
 };
 
 // The machine's processor behind a program's view of it, for the machine's own services and

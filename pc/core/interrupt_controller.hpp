@@ -44,9 +44,6 @@ class InterruptController {
     std::uint8_t master_mask() const { return std::uint8_t(mask_); }
     std::uint8_t slave_mask() const { return std::uint8_t(mask_ >> 8); }
     void set_master_mask(std::uint8_t mask) { mask_ = std::uint16_t((mask_ & 0xFF00) | mask); }
-    void set_slave_mask(std::uint8_t mask) {
-        mask_ = std::uint16_t((mask_ & 0x00FF) | (mask << 8));
-    }
     void on_request(std::function<void()> listener) { listener_ = std::move(listener); }
 
   private:

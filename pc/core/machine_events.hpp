@@ -1,7 +1,13 @@
 #pragma once
 // What the machine tells its drivers (the trace, the terminal, the key script) as it runs.
+#include "pc/core/control_flow.hpp"
+#include "pc/core/far_pointer.hpp"
+
 #include <cstdint>
+#include <cstdio>
 #include <functional>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -22,6 +28,26 @@ struct DosCall {
     std::uint16_t error;      // 0 when it succeeded
 };
 
+// A service a program asked for that the machine does not have ("INT 21h function 5Fh"), with
+// the address of the INT that asked, where x86 code made the call.
+struct UnsupportedService {
+    std::string service;
+    std::optional<FarPtr> caller;
+};
+
+// "INT 21h function 5Fh", "INT 21h function 44h subfunction 0Fh".
+inline std::string service_name(std::uint8_t interrupt, std::uint8_t function,
+                                std::optional<std::uint8_t> subfunction = std::nullopt) {
+    char text[48];
+    if (subfunction) {
+        std::snprintf(text, sizeof text, "INT %02Xh function %02Xh subfunction %02Xh", interrupt,
+                      function, *subfunction);
+    } else {
+        std::snprintf(text, sizeof text, "INT %02Xh function %02Xh", interrupt, function);
+    }
+    return text;
+}
+
 class MachineObserver {
   public:
     virtual ~MachineObserver() = default;
@@ -29,6 +55,8 @@ class MachineObserver {
     virtual void key_look(bool found) { (void)found; }
     // A key was taken out of the BIOS buffer.
     virtual void key_taken(std::uint16_t key) { (void)key; }
+    // A program asked the BIOS for the shift flags.
+    virtual void shift_flags_read() {}
     virtual void tone_started(std::uint32_t hz, double start_ticks) {
         (void)hz;
         (void)start_ticks;
@@ -38,14 +66,24 @@ class MachineObserver {
         (void)dos_path;
         (void)tail;
     }
+    // How the program ends (its own exit, Ctrl-C, a critical error's Abort), just before
+    // program_ended.
+    virtual void program_ending(TerminationType how) { (void)how; }
     virtual void program_ended(std::uint8_t exit_code) { (void)exit_code; }
     virtual void dos_call(const DosCall& call) { (void)call; }
     // A program wrote to its standard error handle while it is the console: the screen shows
     // it, and the drivers repeat it on the host's own error output.
     virtual void error_output(std::string_view text) { (void)text; }
+    // The first call of each service the machine does not have, so that what a real program
+    // needs is seen.
+    virtual void unsupported_service(const UnsupportedService& call) { (void)call; }
     // Whether this observer is to hear of every DOS call; describing each one costs, so DOS
     // does it only when someone listens. Fixed for the observer's life.
     virtual bool wants_dos_calls() const { return false; }
+    // Whether this observer is to hear of every look for a key, one by one: a wait that looks
+    // again and again with no one listening is passed over to its next event. Fixed for the
+    // observer's life.
+    virtual bool wants_every_key_look() const { return true; }
 };
 
 class MachineEvents {
@@ -55,13 +93,18 @@ class MachineEvents {
         if (observer.wants_dos_calls()) {
             count_dos_call_listener(+1);
         }
+        key_look_listeners_ += observer.wants_every_key_look() ? 1 : 0;
     }
     void unsubscribe(MachineObserver& observer) {
-        if (std::erase(observers_, &observer) > 0 && observer.wants_dos_calls()) {
+        if (std::erase(observers_, &observer) == 0) {
+            return;
+        }
+        if (observer.wants_dos_calls()) {
             count_dos_call_listener(-1);
         }
+        key_look_listeners_ -= observer.wants_every_key_look() ? 1 : 0;
     }
-    bool has_observers() const { return !observers_.empty(); }
+    bool wants_every_key_look() const { return key_look_listeners_ > 0; }
     bool wants_dos_calls() const { return dos_call_listeners_ > 0; }
     // Told whenever wants_dos_calls() changes, so that DOS need not ask on every call.
     void on_dos_call_listening(std::function<void(bool)> listener) {
@@ -75,6 +118,13 @@ class MachineEvents {
             return;
         }
         notify_each(member, std::move(args)...);
+    }
+
+    // Tells of a service the machine does not have, the first time it is asked for.
+    [[gnu::noinline]] void report_unsupported(UnsupportedService call) {
+        if (reported_services_.insert(call.service).second) {
+            notify(&MachineObserver::unsupported_service, std::move(call));
+        }
     }
 
   private:
@@ -95,7 +145,9 @@ class MachineEvents {
 
     std::vector<MachineObserver*> observers_;
     int dos_call_listeners_ = 0;
+    int key_look_listeners_ = 0;
     std::function<void(bool)> dos_call_listening_;
+    std::set<std::string> reported_services_;
 };
 
 } // namespace pc

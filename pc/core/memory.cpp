@@ -42,6 +42,7 @@ std::span<const std::uint8_t> Memory::run_at(FarPtr from, std::size_t count) con
 }
 
 void Memory::write_block(FarPtr to, std::span<const std::uint8_t> from) {
+    note_written(to.linear(), from.size());
     if (from.size() <= 1) {
         // A line reader's one-byte reads come here: no library call for them.
         if (!from.empty()) {
@@ -59,6 +60,7 @@ void Memory::write_block(FarPtr to, std::span<const std::uint8_t> from) {
 }
 
 void Memory::move_block(std::uint32_t from, std::uint32_t to, std::size_t count) {
+    note_written(to & address_mask, count);
     if (std::size_t(from) + count <= size && std::size_t(to) + count <= size) {
         std::memmove(bytes_.get() + to, bytes_.get() + from, count);
         return;

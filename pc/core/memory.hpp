@@ -3,6 +3,7 @@
 // directly; programs go through the Cpu, which charges for each access.
 #include "pc/core/far_pointer.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace pc {
 
@@ -114,6 +116,25 @@ class Memory {
     const std::uint8_t* at(std::uint32_t linear) const {
         return bytes_.get() + (linear & address_mask);
     }
+    // The bytes themselves, for the processor core, which runs x86 code on them in place.
+    std::uint8_t* host_bytes() { return bytes_.get(); }
+
+    // Where block writes (a program loaded, a file read into memory, a handler stub) have gone
+    // since the last look: code may have changed there, and the core translates it again.
+    struct WrittenRange {
+        std::uint32_t first = 0;
+        std::uint32_t end = 0; // past the last byte; first == end: nothing written
+    };
+    void note_written(std::uint32_t first, std::size_t count) {
+        const auto end = std::uint32_t(std::min<std::size_t>(first + count, size));
+        if (written_.first == written_.end) {
+            written_ = {first, end};
+            return;
+        }
+        written_ = {std::min(written_.first, first), std::max(written_.end, end)};
+    }
+    bool has_written() const { return written_.first != written_.end; }
+    WrittenRange take_written() { return std::exchange(written_, WrittenRange{}); }
 
   private:
     static constexpr std::uint16_t last_offset = 0xFFFF;
@@ -128,6 +149,7 @@ class Memory {
         void operator()(std::uint8_t* bytes) const { std::free(bytes); }
     };
     std::unique_ptr<std::uint8_t[], Free> bytes_;
+    WrittenRange written_;
 };
 
 } // namespace pc

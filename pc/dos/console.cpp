@@ -2,6 +2,7 @@
 
 #include "pc/core/bios_data_area.hpp"
 #include "pc/core/memory_map.hpp"
+#include "pc/dos/in_dos.hpp"
 
 #include <algorithm>
 
@@ -46,6 +47,7 @@ void Console::write(std::uint8_t character) {
         }
         return;
     }
+    const InDos busy(memory_);
     Registers registers;
     registers.set_ah(teletype_output);
     registers.set_al(character);
@@ -64,6 +66,7 @@ bool Console::key_waiting() {
     if (pending_scan_code_) {
         return true;
     }
+    const InDos busy(memory_);
     Registers registers;
     registers.set_ah(key_status);
     registers.set_zero(true); // no keyboard BIOS answering reads as no key
@@ -77,6 +80,7 @@ std::uint8_t Console::read_character() {
         pending_scan_code_.reset();
         return scan;
     }
+    const InDos busy(memory_);
     Registers registers;
     registers.set_ah(read_key);
     cpu_.interrupt(keyboard_interrupt, registers);

@@ -2,6 +2,7 @@
 
 #include "pc/core/control_flow.hpp"
 #include "pc/dos/device_headers.hpp"
+#include "pc/dos/dos_data.hpp"
 
 #include <array>
 #include <string>
@@ -51,9 +52,14 @@ std::string_view message_of(std::uint8_t code) {
     return "General failure";
 }
 
-std::uint8_t flags_of(const CriticalError& error) {
+// DOS 3.0 brought Fail and the flags that say which answers are allowed.
+constexpr std::uint8_t first_version_with_fail = 3;
+
+std::uint8_t flags_of(const CriticalError& error, std::uint8_t dos_major) {
     std::uint8_t flags = std::uint8_t(retry_allowed | fail_allowed);
-    if (error.ignore_allowed) {
+    if (dos_major < first_version_with_fail) {
+        flags = std::uint8_t(retry_allowed | ignore_allowed);
+    } else if (error.ignore_allowed) {
         flags |= ignore_allowed;
     }
     if (error.operation == Operation::write) {
@@ -99,15 +105,16 @@ DosError extended_error_of(CriticalCode code) {
     return DosError(std::uint16_t(std::uint8_t(code) + extended_error_base));
 }
 
-CriticalErrors::CriticalErrors(Cpu& cpu, ExtendedError& errors, Console& console)
-    : cpu_(cpu), errors_(errors), console_(console) {}
+CriticalErrors::CriticalErrors(Cpu& cpu, ExtendedError& errors, Console& console,
+                               std::uint8_t dos_major)
+    : cpu_(cpu), errors_(errors), console_(console), dos_major_(dos_major) {}
 
 Resolution CriticalErrors::raise(const CriticalError& error) {
     errors_.note_critical(extended_error_of(error.code));
     if (in_handler_) {
         return Resolution::fail;
     }
-    const std::uint8_t flags = flags_of(error);
+    const std::uint8_t flags = flags_of(error, dos_major_);
     const FarPtr header = error.device ? device_header_of(*error.device) : block_device_header();
     Registers registers;
     registers.set_ah(flags);
@@ -116,10 +123,19 @@ Resolution CriticalErrors::raise(const CriticalError& error) {
     registers.bp = header.segment;
     registers.si = header.offset;
     in_handler_ = true;
+    // Resident programs read DOS's critical-error flag, the byte before InDOS, to know that DOS
+    // may not be called now.
+    const FarPtr error_mode = dos_data::at(dos_data::critical_error_flag);
+    cpu_.memory().write8(error_mode, 1);
     struct Leave {
         bool& flag;
-        ~Leave() { flag = false; }
-    } leave{in_handler_};
+        Memory& memory;
+        FarPtr error_mode;
+        ~Leave() {
+            flag = false;
+            memory.write8(error_mode, 0);
+        }
+    } leave{in_handler_, cpu_.memory(), error_mode};
     cpu_.interrupt(critical_error_interrupt, registers);
     switch (allowed_answer(registers.al(), flags)) {
     case answer::ignore: return Resolution::ignore;

@@ -47,20 +47,23 @@ enum class Resolution { retry, ignore, fail };
 
 class CriticalErrors {
   public:
-    CriticalErrors(Cpu& cpu, ExtendedError& errors, Console& console);
+    // Before DOS 3.0 the handler is offered no Fail, and Ignore always.
+    CriticalErrors(Cpu& cpu, ExtendedError& errors, Console& console, std::uint8_t dos_major);
 
     // Calls interrupt 24h for the error; an Abort ends the running program (it throws
     // ProgramTerminated, which unwinds the call in progress).
     Resolution raise(const CriticalError& error);
 
     // DOS's own handler, which interrupt 24h points to when no program has its own: the message
-    // ("Not ready reading drive A") and "Abort, Retry, Fail?" at the cursor, answered by a key.
+    // ("Not ready reading drive A") and "Abort, Retry, Fail?" at the cursor ("Abort, Retry,
+    // Ignore?" before DOS 3.0), answered by a key.
     void default_handler(Registers& registers);
 
   private:
     Cpu& cpu_;
     ExtendedError& errors_;
     Console& console_;
+    std::uint8_t dos_major_;
     bool in_handler_ = false;
 };
 

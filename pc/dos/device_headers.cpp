@@ -1,6 +1,6 @@
 #include "pc/dos/device_headers.hpp"
 
-#include "pc/core/memory_map.hpp"
+#include "pc/dos/dos_data.hpp"
 
 #include <array>
 #include <string_view>
@@ -38,8 +38,16 @@ constexpr std::array headers{
     HeaderSpec{CharacterDevice::clock, "CLOCK$", device_header::character_device | clock_device},
 };
 
+// NUL's header lies in the list of lists; the others, the block device's last, after it.
+static_assert(dos_data::other_device_headers + headers.size() * device_header::size <=
+              dos_data::empty_file_table);
+
 FarPtr header_at(std::size_t position) {
-    return FarPtr{memory_map::dos_data_segment, std::uint16_t(position * device_header::size)};
+    if (position == 0) {
+        return dos_data::at(dos_data::null_device_header);
+    }
+    return dos_data::at(
+        std::uint16_t(dos_data::other_device_headers + (position - 1) * device_header::size));
 }
 
 } // namespace

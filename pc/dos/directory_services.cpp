@@ -83,8 +83,9 @@ DirectoryServices::Candidate candidate_of(const drives::DirectoryEntry& entry) {
     return {packed_of(entry.name), entry.name, entry.attributes, entry.stamp, entry.size};
 }
 
-DirectoryServices::Candidate dot_entry(std::string_view name, const std::filesystem::path& folder) {
-    const std::optional<std::time_t> modified = drives::HostTree::modified_time(folder);
+DirectoryServices::Candidate dot_entry(std::string_view name, const drives::Drive& drive,
+                                       const drives::VolumePath& folder) {
+    const std::optional<std::time_t> modified = drive.volume().modified_time(folder);
     const drives::DosStamp stamp = modified ? drives::stamp_of(*modified) : drives::DosStamp{};
     return {packed_of(name), std::string(name), attribute::directory, stamp, 0};
 }
@@ -128,11 +129,11 @@ DosError DirectoryServices::make(std::string_view text) {
         return DosError::access_denied; // no cluster left for the new folder's entries
     }
     const DosError made =
-        drive.tree().make_folder(location->folder, path->last(), location->folder_seen);
+        drive.volume().make_folder(location->folder, path->last(), location->folder_seen);
     if (made == DosError::none) {
         ++context_.state.disk_changes;
-        drive.tree().set_modified(location->folder / path->last(),
-                                  drives::time_of(context_.calendar.stamp()));
+        drive.volume().set_modified(location->folder / path->last(),
+                                    drives::time_of(context_.calendar.stamp()));
     }
     return made;
 }
@@ -163,18 +164,21 @@ DosError DirectoryServices::remove(std::string_view text) {
         return refused;
     }
     // A host folder that holds files DOS cannot see is not empty either.
-    if (drive.tree().holds_anything(location->entry->host_path)) {
+    if (drive.volume().holds_anything(location->entry->place)) {
         return DosError::access_denied;
     }
-    const DosError removed = drive.tree().remove_folder(location->entry->name_path);
+    const DosError removed = drive.volume().remove_folder(location->entry->name_place);
     if (removed == DosError::none) {
         ++context_.state.disk_changes;
-        drive.forget_attributes(location->entry->host_path);
+        drive.forget_attributes(location->entry->place);
     }
     return removed;
 }
 
 DosError DirectoryServices::change(std::string_view text) {
+    if (text.empty()) {
+        return DosError::path_not_found; // DOS names no folder by an empty path
+    }
     const auto path = context_.paths.parse(text, drives::Wildcards::refused);
     if (!path) {
         return path_error(path.error());
@@ -236,17 +240,17 @@ DosError DirectoryServices::erase(std::string_view text) {
         return refused;
     }
     // As with SHARE loaded: an open file is not deleted.
-    if (const auto identity = drives::HostTree::identity(entry.host_path);
+    if (const auto identity = drive.volume().identity(entry.place);
         identity && context_.files.is_open(*identity)) {
         return DosError::access_denied;
     }
-    const DosError removed = drive.tree().remove_file(entry.name_path);
-    const bool is_link = entry.name_path != entry.host_path;
+    const DosError removed = drive.volume().remove_file(entry.name_place);
+    const bool is_link = entry.name_place != entry.place;
     if (removed == DosError::none) {
         ++context_.state.disk_changes;
         if (!is_link) {
             drive.shrank(entry.size);
-            drive.forget_attributes(entry.host_path);
+            drive.forget_attributes(entry.place);
         }
     }
     return removed;
@@ -278,12 +282,12 @@ Expected<std::uint16_t> DirectoryServices::attributes_of(std::string_view text, 
     }
     if (!entry.is_folder()) {
         const DosError changed =
-            drive.tree().set_read_only(entry.host_path, (value & attribute::read_only) != 0);
+            drive.volume().set_read_only(entry.place, (value & attribute::read_only) != 0);
         if (changed != DosError::none) {
             return changed;
         }
     }
-    drive.set_attributes(entry.host_path, std::uint8_t(value));
+    drive.set_attributes(entry.place, std::uint8_t(value));
     ++context_.state.disk_changes;
     return value;
 }
@@ -344,10 +348,10 @@ DosError DirectoryServices::rename_path(std::string_view from, std::string_view 
         return refused;
     }
     const DosError renamed =
-        drive.tree().rename(entry.name_path, new_location->folder, new_path->last());
+        drive.volume().rename(entry.name_place, new_location->folder, new_path->last());
     // A renamed link still leads to the same target, which keeps its attributes.
-    if (renamed == DosError::none && entry.name_path == entry.host_path) {
-        drive.move_attributes(entry.host_path, new_location->folder / new_path->last());
+    if (renamed == DosError::none && entry.name_place == entry.place) {
+        drive.move_attributes(entry.place, new_location->folder / new_path->last());
     }
     if (renamed == DosError::none) {
         ++context_.state.disk_changes;
@@ -384,8 +388,8 @@ DirectoryServices::candidates(drives::Drive& drive, std::uint16_t folder) {
     }
     listing_ = Listing{folder, drive.disk_identity(), context_.state.disk_changes, {}};
     const auto& components = searched_folders_[folder - 1].components;
-    const auto host_folder = drive.host_folder(components);
-    if (!host_folder) {
+    const auto place = drive.folder_place(components);
+    if (!place) {
         return listing_.entries;
     }
     auto& entries = listing_.entries;
@@ -396,10 +400,10 @@ DirectoryServices::candidates(drives::Drive& drive, std::uint16_t folder) {
                 {packed, drives::unpack_name(packed), attribute::volume_label, {}, 0});
         }
     } else {
-        entries.push_back(dot_entry(".", *host_folder));
-        entries.push_back(dot_entry("..", *host_folder));
+        entries.push_back(dot_entry(".", drive, *place));
+        entries.push_back(dot_entry("..", drive, *place));
     }
-    for (const auto& entry : drive.entries(*host_folder)) {
+    for (const auto& entry : drive.entries(*place)) {
         entries.push_back(candidate_of(entry));
     }
     return entries;

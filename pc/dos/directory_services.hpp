@@ -31,6 +31,11 @@ class DirectoryServices {
     void find_first_fcb(Registers& registers); // 11h
     void find_next_fcb(Registers& registers);  // 12h
 
+    // The work of 41h and 56h, for the file control block functions that name files by
+    // pattern.
+    DosError erase(std::string_view text);
+    DosError rename_path(std::string_view from, std::string_view to);
+
     struct Candidate {
         drives::PackedName packed;
         std::string name;
@@ -59,8 +64,6 @@ class DirectoryServices {
     DosError make(std::string_view text);
     DosError remove(std::string_view text);
     DosError change(std::string_view text);
-    DosError erase(std::string_view text);
-    DosError rename_path(std::string_view from, std::string_view to);
     Expected<std::uint16_t> attributes_of(std::string_view text, bool set, std::uint16_t value);
 
     std::uint16_t folder_number(char drive, const std::vector<std::string>& components);

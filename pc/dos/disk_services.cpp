@@ -1,10 +1,15 @@
 #include "pc/dos/disk_services.hpp"
 
+#include "pc/dos/dos_data.hpp"
+
 namespace pc::dos {
 
 namespace {
 
 constexpr std::uint16_t invalid_drive_answer = 0xFFFF;
+constexpr std::uint8_t invalid_drive_byte = 0xFF;
+constexpr std::uint8_t diskette_media = 0xF0;
+constexpr std::uint8_t fixed_disk_media = 0xF8;
 constexpr std::uint16_t packet_form = 0xFFFF;
 
 // Interrupt 25h/26h packet (DOS 4+, CX = FFFFh): first sector, count, buffer.
@@ -21,7 +26,7 @@ constexpr std::uint16_t unformatted = 0x020C;     // address mark not found, gen
 constexpr std::uint16_t write_protected = 0x0300; // write-protected, write protect
 constexpr std::uint16_t sector_not_found = 0x0408;
 constexpr std::uint16_t unknown_unit = 0x0101; // bad command, unknown unit
-// Sectors of a disk that is a host folder are never written.
+// Sectors of a disk that is a host folder are made up, and never written.
 constexpr std::uint16_t cannot_write = 0x010C;
 } // namespace absolute_error
 
@@ -65,6 +70,35 @@ void DiskServices::free_space(Registers& registers) {
     registers.dx = figures.total_clusters;
 }
 
+void DiskServices::default_drive_allocation(Registers& registers) {
+    allocation_of(0, registers);
+}
+
+void DiskServices::drive_allocation(Registers& registers) {
+    allocation_of(registers.dl(), registers);
+}
+
+// AL sectors per cluster, CX bytes per sector, DX clusters, DS:BX the media descriptor byte.
+void DiskServices::allocation_of(std::uint8_t number, Registers& registers) {
+    drives::Drive* drive = context_.paths.drive_numbered(number);
+    if (!drive || context_.paths.require_disk(*drive, Operation::read, DiskArea::fat,
+                                              IgnoreAllowed::no) != DiskAccess::granted) {
+        context_.errors.record(DosError::invalid_drive);
+        registers.set_al(invalid_drive_byte);
+        return;
+    }
+    const drives::DiskFigures figures = drive->figures();
+    registers.set_al(std::uint8_t(figures.sectors_per_cluster));
+    registers.cx = figures.bytes_per_sector;
+    registers.dx = figures.total_clusters;
+    const bool floppy = drive->kind() == drives::MediaKind::floppy;
+    const FarPtr media =
+        dos_data::at(floppy ? dos_data::diskette_media : dos_data::fixed_disk_media);
+    context_.memory.write8(media, floppy ? diskette_media : fixed_disk_media);
+    registers.ds = media.segment;
+    registers.bx = media.offset;
+}
+
 DiskServices::Request DiskServices::request_of(const Registers& registers) const {
     if (registers.cx == packet_form) {
         const FarPtr at{registers.ds, registers.bx};
@@ -86,39 +120,66 @@ std::optional<std::uint16_t> DiskServices::media_error(std::uint8_t drive_index,
     case drives::MediaState::unformatted: return absolute_error::unformatted;
     case drives::MediaState::ready: break;
     }
-    if (operation == Operation::write) {
-        return drive->write_protected() ? absolute_error::write_protected
-                                        : absolute_error::cannot_write;
+    if (operation == Operation::write && drive->write_protected()) {
+        return absolute_error::write_protected;
+    }
+    if (operation == Operation::write && !drive->has_own_sectors()) {
+        return absolute_error::cannot_write;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::uint16_t> DiskServices::range_error(const drives::Drive& drive,
+                                                       const Request& request) const {
+    if (std::uint64_t(request.first_sector) + request.count > drive.sector_count()) {
+        return absolute_error::sector_not_found;
     }
     return std::nullopt;
 }
 
 void DiskServices::absolute_read(Registers& registers) {
-    if (const auto error = media_error(registers.al(), Operation::read)) {
-        registers.ax = *error;
-        registers.set_carry(true);
-        return;
-    }
-    const Request request = request_of(registers);
-    const drives::BootImage& image = context_.drives.drive_at(registers.al())->boot_image();
-    if (std::uint64_t(request.first_sector) + request.count > image.total_sectors()) {
-        registers.ax = absolute_error::sector_not_found;
-        registers.set_carry(true);
-        return;
-    }
-    // Sectors follow one another in the buffer's segment, as the transfer does.
-    std::uint32_t offset = request.buffer.offset;
-    for (std::uint32_t i = 0; i < request.count; ++i) {
-        const auto sector = image.sector(request.first_sector + i);
-        context_.memory.write_block(FarPtr{request.buffer.segment, std::uint16_t(offset)}, sector);
-        offset += drives::sector_bytes;
-    }
-    registers.set_carry(false);
+    transfer_sectors(registers, Operation::read);
 }
 
 void DiskServices::absolute_write(Registers& registers) {
-    registers.ax = *media_error(registers.al(), Operation::write);
-    registers.set_carry(true);
+    transfer_sectors(registers, Operation::write);
+}
+
+void DiskServices::transfer_sectors(Registers& registers, Operation operation) {
+    auto fail = [&](std::uint16_t error) {
+        registers.ax = error;
+        registers.set_carry(true);
+    };
+    if (const auto error = media_error(registers.al(), operation)) {
+        return fail(*error);
+    }
+    drives::Drive& drive = *context_.drives.drive_at(registers.al());
+    const Request request = request_of(registers);
+    if (const auto error = range_error(drive, request)) {
+        return fail(*error);
+    }
+    // Sectors follow one another in the buffer's segment, as the transfer does.
+    std::vector<std::uint8_t> sector(drive.sector_size());
+    std::uint32_t offset = request.buffer.offset;
+    for (std::uint32_t i = 0; i < request.count; ++i) {
+        const FarPtr at{request.buffer.segment, std::uint16_t(offset)};
+        const std::uint32_t number = request.first_sector + i;
+        if (operation == Operation::read) {
+            if (drive.read_sectors(number, sector) != DosError::none) {
+                return fail(absolute_error::sector_not_found);
+            }
+            context_.memory.write_block(at, sector);
+        } else {
+            context_.memory.read_block(at, sector);
+            if (const DosError error = drive.write_sectors(number, sector);
+                error != DosError::none) {
+                return fail(error == DosError::write_protected ? absolute_error::write_protected
+                                                               : absolute_error::sector_not_found);
+            }
+        }
+        offset += std::uint32_t(sector.size());
+    }
+    registers.set_carry(false);
 }
 
 } // namespace pc::dos

@@ -6,9 +6,14 @@
 #include "pc/dos/device_headers.hpp"
 #include "pc/dos/directory_services.hpp"
 #include "pc/dos/disk_services.hpp"
+#include "pc/dos/fcb_services.hpp"
+#include "pc/dos/multiplex.hpp"
+#include "pc/dos/name_services.hpp"
 #include "pc/dos/process_services.hpp"
+#include "pc/dos/system_services.hpp"
 #include "pc/dos/virtual_command.hpp"
 
+#include <algorithm>
 #include <array>
 #include <iterator>
 
@@ -29,6 +34,8 @@ constexpr std::uint8_t absolute_read = 0x25;
 constexpr std::uint8_t absolute_write = 0x26;
 constexpr std::uint8_t idle = 0x28;
 constexpr std::uint8_t fast_console = 0x29;
+constexpr std::uint8_t multiplex = 0x2F;
+constexpr std::uint8_t stay_resident = 0x27;
 } // namespace vector
 
 // Interrupt 21h functions (AH), Ralf Brown's interrupt list.
@@ -48,11 +55,28 @@ constexpr std::uint8_t input_status = 0x0B;
 constexpr std::uint8_t flush_and_read = 0x0C;
 constexpr std::uint8_t disk_reset = 0x0D;
 constexpr std::uint8_t select_drive = 0x0E;
+constexpr std::uint8_t open_fcb = 0x0F;
+constexpr std::uint8_t close_fcb = 0x10;
 constexpr std::uint8_t find_first_fcb = 0x11;
 constexpr std::uint8_t find_next_fcb = 0x12;
+constexpr std::uint8_t delete_fcb = 0x13;
+constexpr std::uint8_t read_sequential = 0x14;
+constexpr std::uint8_t write_sequential = 0x15;
+constexpr std::uint8_t create_fcb = 0x16;
+constexpr std::uint8_t rename_fcb = 0x17;
 constexpr std::uint8_t current_drive = 0x19;
 constexpr std::uint8_t set_transfer_area = 0x1A;
+constexpr std::uint8_t default_drive_allocation = 0x1B;
+constexpr std::uint8_t drive_allocation = 0x1C;
+constexpr std::uint8_t read_random = 0x21;
+constexpr std::uint8_t write_random = 0x22;
+constexpr std::uint8_t file_size_fcb = 0x23;
+constexpr std::uint8_t set_random_record = 0x24;
 constexpr std::uint8_t set_vector = 0x25;
+constexpr std::uint8_t create_prefix = 0x26;
+constexpr std::uint8_t read_random_block = 0x27;
+constexpr std::uint8_t write_random_block = 0x28;
+constexpr std::uint8_t parse_name = 0x29;
 constexpr std::uint8_t get_date = 0x2A;
 constexpr std::uint8_t set_date = 0x2B;
 constexpr std::uint8_t get_time = 0x2C;
@@ -61,9 +85,11 @@ constexpr std::uint8_t set_verify = 0x2E;
 constexpr std::uint8_t get_transfer_area = 0x2F;
 constexpr std::uint8_t version = 0x30;
 constexpr std::uint8_t break_and_boot = 0x33;
+constexpr std::uint8_t in_dos_address = 0x34;
 constexpr std::uint8_t get_vector = 0x35;
 constexpr std::uint8_t free_space = 0x36;
 constexpr std::uint8_t switch_character = 0x37;
+constexpr std::uint8_t country_information = 0x38;
 constexpr std::uint8_t make_folder = 0x39;
 constexpr std::uint8_t remove_folder = 0x3A;
 constexpr std::uint8_t change_folder = 0x3B;
@@ -83,27 +109,35 @@ constexpr std::uint8_t allocate = 0x48;
 constexpr std::uint8_t free = 0x49;
 constexpr std::uint8_t resize = 0x4A;
 constexpr std::uint8_t execute = 0x4B;
+constexpr std::uint8_t stay_resident = 0x31;
 constexpr std::uint8_t exit = 0x4C;
 constexpr std::uint8_t exit_status = 0x4D;
 constexpr std::uint8_t find_first = 0x4E;
 constexpr std::uint8_t find_next = 0x4F;
 constexpr std::uint8_t set_psp = 0x50;
 constexpr std::uint8_t get_psp = 0x51;
+constexpr std::uint8_t list_of_lists = 0x52;
 constexpr std::uint8_t get_verify = 0x54;
 constexpr std::uint8_t rename = 0x56;
 constexpr std::uint8_t file_time = 0x57;
 constexpr std::uint8_t memory_strategy = 0x58;
 constexpr std::uint8_t extended_error = 0x59;
+constexpr std::uint8_t create_temporary = 0x5A;
 constexpr std::uint8_t create_new = 0x5B;
 constexpr std::uint8_t lock_region = 0x5C;
+constexpr std::uint8_t server_call = 0x5D;
+constexpr std::uint8_t true_name = 0x60;
 constexpr std::uint8_t get_psp_address = 0x62;
+constexpr std::uint8_t extended_country = 0x65;
+constexpr std::uint8_t code_page = 0x66;
 constexpr std::uint8_t set_handle_count = 0x67;
 constexpr std::uint8_t commit = 0x68;
 constexpr std::uint8_t commit_file = 0x6A;
 constexpr std::uint8_t extended_open = 0x6C;
-// Functions up to here answer an unknown call CP/M's way, with AL = 0.
-constexpr std::uint8_t last_without_carry = 0x2E;
 } // namespace function
+
+// Functions DOS keeps for CP/M's numbering that do nothing but answer AL = 0.
+constexpr std::array<std::uint8_t, 5> null_functions{0x18, 0x1D, 0x1E, 0x20, 0x61};
 
 constexpr std::uint8_t oem_microsoft = 0xFF;
 // AL after functions 2Bh and 2Dh refused a date or a time.
@@ -118,6 +152,7 @@ constexpr std::size_t longest_config_sys = 0x10000;
 namespace break_function {
 constexpr std::uint8_t get = 0x00;
 constexpr std::uint8_t set = 0x01;
+constexpr std::uint8_t exchange = 0x02;
 constexpr std::uint8_t boot_drive = 0x05;
 constexpr std::uint8_t true_version = 0x06;
 } // namespace break_function
@@ -131,11 +166,11 @@ SystemSettings settings_of(drives::DriveTable& table) {
     if (!boot || boot->media() != drives::MediaState::ready) {
         return {};
     }
-    const auto entry = boot->entry(boot->tree().root(), "CONFIG.SYS");
+    const auto entry = boot->entry(drives::VolumePath(), "CONFIG.SYS");
     if (!entry || entry->is_folder() || entry->virtual_file) {
         return {};
     }
-    return read_config_sys(boot->tree().read_start(entry->host_path, longest_config_sys));
+    return read_config_sys(boot->volume().read_start(entry->place, longest_config_sys));
 }
 
 std::uint16_t conventional_top(const MachineConfig& config) {
@@ -174,6 +209,8 @@ struct Dos::Kernel {
     void set_verify(Registers& registers);
     void get_verify(Registers& registers);
     void unknown(Registers& registers);
+    void null_function(Registers& registers);
+    void change_folder(Registers& registers);
 
     // Interrupt 21h functions by AH: each reaches its service's function in one call.
     using Service = void (*)(Kernel&, Registers&);
@@ -218,6 +255,10 @@ struct Dos::Kernel {
     DirectoryServices directories;
     DiskServices disks;
     ConsoleServices console_services;
+    SystemServices system_services;
+    NameServices names;
+    FcbServices fcbs;
+    Multiplex multiplex;
     FarPtr dispatcher_stub;
     FarPtr exec_return_stub;
     std::uint16_t stubs_used = 0;
@@ -229,25 +270,31 @@ Dos::Kernel::Kernel(Board& machine_board)
       arena(machine_board.memory, memory_map::first_arena_segment,
             conventional_top(machine_board.config)),
       files(settings.files), console(machine_board.cpu, machine_board.memory),
-      critical(machine_board.cpu, errors, console), printer(machine_board.config.printer_file),
+      critical(machine_board.cpu, errors, console, machine_board.config.dos_major),
+      printer(machine_board.config.printer_file),
       calendar(machine_board.memory, machine_board.config.date),
       paths(drives, critical), context{board,    board.memory, board.cpu, drives,   files,
                                        arena,    errors,       console,   critical, printer,
                                        calendar, paths,        state},
-      file_services(context), directories(context), disks(context), console_services(context) {
+      file_services(context), directories(context), disks(context), console_services(context),
+      system_services(context), names(context, file_services),
+      fcbs(context, file_services, directories), multiplex(machine_board) {
     if (drives::Drive* boot = drives.drive('C')) {
         boot->add_root_file(virtual_command_interpreter());
     }
     write_device_headers(board.memory, drives.letter_count());
     install_vectors();
     arena.reset();
-    // DOS's own data: its disk buffers and the system file table, as the first block.
+    // DOS's own data: its disk buffers and the system file table, as the first block, which
+    // also holds the current folder structures that the list of lists points at.
     constexpr std::size_t buffer_bytes = 528;
     constexpr std::size_t file_entry_bytes = 59;
-    const std::size_t system_bytes = std::size_t(settings.buffers) * buffer_bytes +
-                                     std::size_t(settings.files) * file_entry_bytes;
+    const std::size_t system_bytes = std::max(std::size_t(settings.buffers) * buffer_bytes +
+                                                  std::size_t(settings.files) * file_entry_bytes,
+                                              system_services.current_folders_bytes());
     if (const auto system = arena.allocate(paragraphs_for(system_bytes), mcb::system_owner)) {
         arena.set_name(*system, "SD");
+        system_services.place_current_folders(FarPtr{*system, 0});
     }
     file_services.open_standard_devices();
     processes = std::make_unique<ProcessServices>(
@@ -292,6 +339,10 @@ void Dos::Kernel::install_vectors() {
     board.set_vector_handler(vector::idle, next_stub(), [](Registers&) {});
     board.set_vector_handler(vector::fast_console, next_stub(),
                              [this](Registers& r) { console_services.fast_output(r); });
+    board.set_vector_handler(vector::multiplex, next_stub(),
+                             [this](Registers& r) { multiplex.dispatch(r); });
+    board.set_vector_handler(vector::stay_resident, next_stub(),
+                             [this](Registers& r) { processes->stay_resident_bytes(r); });
 }
 
 // Kept apart so that describing a call for an observer costs the unobserved calls nothing.
@@ -300,7 +351,7 @@ void Dos::Kernel::dispatch_observed(Registers& registers) {
     const std::uint8_t al = registers.al();
     std::string subject = subject_of(registers);
     const std::uint32_t failures = errors.failures();
-    if (ah == function::exit || ah == function::terminate) {
+    if (ah == function::exit || ah == function::terminate || ah == function::stay_resident) {
         notify(ah, al, std::move(subject), failures); // these calls do not come back
         return serve(registers);
     }
@@ -357,6 +408,9 @@ std::string Dos::Kernel::subject_of(const Registers& registers) const {
 constexpr Dos::Kernel::ServiceTable Dos::Kernel::service_table() {
     ServiceTable table{};
     table.fill(&own<&Kernel::unknown>);
+    for (const std::uint8_t number : null_functions) {
+        table[number] = &own<&Kernel::null_function>;
+    }
     table[function::terminate] = &of_processes<&ProcessServices::terminate_program>;
     table[function::read_with_echo] =
         &of<&Kernel::console_services, &ConsoleServices::read_with_echo>;
@@ -380,11 +434,31 @@ constexpr Dos::Kernel::ServiceTable Dos::Kernel::service_table() {
         &of<&Kernel::console_services, &ConsoleServices::flush_and_read>;
     table[function::disk_reset] = &of<&Kernel::disks, &DiskServices::reset>;
     table[function::select_drive] = &of<&Kernel::disks, &DiskServices::select_drive>;
+    table[function::open_fcb] = &of<&Kernel::fcbs, &FcbServices::open>;
+    table[function::close_fcb] = &of<&Kernel::fcbs, &FcbServices::close>;
     table[function::find_first_fcb] = &of<&Kernel::directories, &DirectoryServices::find_first_fcb>;
     table[function::find_next_fcb] = &of<&Kernel::directories, &DirectoryServices::find_next_fcb>;
+    table[function::delete_fcb] = &of<&Kernel::fcbs, &FcbServices::delete_files>;
+    table[function::read_sequential] = &of<&Kernel::fcbs, &FcbServices::read_sequential>;
+    table[function::write_sequential] = &of<&Kernel::fcbs, &FcbServices::write_sequential>;
+    table[function::create_fcb] = &of<&Kernel::fcbs, &FcbServices::create>;
+    table[function::rename_fcb] = &of<&Kernel::fcbs, &FcbServices::rename>;
     table[function::current_drive] = &of<&Kernel::disks, &DiskServices::current_drive>;
     table[function::set_transfer_area] = &of_processes<&ProcessServices::set_transfer_area>;
+    table[function::default_drive_allocation] =
+        &of<&Kernel::disks, &DiskServices::default_drive_allocation>;
+    table[function::drive_allocation] = &of<&Kernel::disks, &DiskServices::drive_allocation>;
+    table[function::read_random] = &of<&Kernel::fcbs, &FcbServices::read_random>;
+    table[function::write_random] = &of<&Kernel::fcbs, &FcbServices::write_random>;
+    table[function::file_size_fcb] = &of<&Kernel::fcbs, &FcbServices::file_size>;
+    table[function::set_random_record] =
+        &of<&Kernel::fcbs,
+            static_cast<void (FcbServices::*)(Registers&)>(&FcbServices::set_random_record)>;
     table[function::set_vector] = &own<&Kernel::set_vector>;
+    table[function::create_prefix] = &of<&Kernel::system_services, &SystemServices::create_prefix>;
+    table[function::read_random_block] = &of<&Kernel::fcbs, &FcbServices::read_random_block>;
+    table[function::write_random_block] = &of<&Kernel::fcbs, &FcbServices::write_random_block>;
+    table[function::parse_name] = &of<&Kernel::names, &NameServices::parse_name>;
     table[function::get_date] = &own<&Kernel::get_date>;
     table[function::set_date] = &own<&Kernel::set_date>;
     table[function::get_time] = &own<&Kernel::get_time>;
@@ -393,12 +467,16 @@ constexpr Dos::Kernel::ServiceTable Dos::Kernel::service_table() {
     table[function::get_transfer_area] = &of_processes<&ProcessServices::get_transfer_area>;
     table[function::version] = &own<&Kernel::version>;
     table[function::break_and_boot] = &own<&Kernel::break_and_boot>;
+    table[function::in_dos_address] =
+        &of<&Kernel::system_services, &SystemServices::in_dos_address>;
     table[function::get_vector] = &own<&Kernel::get_vector>;
     table[function::free_space] = &of<&Kernel::disks, &DiskServices::free_space>;
     table[function::switch_character] = &own<&Kernel::switch_character>;
+    table[function::country_information] =
+        &of<&Kernel::system_services, &SystemServices::country_information>;
     table[function::make_folder] = &of<&Kernel::directories, &DirectoryServices::make_folder>;
     table[function::remove_folder] = &of<&Kernel::directories, &DirectoryServices::remove_folder>;
-    table[function::change_folder] = &of<&Kernel::directories, &DirectoryServices::change_folder>;
+    table[function::change_folder] = &own<&Kernel::change_folder>;
     table[function::create] = &of<&Kernel::file_services, &FileServices::create>;
     table[function::open] = &of<&Kernel::file_services, &FileServices::open>;
     table[function::close] = &of<&Kernel::file_services, &FileServices::close>;
@@ -417,18 +495,26 @@ constexpr Dos::Kernel::ServiceTable Dos::Kernel::service_table() {
     table[function::execute] = &of_processes<&ProcessServices::execute>;
     table[function::exit] = &of_processes<&ProcessServices::terminate>;
     table[function::exit_status] = &of_processes<&ProcessServices::exit_status>;
+    table[function::stay_resident] = &of_processes<&ProcessServices::stay_resident>;
     table[function::find_first] = &of<&Kernel::directories, &DirectoryServices::find_first>;
     table[function::find_next] = &of<&Kernel::directories, &DirectoryServices::find_next>;
     table[function::set_psp] = &of_processes<&ProcessServices::set_psp>;
     table[function::get_psp] = &of_processes<&ProcessServices::get_psp>;
+    table[function::list_of_lists] = &of<&Kernel::system_services, &SystemServices::list_of_lists>;
     table[function::get_psp_address] = &of_processes<&ProcessServices::get_psp>;
     table[function::get_verify] = &own<&Kernel::get_verify>;
     table[function::rename] = &of<&Kernel::directories, &DirectoryServices::rename>;
     table[function::file_time] = &of<&Kernel::file_services, &FileServices::file_time>;
     table[function::memory_strategy] = &of_processes<&ProcessServices::strategy>;
     table[function::extended_error] = &of<&Kernel::errors, &ExtendedError::report>;
+    table[function::create_temporary] = &of<&Kernel::names, &NameServices::create_temporary>;
     table[function::create_new] = &of<&Kernel::file_services, &FileServices::create_new>;
     table[function::lock_region] = &of<&Kernel::file_services, &FileServices::lock_region>;
+    table[function::server_call] = &of<&Kernel::system_services, &SystemServices::server_call>;
+    table[function::true_name] = &of<&Kernel::names, &NameServices::true_name>;
+    table[function::extended_country] =
+        &of<&Kernel::system_services, &SystemServices::extended_country>;
+    table[function::code_page] = &of<&Kernel::system_services, &SystemServices::code_page>;
     table[function::set_handle_count] =
         &of<&Kernel::file_services, &FileServices::set_handle_count>;
     table[function::commit] = &of<&Kernel::file_services, &FileServices::commit>;
@@ -490,6 +576,12 @@ void Dos::Kernel::break_and_boot(Registers& registers) {
     switch (registers.al()) {
     case break_function::get: registers.set_dl(state.break_checking ? 1 : 0); return;
     case break_function::set: state.break_checking = registers.dl() != 0; return;
+    case break_function::exchange: {
+        const bool was = state.break_checking;
+        state.break_checking = registers.dl() != 0;
+        registers.set_dl(was ? 1 : 0);
+        return;
+    }
     case break_function::boot_drive: registers.set_dl(boot_drive_number); return;
     case break_function::true_version:
         registers.set_bl(board.config.dos_major);
@@ -520,11 +612,17 @@ void Dos::Kernel::get_verify(Registers& registers) {
 }
 
 void Dos::Kernel::unknown(Registers& registers) {
-    if (registers.ah() <= function::last_without_carry) {
-        registers.set_al(0);
-        return;
-    }
+    board.report_unsupported(service_name(vector::dos, registers.ah()));
     errors.fail(registers, DosError::invalid_function);
+}
+
+void Dos::Kernel::null_function(Registers& registers) {
+    registers.set_al(0);
+}
+
+void Dos::Kernel::change_folder(Registers& registers) {
+    directories.change_folder(registers);
+    system_services.write_current_folders();
 }
 
 // ---- the outside
@@ -551,10 +649,16 @@ void Dos::insert_disk(char letter, const std::filesystem::path& host_folder) {
 
 void Dos::insert_disk(const DriveSpec& disk) {
     kernel_->drives.insert_disk(disk);
+    kernel_->system_services.write_current_folders();
 }
 
 void Dos::eject(char letter) {
     kernel_->drives.eject(letter);
+    kernel_->system_services.write_current_folders();
+}
+
+DosError Dos::last_error() const {
+    return kernel_->errors.last().code;
 }
 
 drives::DriveTable& Dos::drives() {
@@ -563,6 +667,10 @@ drives::DriveTable& Dos::drives() {
 
 dos::SystemSettings Dos::settings() const {
     return kernel_->settings;
+}
+
+bool Dos::replacing_a_file() const {
+    return kernel_->files.replacing_a_file();
 }
 
 } // namespace pc

@@ -1,7 +1,7 @@
 #pragma once
-// The DOS kernel of the machine: interrupt 21h and its neighbours (20h, 22h to 29h), the drives,
-// the system file table, the memory arena, the programs' prefixes and the console, printer and
-// clock devices. The drivers reach it only to start the first program, to say what program
+// The DOS kernel of the machine: interrupt 21h and its neighbours (20h, 22h to 29h, 2Fh), the
+// drives, the system file table, the memory arena, the programs' prefixes and the console, printer
+// and clock devices. The drivers reach it only to start the first program, to say what program
 // stands behind a file, and to change the disk in a floppy drive.
 //
 // Choices where DOS leaves room:
@@ -18,10 +18,16 @@
 //   with the emulated date and time.
 // - Unknown functions up to 2Eh return AL = 0; from 2Fh up, carry set and AX = 1.
 // - Function 59h gives the last error recorded; calls that succeed do not clear it.
+// - An open file control block is an entry of the system file table, as in DOS 3; each of its
+//   calls borrows a free handle of the current program for the call's length.
+// - The country is the United States (001) and the code page 437, as without COUNTRY=.
+// - InDOS is set while DOS waits inside a call (a key, the console, a disk), the only times
+//   other code runs in the middle of one here.
 #include "guest/program.hpp"
 #include "pc/board/board.hpp"
 #include "pc/dos/config_sys.hpp"
 #include "pc/dos/program_loader.hpp"
+#include "pc/drives/dos_error.hpp"
 
 #include <filesystem>
 #include <memory>
@@ -58,6 +64,12 @@ class Dos {
 
     drives::DriveTable& drives();
     dos::SystemSettings settings() const;
+    // Whether a program has a file open that it created over one that held bytes: until it is
+    // closed, the old bytes are gone and the new ones perhaps not all there, so a driver that
+    // would end the run (a signal) waits.
+    bool replacing_a_file() const;
+    // The error of the last call that failed, as function 59h gives it.
+    DosError last_error() const;
 
   private:
     struct Kernel;

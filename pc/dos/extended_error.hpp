@@ -30,6 +30,8 @@ class ExtendedError {
     // still succeed after a retry, so it is not counted as a failure.
     void note_critical(DosError error) { last_ = record_of(error); }
     const ErrorRecord& last() const { return last_; }
+    // Function 5D0Ah: a program puts back an error it saved.
+    void set(const ErrorRecord& record) { last_ = record; }
     // How many calls have failed so far.
     std::uint32_t failures() const { return failures_; }
     // Function 59h.

@@ -1,5 +1,6 @@
 #include "pc/dos/file_services.hpp"
 
+#include "pc/dos/in_dos.hpp"
 #include "pc/dos/program_segment_prefix.hpp"
 #include "pc/dos/share.hpp"
 
@@ -14,6 +15,9 @@ using drives::CharacterDevice;
 constexpr std::size_t largest_transfer = 0x10000;
 // Far more than conventional memory holds, and than any self-extracting archive on a diskette.
 constexpr std::uint64_t largest_program_file = 64ull * 1024 * 1024;
+// DOS keeps sizes and file pointers in 32 bits: a larger host file cannot be opened, and no
+// write takes a file past this.
+constexpr std::uint64_t largest_dos_file = 0xFFFFFFFF;
 constexpr std::uint8_t highest_sharing_mode = open_mode::deny_none;
 constexpr std::uint16_t creatable_attributes = drives::attribute::changeable;
 constexpr std::uint8_t standard_device_handles = 5;
@@ -155,6 +159,7 @@ void FileServices::release(std::uint8_t index) {
 // interrupts enabled (the disk controller's own interrupt ends the wait), so the timer keeps
 // ticking meanwhile. --fast-disks leaves the drives without time of their own.
 void FileServices::wait_for_drive(std::uint64_t nanoseconds) {
+    const InDos busy(context_.memory);
     Cpu& cpu = context_.cpu;
     const bool enabled = cpu.interrupts_enabled();
     cpu.sti();
@@ -238,29 +243,31 @@ Expected<std::uint16_t> FileServices::open_device(CharacterDevice device, std::u
     return install(*make_device_entry(device, mode, std::move(name)));
 }
 
-Expected<std::shared_ptr<drives::FileBody>> FileServices::open_body(const Location& location,
-                                                                    bool writable) {
+Expected<FileServices::Body> FileServices::open_body(const Location& location, bool writable) {
     const drives::DirectoryEntry& entry = *location.entry;
     if (entry.virtual_file) {
-        return std::shared_ptr<drives::FileBody>(
-            std::make_shared<drives::MemoryFile>(entry.virtual_file->bytes));
+        return Body{std::make_shared<drives::MemoryFile>(entry.virtual_file->bytes), std::nullopt};
     }
-    // The host file is opened for writing when the disk allows it, so that one open file can
-    // serve every handle of it; a write-protected disk's files are only ever read.
+    // The file is opened for writing when the disk allows it, so that one open file can serve
+    // every handle of it; a write-protected disk's files are only ever read.
     const bool host_writable = !location.drive->write_protected() && !entry.read_only();
-    auto opened = location.drive->tree().open_file(entry.host_path, host_writable);
+    auto opened = location.drive->open_file(entry.place, host_writable ? drives::Access::read_write
+                                                                       : drives::Access::read);
     if (!opened && host_writable && !writable) {
-        opened = location.drive->tree().open_file(entry.host_path, false);
+        opened = location.drive->open_file(entry.place, drives::Access::read);
     }
     if (!opened) {
         return opened.error();
     }
     auto body = context_.files.share(*opened);
+    if (body->size() > largest_dos_file) {
+        return DosError::access_denied;
+    }
     // On a write-protected disk the open succeeds and the first write meets the critical error.
     if (writable && !body->writable() && !location.drive->write_protected()) {
         return DosError::access_denied;
     }
-    return std::shared_ptr<drives::FileBody>(std::move(body));
+    return Body{std::move(body), opened->identity};
 }
 
 Expected<std::uint16_t> FileServices::open_entry(const Location& location, std::uint8_t mode) {
@@ -275,14 +282,14 @@ Expected<std::uint16_t> FileServices::open_entry(const Location& location, std::
     if (!body) {
         return body.error();
     }
+    if (body->identity && context_.files.sharing_conflict(*body->identity, mode)) {
+        return DosError::sharing_violation;
+    }
     OpenFile file;
     file.mode = mode;
-    file.body = *body;
-    if (auto* host = dynamic_cast<drives::HostFile*>(body->get())) {
-        file.identity = host->identity();
-        if (context_.files.sharing_conflict(*file.identity, mode)) {
-            return DosError::sharing_violation;
-        }
+    file.body = std::move(body->bytes);
+    file.identity = body->identity;
+    if (auto* host = dynamic_cast<drives::HostFile*>(file.body.get())) {
         if (const DosError refused = share::admit(*host, mode); refused != DosError::none) {
             return refused;
         }
@@ -292,7 +299,6 @@ Expected<std::uint16_t> FileServices::open_entry(const Location& location, std::
     }
     file.drive = location.drive;
     file.disk_identity = location.drive->disk_identity();
-    file.host_path = entry.host_path;
     file.name = location.path.text();
     return install(std::move(file));
 }
@@ -330,8 +336,10 @@ Expected<std::uint16_t> FileServices::create_at(const Location& location, std::u
         refused != DosError::none) {
         return refused;
     }
-    std::shared_ptr<drives::HostFile> body;
-    std::filesystem::path host_path;
+    std::shared_ptr<drives::FileBody> body;
+    drives::FileIdentity identity;
+    drives::VolumePath place;
+    bool replacing = false;
     if (location.entry) {
         const drives::DirectoryEntry& entry = *location.entry;
         if (when_exists == WhenExists::fail) {
@@ -340,46 +348,52 @@ Expected<std::uint16_t> FileServices::create_at(const Location& location, std::u
         if (entry.is_folder() || entry.read_only() || entry.virtual_file) {
             return DosError::access_denied;
         }
-        const auto opened = drive.tree().open_file(entry.host_path, true);
+        const auto opened = drive.open_file(entry.place, drives::Access::read_write);
         if (!opened) {
             return opened.error();
         }
         body = context_.files.share(*opened);
-        if (context_.files.sharing_conflict(body->identity(), open_mode::read_write) ||
-            share::admit(*body, open_mode::read_write) != DosError::none) {
+        identity = opened->identity;
+        auto* host = dynamic_cast<drives::HostFile*>(body.get());
+        if (context_.files.sharing_conflict(identity, open_mode::read_write) ||
+            (host && share::admit(*host, open_mode::read_write) != DosError::none)) {
             return DosError::sharing_violation;
         }
         if (!body->writable()) {
             return DosError::access_denied;
         }
         drive.shrank(body->size());
-        if (body->size() > 0) {
+        replacing = body->size() > 0;
+        if (replacing) {
             body->resize(0);
         }
-        host_path = entry.host_path;
+        place = entry.place;
     } else {
         const auto created =
-            drive.tree().create_file(location.folder, location.path.last(), location.folder_seen);
+            drive.volume().create_file(location.folder, location.path.last(), location.folder_seen);
         if (!created) {
             return created.error();
         }
         body = context_.files.share(*created);
-        share::admit(*body, open_mode::read_write);
-        host_path = location.folder / location.path.last();
+        identity = created->identity;
+        place = location.folder / location.path.last();
+        if (auto* host = dynamic_cast<drives::HostFile*>(body.get())) {
+            share::admit(*host, open_mode::read_write);
+        }
     }
-    drive.set_attributes(host_path, std::uint8_t(attributes | drives::attribute::archive));
+    drive.set_attributes(place, std::uint8_t(attributes | drives::attribute::archive));
     if ((attributes & drives::attribute::read_only) != 0) {
-        drive.tree().set_read_only(host_path, true);
+        drive.volume().set_read_only(place, true);
     }
     OpenFile file;
     file.mode = open_mode::read_write;
-    file.identity = body->identity();
+    file.identity = identity;
     file.body = std::move(body);
     file.drive = &drive;
     file.disk_identity = drive.disk_identity();
-    file.host_path = host_path;
     file.name = location.path.text();
     file.written = true;
+    file.replacing = replacing;
     ++context_.state.disk_changes;
     wait_for_directory_update(drive);
     return install(std::move(file));
@@ -418,17 +432,22 @@ Expected<std::span<const std::uint8_t>> FileServices::read_file(const Location& 
     if (!body) {
         return body.error();
     }
-    if ((*body)->size() > largest_program_file) {
+    drives::FileBody& bytes = *body->bytes;
+    if (bytes.size() > largest_program_file) {
         return DosError::insufficient_memory;
     }
-    // The buffer stays from one program file to the next: a large one run again costs no fresh
-    // pages to be cleared.
-    program_image_.resize(std::size_t((*body)->size()));
-    const auto transfer = (*body)->read(0, program_image_);
+    // The buffer stays from one program file to the next, and is never cleared: the read
+    // fills what is used of it.
+    const auto size = std::size_t(bytes.size());
+    if (program_image_size_ < size) {
+        program_image_ = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+        program_image_size_ = size;
+    }
+    const auto transfer = bytes.read(0, std::span<std::uint8_t>(program_image_.get(), size));
     if (transfer.failed) {
         return DosError::access_denied;
     }
-    return std::span<const std::uint8_t>(program_image_.data(), transfer.count);
+    return std::span<const std::uint8_t>(program_image_.get(), transfer.count);
 }
 
 // ---- reading and writing
@@ -587,12 +606,11 @@ Expected<std::uint16_t> FileServices::write_file_data(OpenFile& file, FarPtr buf
         return set_length(file);
     }
     const std::uint64_t old_size = file.body->size();
-    const std::uint64_t end = std::uint64_t(file.position) + count;
-    std::uint64_t fitting = count;
+    std::uint64_t fitting = std::min<std::uint64_t>(count, largest_dos_file - file.position);
+    const std::uint64_t end = file.position + fitting;
     if (end > old_size) {
         const std::uint64_t room_end = old_size + drive.room_for(end - old_size);
-        fitting =
-            room_end > file.position ? std::min<std::uint64_t>(count, room_end - file.position) : 0;
+        fitting = room_end > file.position ? std::min(fitting, room_end - file.position) : 0;
     }
     const auto put = file.body->write(file.position, bytes_at(buffer, std::size_t(fitting)));
     if (put.failed && put.count == 0) {
@@ -654,7 +672,9 @@ void FileServices::seek(Registers& registers) {
     switch (registers.al()) {
     case from_start: base = 0; break;
     case from_current: base = file->position; break;
-    case from_end: base = file->body ? std::uint32_t(file->body->size()) : 0; break;
+    case from_end:
+        base = file->body ? std::uint32_t(std::min(file->body->size(), largest_dos_file)) : 0;
+        break;
     default: return context_.errors.fail(registers, DosError::invalid_function);
     }
     file->position = file->is_device() ? 0 : base + offset;
@@ -804,8 +824,8 @@ void FileServices::file_time(Registers& registers) {
     if (file->stamp) {
         stamp = *file->stamp;
     } else if (!file->is_device() && !file->written) {
-        // A file only the emulation holds has no host path, and so no host time.
-        if (const auto modified = drives::HostTree::modified_time(file->host_path)) {
+        // A file only the emulation holds has no time of its own.
+        if (const auto modified = file->body->modified()) {
             stamp = drives::stamp_of(*modified);
         }
     }

@@ -4,6 +4,7 @@
 // function 44h; and the handle work of starting and ending programs (inheriting, closing).
 #include "pc/dos/dos_context.hpp"
 
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -56,7 +57,12 @@ class FileServices {
     Expected<std::uint16_t> open_entry(const Location& location, std::uint8_t mode);
     Expected<std::uint16_t> create_at(const Location& location, std::uint16_t attributes,
                                       WhenExists when_exists);
-    Expected<std::shared_ptr<drives::FileBody>> open_body(const Location& location, bool writable);
+    // A file's bytes, and what tells it apart where it is not one that only the emulation holds.
+    struct Body {
+        std::shared_ptr<drives::FileBody> bytes;
+        std::optional<drives::FileIdentity> identity;
+    };
+    Expected<Body> open_body(const Location& location, bool writable);
     void release(std::uint8_t index);
     [[gnu::noinline]] void read_in_full(Registers& registers, OpenFile* file);
     void copy_to_program(FarPtr buffer, std::span<const std::uint8_t> bytes);
@@ -85,7 +91,8 @@ class FileServices {
     Memory& memory_;
     FileTable& files_;
     std::vector<std::uint8_t> transfer_;
-    std::vector<std::uint8_t> program_image_;
+    std::unique_ptr<std::uint8_t[]> program_image_;
+    std::size_t program_image_size_ = 0;
     bool timed_drives_;
 };
 

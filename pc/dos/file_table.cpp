@@ -1,5 +1,7 @@
 #include "pc/dos/file_table.hpp"
 
+#include <algorithm>
+
 namespace pc::dos {
 
 namespace {
@@ -52,21 +54,19 @@ std::optional<OpenFile> FileTable::release(std::uint8_t index) {
     return closed;
 }
 
-std::shared_ptr<drives::HostFile> FileTable::share(const drives::HostFile::Opened& descriptor) {
-    auto opened = drives::HostFile::adopt(descriptor);
-    auto& slot = host_files_[opened->identity()];
+std::shared_ptr<drives::FileBody> FileTable::share(const drives::OpenedFile& opened) {
+    auto& slot = bodies_[opened.identity];
     if (auto existing = slot.lock()) {
-        if (existing->writable() || !opened->writable()) {
+        if (existing->writable() || !opened.body->writable()) {
             return existing;
         }
     }
-    slot = opened;
-    std::erase_if(host_files_, [](const auto& entry) { return entry.second.expired(); });
-    return opened;
+    slot = opened.body;
+    std::erase_if(bodies_, [](const auto& entry) { return entry.second.expired(); });
+    return opened.body;
 }
 
-bool FileTable::sharing_conflict(const drives::HostFile::Identity& identity,
-                                 std::uint8_t mode) const {
+bool FileTable::sharing_conflict(const drives::FileIdentity& identity, std::uint8_t mode) const {
     const std::uint8_t sharing = mode & open_mode::sharing_mask;
     for (const auto& entry : entries_) {
         if (!entry || entry->identity != identity) {
@@ -81,7 +81,7 @@ bool FileTable::sharing_conflict(const drives::HostFile::Identity& identity,
     return false;
 }
 
-bool FileTable::is_open(const drives::HostFile::Identity& identity) const {
+bool FileTable::is_open(const drives::FileIdentity& identity) const {
     for (const auto& entry : entries_) {
         if (entry && entry->identity == identity) {
             return true;
@@ -90,8 +90,13 @@ bool FileTable::is_open(const drives::HostFile::Identity& identity) const {
     return false;
 }
 
+bool FileTable::replacing_a_file() const {
+    return std::any_of(entries_.begin(), entries_.end(),
+                       [](const auto& entry) { return entry && entry->replacing; });
+}
+
 std::vector<const OpenFile*>
-FileTable::entries_of(const drives::HostFile::Identity& identity) const {
+FileTable::entries_of(const drives::FileIdentity& identity) const {
     std::vector<const OpenFile*> found;
     for (const auto& entry : entries_) {
         if (entry && entry->identity == identity) {

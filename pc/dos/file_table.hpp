@@ -1,8 +1,8 @@
 #pragma once
 // The system file table: one entry per open file or device, with its file pointer, access and
 // sharing mode; handles in the programs' job file tables point at these entries, several at
-// one after a duplication or an inheritance. Its size is CONFIG.SYS's FILES=. A host file open
-// in several entries is opened on the host once and shared.
+// one after a duplication or an inheritance. Its size is CONFIG.SYS's FILES=. A file open in
+// several entries is opened once and shared.
 #include "pc/drives/dos_time.hpp"
 #include "pc/drives/drive.hpp"
 #include "pc/drives/file_body.hpp"
@@ -48,12 +48,12 @@ struct OpenFile {
     std::uint8_t mode = open_mode::read_write;
     std::uint32_t position = 0;
     std::shared_ptr<drives::FileBody> body;
-    std::optional<drives::HostFile::Identity> identity;
+    std::optional<drives::FileIdentity> identity;
     drives::Drive* drive = nullptr; // drives live as long as the machine
     std::uint32_t disk_identity = 0;
-    std::filesystem::path host_path;
     std::string name;
     bool written = false;
+    bool replacing = false; // created over a file that held bytes, and not closed yet
     std::optional<drives::DosStamp> stamp; // set by function 57h
     bool raw = false;                      // a device switched to binary mode by 4401h
     std::vector<LockedRegion> locked;
@@ -82,19 +82,20 @@ class FileTable {
     // Takes back one reference; the entry that its last reference closes.
     std::optional<OpenFile> release(std::uint8_t index);
 
-    // The host file for a descriptor just opened: the one already open for the same file, if
-    // any (the new descriptor is then closed), else the new one.
-    std::shared_ptr<drives::HostFile> share(const drives::HostFile::Opened& opened);
+    // The body for a file just opened: the one already open for the same file, if any (the new
+    // one is then dropped, and with it its host descriptor), else the new one.
+    std::shared_ptr<drives::FileBody> share(const drives::OpenedFile& opened);
     // Whether opening a host file with `mode` clashes with the sharing modes of the entries
     // that have it open (compatibility mode counts as deny none).
-    bool sharing_conflict(const drives::HostFile::Identity& identity, std::uint8_t mode) const;
-    bool is_open(const drives::HostFile::Identity& identity) const;
+    bool sharing_conflict(const drives::FileIdentity& identity, std::uint8_t mode) const;
+    bool is_open(const drives::FileIdentity& identity) const;
+    bool replacing_a_file() const;
     // The entries that have the host file open.
-    std::vector<const OpenFile*> entries_of(const drives::HostFile::Identity& identity) const;
+    std::vector<const OpenFile*> entries_of(const drives::FileIdentity& identity) const;
 
   private:
     std::vector<std::optional<OpenFile>> entries_;
-    std::map<drives::HostFile::Identity, std::weak_ptr<drives::HostFile>> host_files_;
+    std::map<drives::FileIdentity, std::weak_ptr<drives::FileBody>> bodies_;
 };
 
 } // namespace pc::dos

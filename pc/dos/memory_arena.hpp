@@ -72,6 +72,7 @@ class MemoryArena {
     FitStrategy strategy() const { return strategy_; }
     void set_strategy(FitStrategy strategy) { strategy_ = strategy; }
     std::uint16_t end_segment() const { return end_; }
+    std::uint16_t first_header() const { return first_; }
 
   private:
     void write_header(std::uint16_t header, std::uint8_t signature, std::uint16_t owner,

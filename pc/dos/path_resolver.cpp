@@ -100,7 +100,7 @@ Expected<Location> PathResolver::locate(const drives::DosPath& path) {
         return DosError::fail_on_critical_error;
     }
     Location location{drive, path, {}, std::nullopt, std::nullopt};
-    const auto folder = drive->host_folder(path.folders());
+    const auto folder = drive->folder_place(path.folders());
     if (!folder) {
         return DosError::path_not_found;
     }
@@ -108,7 +108,7 @@ Expected<Location> PathResolver::locate(const drives::DosPath& path) {
     if (!path.names_root()) {
         location.entry = drive->entry(*folder, path.last());
         if (!location.entry) {
-            location.folder_seen = drive->tree().checked_stamp(*folder);
+            location.folder_seen = drive->volume().checked_stamp(*folder);
         }
     }
     return location;

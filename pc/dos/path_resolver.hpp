@@ -6,7 +6,6 @@
 #include "pc/drives/dos_path.hpp"
 #include "pc/drives/drive_table.hpp"
 
-#include <filesystem>
 #include <optional>
 
 namespace pc::dos {
@@ -23,12 +22,12 @@ enum class IgnoreAllowed { no, yes };
 struct Location {
     drives::Drive* drive = nullptr;
     drives::DosPath path;
-    // The host folder that holds the path's last part (the root itself for a path of the root).
-    std::filesystem::path folder;
+    // The folder that holds the path's last part (the root itself for a path of the root).
+    drives::VolumePath folder;
     // The last part, when it exists.
     std::optional<drives::DirectoryEntry> entry;
     // When the last part does not exist: the folder's state its lookup saw.
-    std::optional<drives::HostTree::FolderStamp> folder_seen;
+    std::optional<drives::FolderStamp> folder_seen;
 };
 
 class PathResolver {

@@ -3,6 +3,7 @@
 #include "guest/dos.hpp"
 #include "pc/core/control_flow.hpp"
 #include "pc/dos/program_segment_prefix.hpp"
+#include "pc/x86/executable.hpp"
 
 #include <algorithm>
 
@@ -29,6 +30,12 @@ constexpr std::uint16_t smallest_master_environment = 0x0010;
 
 namespace exec_block = guest::exec_block;
 constexpr std::uint8_t load_and_execute = 0x00;
+constexpr std::uint8_t load_overlay = 0x03;
+// The overlay's parameter block: where it goes and what its relocations add.
+namespace overlay_block {
+constexpr std::uint16_t load_segment = 0x00;
+constexpr std::uint16_t relocation_factor = 0x02;
+} // namespace overlay_block
 
 namespace strategy_function {
 constexpr std::uint8_t get = 0x00;
@@ -77,6 +84,10 @@ class ProcessServices::Ending {
     void now() {
         ended_ = true;
         services_.end(child_);
+    }
+    void resident(std::uint16_t paragraphs) {
+        ended_ = true;
+        services_.end_resident(child_, paragraphs);
     }
 
   private:
@@ -195,13 +206,29 @@ void ProcessServices::end(const Child& child) {
             }
         }
     }
+    context_.arena.release_owned_by(child.psp);
+    return_to_parent(child);
+}
+
+// A resident program keeps its memory, its open files and its routines: only the vectors of
+// its start come back and its parent goes on.
+void ProcessServices::end_resident(const Child& child, std::uint16_t paragraphs) {
+    std::uint16_t largest = 0;
+    const auto kept = std::max<std::uint16_t>(paragraphs, psp::paragraphs);
+    if (context_.arena.resize(child.psp, kept, largest) == DosError::none) {
+        context_.memory.write16(FarPtr{child.psp, psp::memory_top},
+                                std::uint16_t(child.psp + kept));
+    }
+    return_to_parent(child);
+}
+
+void ProcessServices::return_to_parent(const Child& child) {
     Board& board = context_.board;
     const Memory& memory = context_.memory;
     board.set_vector(terminate_vector, memory.read_far(FarPtr{child.psp, psp::terminate_vector}));
     board.set_vector(break_vector, memory.read_far(FarPtr{child.psp, psp::break_vector}));
     board.set_vector(critical_error_vector,
                      memory.read_far(FarPtr{child.psp, psp::critical_error_vector}));
-    context_.arena.release_owned_by(child.psp);
     context_.state.current_psp = child.parent;
     context_.state.transfer_area = child.parent_transfer_area;
 }
@@ -226,11 +253,19 @@ Expected<ProgramTerminated> ProcessServices::run(std::unique_ptr<Program> progra
         outcome = ProgramTerminated{program->run(program_context), TerminationType::normal};
     } catch (const ProgramTerminated& terminated) {
         outcome = terminated;
+    } catch (const ProgramNotLoaded& refused) {
+        ending.now();
+        return DosError(refused.dos_error);
     }
-    ending.now();
+    if (outcome.type == TerminationType::resident) {
+        ending.resident(outcome.resident_paragraphs);
+    } else {
+        ending.now();
+    }
     program.reset();
     context_.state.exit_status =
         std::uint16_t(std::uint16_t(outcome.type) << 8 | outcome.exit_code);
+    events.notify(&MachineObserver::program_ending, outcome.type);
     events.notify(&MachineObserver::program_ended, outcome.exit_code);
     return outcome;
 }
@@ -260,7 +295,7 @@ Expected<std::unique_ptr<Program>> ProcessServices::load(std::string_view text,
     dos_path = location->path.text();
     std::optional<std::filesystem::path> host_path;
     if (!location->entry->virtual_file) {
-        host_path = location->entry->host_path;
+        host_path = location->drive->volume().host_path(location->entry->place);
     }
     auto program = loader_ ? loader_(LoadRequest{dos_path, host_path, *image}) : nullptr;
     if (!program) {
@@ -269,7 +304,41 @@ Expected<std::unique_ptr<Program>> ProcessServices::load(std::string_view text,
     return program;
 }
 
+// 4B03h: the file's load module at the block's segment, its relocations by the block's factor;
+// nothing runs, as the family's linkers' overlay managers expect.
+void ProcessServices::load_overlay_file(Registers& registers) {
+    const auto text = read_path(context_.memory, FarPtr{registers.ds, registers.dx});
+    if (!text) {
+        return context_.errors.fail(registers, DosError::path_not_found);
+    }
+    const auto location = context_.paths.locate_existing(*text, DosError::file_not_found);
+    if (!location) {
+        return context_.errors.fail(registers, location.error());
+    }
+    const auto image = files_.read_file(*location);
+    if (!image) {
+        return context_.errors.fail(registers, image.error());
+    }
+    const auto plan = x86::plan_load(*image);
+    if (!plan) {
+        return context_.errors.fail(registers, DosError::invalid_format);
+    }
+    Memory& memory = context_.memory;
+    const FarPtr block{registers.es, registers.bx};
+    const std::uint16_t segment = memory.read16(block.plus(overlay_block::load_segment));
+    const std::uint16_t factor = memory.read16(block.plus(overlay_block::relocation_factor));
+    memory.write_block(FarPtr{segment, 0}, plan->module);
+    for (const x86::Relocation& relocation : plan->relocations) {
+        const FarPtr at{std::uint16_t(segment + relocation.segment), relocation.offset};
+        memory.write16(at, std::uint16_t(memory.read16(at) + factor));
+    }
+    ExtendedError::succeed(registers);
+}
+
 void ProcessServices::execute(Registers& registers) {
+    if (registers.al() == load_overlay) {
+        return load_overlay_file(registers);
+    }
     if (registers.al() != load_and_execute) {
         return context_.errors.fail(registers, DosError::invalid_function);
     }
@@ -309,6 +378,16 @@ void ProcessServices::terminate(Registers& registers) {
 
 void ProcessServices::terminate_program(Registers&) {
     throw ProgramTerminated{0, TerminationType::normal};
+}
+
+void ProcessServices::stay_resident(Registers& registers) {
+    throw ProgramTerminated{registers.al(), TerminationType::resident, registers.dx};
+}
+
+void ProcessServices::stay_resident_bytes(Registers& registers) {
+    const auto paragraphs =
+        std::uint16_t((std::uint32_t(registers.dx) + paragraph_bytes - 1) / paragraph_bytes);
+    throw ProgramTerminated{0, TerminationType::resident, paragraphs};
 }
 
 void ProcessServices::exit_status(Registers& registers) {

@@ -1,7 +1,7 @@
 #pragma once
-// Programs and memory: load and execute (4Bh), terminate (4Ch, 00h, interrupt 20h), the exit
-// status (4Dh), the memory functions (48h, 49h, 4Ah, 58h), the program segment prefix (50h, 51h,
-// 62h) and the disk transfer area (1Ah, 2Fh).
+// Programs and memory: load and execute (4Bh, and 03h: an overlay), terminate (4Ch, 00h, interrupt
+// 20h), the exit status (4Dh), the memory functions (48h, 49h, 4Ah, 58h), the program segment
+// prefix (50h, 51h, 62h) and the disk transfer area (1Ah, 2Fh).
 //
 // A program started gets an environment block (a copy of its parent's unless the parameter
 // block names one), and a prefix at the start of the largest free block, all of which it owns,
@@ -33,22 +33,23 @@ class ProcessServices {
     // The resident command interpreter of a booted machine: its prefix, the master environment
     // and the standard handles. Every program's parent chain ends there.
     void start_shell(const Variables& environment);
-    std::uint16_t shell_psp() const { return shell_psp_; }
     std::uint8_t run_root(std::unique_ptr<Program> program, std::string_view dos_path,
                           std::string_view command_tail);
 
-    void allocate(Registers& registers);          // 48h
-    void free(Registers& registers);              // 49h
-    void resize(Registers& registers);            // 4Ah
-    void strategy(Registers& registers);          // 58h
-    void execute(Registers& registers);           // 4Bh
-    void terminate(Registers& registers);         // 4Ch
-    void terminate_program(Registers& registers); // 00h, interrupt 20h
-    void exit_status(Registers& registers);       // 4Dh
-    void set_psp(Registers& registers);           // 50h
-    void get_psp(Registers& registers);           // 51h, 62h
-    void set_transfer_area(Registers& registers); // 1Ah
-    void get_transfer_area(Registers& registers); // 2Fh
+    void allocate(Registers& registers);            // 48h
+    void free(Registers& registers);                // 49h
+    void resize(Registers& registers);              // 4Ah
+    void strategy(Registers& registers);            // 58h
+    void execute(Registers& registers);             // 4Bh
+    void terminate(Registers& registers);           // 4Ch
+    void terminate_program(Registers& registers);   // 00h, interrupt 20h
+    void stay_resident(Registers& registers);       // 31h: DX paragraphs
+    void stay_resident_bytes(Registers& registers); // interrupt 27h: DX bytes from the prefix
+    void exit_status(Registers& registers);         // 4Dh
+    void set_psp(Registers& registers);             // 50h
+    void get_psp(Registers& registers);             // 51h, 62h
+    void set_transfer_area(Registers& registers);   // 1Ah
+    void get_transfer_area(Registers& registers);   // 2Fh
 
   private:
     struct Launch {
@@ -70,6 +71,9 @@ class ProcessServices {
     void write_child_prefix(const Child& child, std::uint16_t environment, std::uint16_t top,
                             const Launch& launch);
     void end(const Child& child);
+    void end_resident(const Child& child, std::uint16_t paragraphs);
+    void load_overlay_file(Registers& registers);
+    void return_to_parent(const Child& child);
     Expected<std::unique_ptr<Program>> load(std::string_view text, std::string& dos_path);
 
     DosContext& context_;

@@ -2,10 +2,11 @@
 
 #include "pc/core/control_flow.hpp"
 #include "pc/drives/dos_path.hpp"
+#include "pc/drives/fat/fat_volume.hpp"
+#include "pc/drives/host_tree.hpp"
 
 #include <algorithm>
 #include <limits>
-#include <sys/statvfs.h>
 
 namespace pc::drives {
 
@@ -13,36 +14,15 @@ namespace {
 constexpr std::uint8_t kept_bits = attribute::hidden | attribute::system | attribute::archive;
 constexpr std::string_view root_folder = "\\";
 
-// A walk through a disk's folder looks at no more entries than this, so that a floppy drive
-// mapped to a large folder still answers at once; it has counted a full diskette long before.
-constexpr std::uint32_t most_entries_counted = 0x10000;
-
-std::uint64_t clusters_of(std::uint64_t bytes) {
-    return (bytes + sector_bytes - 1) / sector_bytes;
-}
-
-// The one-sector clusters a diskette holding the folder's files and folders would have in use.
-// Links and devices take none.
-std::uint64_t diskette_clusters_used(const std::filesystem::path& root) {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    std::uint64_t used = 0;
-    std::uint32_t visited = 0;
-    for (fs::recursive_directory_iterator entry(root, fs::directory_options::skip_permission_denied,
-                                                error);
-         !error && entry != fs::recursive_directory_iterator() && used < diskette_clusters &&
-         visited < most_entries_counted;
-         entry.increment(error), ++visited) {
-        std::error_code unreadable;
-        const fs::file_status status = entry->symlink_status(unreadable);
-        if (fs::is_directory(status)) {
-            ++used;
-        } else if (fs::is_regular_file(status)) {
-            const std::uintmax_t size = entry->file_size(unreadable);
-            used += unreadable ? 0 : clusters_of(size);
-        }
+// A disk image that cannot be mounted (damaged, locked by another run) refuses the machine, as
+// a folder that is not there does.
+std::unique_ptr<fat::FatVolume> mount_image(const std::filesystem::path& image, bool read_only) {
+    try {
+        return std::make_unique<fat::FatVolume>(image, read_only ? fat::ImageAccess::read_only
+                                                                 : fat::ImageAccess::read_write);
+    } catch (const std::invalid_argument& refused) {
+        throw MachineRefused{refused.what()};
     }
-    return used;
 }
 } // namespace
 
@@ -50,26 +30,39 @@ Drive::Drive(char letter, MediaKind kind) : letter_(letter), kind_(kind), timing
 
 void Drive::insert(const DriveSpec& disk) {
     timing_.disk_changed();
+    changed_ = true;
     if (!disk.host_folder) {
         eject();
         return;
     }
-    HostTree tree(*disk.host_folder);
+    bool read_only = disk.read_only;
+    std::unique_ptr<Volume> volume;
+    if (fat::is_disk_image(*disk.host_folder)) {
+        auto image = mount_image(*disk.host_folder, read_only);
+        read_only = !image->writable();
+        volume = std::move(image);
+    } else {
+        volume = std::make_unique<HostTree>(*disk.host_folder);
+    }
     const auto folder =
         parse_path_from(disk.current_folder, letter_, root_folder, Wildcards::refused);
-    if (!folder || !tree.folder(folder->components)) {
+    if (!folder || !volume->folder(folder->components)) {
         throw MachineRefused{std::string("drive ") + letter_ + ": has no folder " +
                              disk.current_folder};
     }
-    const std::uint32_t identity = identity_of(tree.root());
-    disk_ = std::make_unique<Disk>(Disk{std::move(tree), identity, disk.free_bytes, disk.size_bytes,
-                                        disk.label, disk.read_only, disk.unformatted});
+    const std::uint32_t identity =
+        identity_of(std::filesystem::weakly_canonical(*disk.host_folder));
+    auto label = volume->own_label() ? volume->own_label() : disk.label;
+    disk_ =
+        std::make_unique<Disk>(Disk{std::move(volume), identity, disk.free_bytes, disk.size_bytes,
+                                    std::move(label), read_only, disk.unformatted});
     ready_disk_identity_ = disk.unformatted ? 0 : identity;
     current_folder_ = folder_text(folder->components);
     boot_image_.reset();
 }
 
 void Drive::eject() {
+    changed_ = true;
     disk_.reset();
     ready_disk_identity_ = 0;
     current_folder_ = std::string(root_folder);
@@ -87,30 +80,33 @@ const std::optional<std::string>& Drive::label() const {
     return disk_ ? disk_->label : no_label;
 }
 
-std::optional<std::filesystem::path>
-Drive::host_folder(std::span<const std::string> folders) const {
-    return disk_->tree.folder(folders);
+std::optional<VolumePath> Drive::folder_place(std::span<const std::string> folders) const {
+    return disk_->volume->folder(folders);
 }
 
-DirectoryEntry Drive::entry_of(const HostEntry& host) const {
+DirectoryEntry Drive::entry_of(const VolumeEntry& found) const {
     DirectoryEntry entry;
-    entry.name = host.dos_name;
-    entry.kind = host.kind;
+    entry.name = found.dos_name;
+    entry.kind = found.kind;
     entry.size = std::uint32_t(
-        std::min<std::uint64_t>(host.size, std::numeric_limits<std::uint32_t>::max()));
-    entry.stamp = stamp_of(host.modified);
-    entry.host_path = host.host_path;
-    entry.name_path = host.name_path;
-    if (host.kind == EntryKind::folder) {
+        std::min<std::uint64_t>(found.size, std::numeric_limits<std::uint32_t>::max()));
+    entry.stamp = stamp_of(found.modified);
+    entry.place = found.place;
+    entry.name_place = found.name_place;
+    if (found.attributes) {
+        entry.attributes = *found.attributes;
+        return entry;
+    }
+    if (found.kind == EntryKind::folder) {
         entry.attributes = attribute::directory;
     } else {
         entry.attributes = attribute::archive;
     }
-    if (const auto kept = kept_attributes_.find(host.host_path.string());
+    if (const auto kept = kept_attributes_.find(found.place.string());
         kept != kept_attributes_.end()) {
         entry.attributes = std::uint8_t((entry.attributes & ~kept_bits) | kept->second);
     }
-    if (host.read_only && host.kind == EntryKind::file) {
+    if (found.read_only && found.kind == EntryKind::file) {
         entry.attributes |= attribute::read_only;
     }
     return entry;
@@ -128,12 +124,12 @@ DirectoryEntry entry_of_virtual(const VirtualFile& file) {
 }
 } // namespace
 
-std::vector<DirectoryEntry> Drive::entries(const std::filesystem::path& folder) const {
+std::vector<DirectoryEntry> Drive::entries(const VolumePath& folder) const {
     std::vector<DirectoryEntry> result;
-    for (const auto& host : disk_->tree.list(folder)) {
-        result.push_back(entry_of(host));
+    for (const auto& found : disk_->volume->list(folder)) {
+        result.push_back(entry_of(found));
     }
-    if (folder == disk_->tree.root()) {
+    if (folder.empty()) {
         for (const auto& file : root_files_) {
             const bool shadowed = std::any_of(result.begin(), result.end(),
                                               [&](const auto& e) { return e.name == file.name; });
@@ -147,12 +143,11 @@ std::vector<DirectoryEntry> Drive::entries(const std::filesystem::path& folder) 
     return result;
 }
 
-std::optional<DirectoryEntry> Drive::entry(const std::filesystem::path& folder,
-                                           std::string_view name) const {
-    if (auto host = disk_->tree.find(folder, name)) {
-        return entry_of(*host);
+std::optional<DirectoryEntry> Drive::entry(const VolumePath& folder, std::string_view name) const {
+    if (auto found = disk_->volume->find(folder, name)) {
+        return entry_of(*found);
     }
-    if (folder == disk_->tree.root()) {
+    if (folder.empty()) {
         for (const auto& file : root_files_) {
             if (file.name == name) {
                 return entry_of_virtual(file);
@@ -162,15 +157,25 @@ std::optional<DirectoryEntry> Drive::entry(const std::filesystem::path& folder,
     return std::nullopt;
 }
 
-void Drive::set_attributes(const std::filesystem::path& host_path, std::uint8_t attributes) {
-    kept_attributes_[host_path.string()] = std::uint8_t(attributes & kept_bits);
+Expected<OpenedFile> Drive::open_file(const VolumePath& place, Access access) {
+    std::uint64_t copied = 0;
+    auto opened = disk_->volume->open_file(place, access, room_for(UINT64_MAX), copied);
+    grew(copied);
+    return opened;
 }
 
-void Drive::forget_attributes(const std::filesystem::path& host_path) {
-    kept_attributes_.erase(host_path.string());
+void Drive::set_attributes(const VolumePath& place, std::uint8_t attributes) {
+    if (disk_->volume->set_attributes(place, attributes)) {
+        return;
+    }
+    kept_attributes_[place.string()] = std::uint8_t(attributes & kept_bits);
 }
 
-void Drive::move_attributes(const std::filesystem::path& from, const std::filesystem::path& to) {
+void Drive::forget_attributes(const VolumePath& place) {
+    kept_attributes_.erase(place.string());
+}
+
+void Drive::move_attributes(const VolumePath& from, const VolumePath& to) {
     const auto kept = kept_attributes_.find(from.string());
     if (kept != kept_attributes_.end()) {
         const std::uint8_t bits = kept->second;
@@ -179,28 +184,24 @@ void Drive::move_attributes(const std::filesystem::path& from, const std::filesy
     }
 }
 
-std::pair<std::uint64_t, std::uint64_t> Drive::host_space() const {
-    struct statvfs status {};
-    if (statvfs(disk_->tree.root().c_str(), &status) != 0) {
-        return {0, 0};
-    }
-    return {std::uint64_t(status.f_bavail) * status.f_frsize,
-            std::uint64_t(status.f_blocks) * status.f_frsize};
-}
-
 DiskFigures Drive::figures() const {
+    const Volume& volume = *disk_->volume;
+    if (auto own = volume.own_figures()) {
+        return *own;
+    }
     if (disk_->size_bytes) {
         return figures_for_disk_size(*disk_->size_bytes,
-                                     disk_->free_bytes.value_or(host_space().first));
+                                     disk_->free_bytes.value_or(volume.space().free_bytes));
     }
     if (disk_->free_bytes) {
         return figures_for_free_bytes(*disk_->free_bytes);
     }
-    const auto [free_bytes, total_bytes] = host_space();
+    const VolumeSpace space = volume.space();
     if (kind_ == MediaKind::floppy) {
-        return figures_for_diskette(diskette_clusters_used(disk_->tree.root()), free_bytes);
+        return figures_for_diskette(volume.clusters_in_use(sector_bytes, diskette_clusters),
+                                    space.free_bytes);
     }
-    return figures_from_host(free_bytes, total_bytes);
+    return figures_from_host(space.free_bytes, space.total_bytes);
 }
 
 const BootImage& Drive::boot_image() const {
@@ -208,6 +209,52 @@ const BootImage& Drive::boot_image() const {
         boot_image_ = std::make_unique<BootImage>(kind_, figures(), label());
     }
     return *boot_image_;
+}
+
+std::uint32_t Drive::sector_count() const {
+    const std::uint32_t own = disk_->volume->sector_count();
+    return own != 0 ? own : boot_image().total_sectors();
+}
+
+DosError Drive::read_sectors(std::uint32_t first, std::span<std::uint8_t> into) const {
+    if (disk_->volume->sector_count() != 0) {
+        return disk_->volume->read_sectors(first, into);
+    }
+    for (std::size_t at = 0; at + sector_bytes <= into.size(); at += sector_bytes) {
+        const auto sector = boot_image().sector(first + std::uint32_t(at / sector_bytes));
+        std::copy(sector.begin(), sector.end(), into.begin() + std::ptrdiff_t(at));
+    }
+    return DosError::none;
+}
+
+DosError Drive::write_sectors(std::uint32_t first, std::span<const std::uint8_t> from) {
+    if (write_protected()) {
+        return DosError::write_protected;
+    }
+    return disk_->volume->write_sectors(first, from);
+}
+
+DiskShape Drive::disk_shape() const {
+    if (const auto own = disk_->volume->disk_shape()) {
+        return *own;
+    }
+    // A 1.44 MB diskette, or a fixed disk of the usual translated geometry.
+    return kind_ == MediaKind::floppy ? DiskShape{sector_count(), 18, 2}
+                                      : DiskShape{sector_count(), 63, 16};
+}
+
+DosError Drive::read_disk(std::uint32_t first, std::span<std::uint8_t> into) const {
+    if (disk_->volume->disk_shape()) {
+        return disk_->volume->read_disk(first, into);
+    }
+    return read_sectors(first, into);
+}
+
+DosError Drive::write_disk(std::uint32_t first, std::span<const std::uint8_t> from) {
+    if (write_protected() || !disk_->volume->disk_shape()) {
+        return DosError::write_protected;
+    }
+    return disk_->volume->write_disk(first, from);
 }
 
 std::uint64_t Drive::room_for(std::uint64_t growth) const {

@@ -12,6 +12,7 @@ namespace pc::drives {
 namespace {
 // Large enough that a line reader's one-byte reads rarely reach the host.
 constexpr std::size_t window_capacity = 64 * 1024;
+constexpr std::size_t jump_window_size = 4 * 1024;
 } // namespace
 
 std::shared_ptr<HostFile> HostFile::adopt(const Opened& opened) {
@@ -19,7 +20,7 @@ std::shared_ptr<HostFile> HostFile::adopt(const Opened& opened) {
         new HostFile(opened.descriptor, opened.identity, opened.size, opened.writable));
 }
 
-HostFile::HostFile(int descriptor, Identity identity, std::uint64_t size, bool writable)
+HostFile::HostFile(int descriptor, FileIdentity identity, std::uint64_t size, bool writable)
     : descriptor_(descriptor), identity_(identity), size_(size), writable_(writable) {}
 
 HostFile::~HostFile() {
@@ -46,11 +47,16 @@ std::optional<std::size_t> HostFile::fetch(std::uint64_t position, std::span<std
     return done;
 }
 
+// A read that goes on where the window ended (or the first) fills a whole window; one that
+// jumps elsewhere, as a table's records read in an index's order do, fills a page's worth, so
+// that a random read does not copy 64 KiB for a few bytes.
 bool HostFile::fill_window(std::uint64_t position) {
     window_.resize(window_capacity);
+    const bool sequential = window_length_ == 0 || position == window_start_ + window_length_;
+    const std::size_t wanted = sequential ? window_capacity : jump_window_size;
     window_start_ = position;
     window_length_ = 0;
-    const auto got = fetch(position, window_);
+    const auto got = fetch(position, std::span(window_).first(wanted));
     if (!got) {
         return false;
     }
@@ -147,6 +153,14 @@ bool HostFile::resize(std::uint64_t length) {
     }
     hold_window();
     return true;
+}
+
+std::optional<std::time_t> HostFile::modified() const {
+    struct stat status {};
+    if (fstat(descriptor_, &status) != 0) {
+        return std::nullopt;
+    }
+    return status.st_mtime;
 }
 
 void HostFile::set_modified(std::time_t when) {

@@ -13,6 +13,14 @@
 
 namespace pc::drives {
 
+// What tells one open file from every other on the machine: for a host file, its device and
+// inode.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    friend auto operator<=>(const FileIdentity&, const FileIdentity&) = default;
+};
+
 struct Transfer {
     std::size_t count = 0;
     bool failed = false; // the host refused, for another reason than a full disk
@@ -27,6 +35,10 @@ class FileBody {
     virtual Transfer write(std::uint64_t position, std::span<const std::uint8_t> from) = 0;
     virtual bool resize(std::uint64_t length) = 0;
     virtual void set_modified(std::time_t when) = 0;
+    // Whether writes may reach the file at all.
+    virtual bool writable() const = 0;
+    // When the file was last changed, where it keeps a time of its own.
+    virtual std::optional<std::time_t> modified() const = 0;
 
     // The `count` bytes from `position` on, when the body holds them all in memory and they lie
     // within the file; empty otherwise. Lets a small read be copied once, straight to where it
@@ -61,17 +73,11 @@ class FileBody {
 
 class HostFile final : public FileBody {
   public:
-    struct Identity {
-        std::uint64_t device = 0;
-        std::uint64_t inode = 0;
-        friend auto operator<=>(const Identity&, const Identity&) = default;
-    };
-
     // A descriptor of a plain file just opened, with what the opener learned of the file then,
     // so that taking it over asks the host nothing again.
     struct Opened {
         int descriptor = -1;
-        Identity identity;
+        FileIdentity identity;
         std::uint64_t size = 0;
         bool writable = false;
     };
@@ -81,7 +87,7 @@ class HostFile final : public FileBody {
     HostFile(const HostFile&) = delete;
     HostFile& operator=(const HostFile&) = delete;
 
-    Identity identity() const { return identity_; }
+    FileIdentity identity() const { return identity_; }
 
     // Open-file-description locks (F_OFD_SETLK) on the host: other processes and the other
     // descriptors of the file see them, while the locks of one descriptor never clash with each
@@ -104,7 +110,8 @@ class HostFile final : public FileBody {
     }
 
     // Whether the descriptor was opened for writing.
-    bool writable() const { return writable_; }
+    bool writable() const override { return writable_; }
+    std::optional<std::time_t> modified() const override;
     std::uint64_t size() const override { return read_through_ ? host_size() : size_; }
     Transfer read(std::uint64_t position, std::span<std::uint8_t> into) override;
     Transfer write(std::uint64_t position, std::span<const std::uint8_t> from) override;
@@ -112,7 +119,7 @@ class HostFile final : public FileBody {
     void set_modified(std::time_t when) override;
 
   private:
-    HostFile(int descriptor, Identity identity, std::uint64_t size, bool writable);
+    HostFile(int descriptor, FileIdentity identity, std::uint64_t size, bool writable);
     // Bytes from the host into `into`, up to the end of the file; nothing when the host refuses.
     std::optional<std::size_t> fetch(std::uint64_t position, std::span<std::uint8_t> into);
     bool fill_window(std::uint64_t position);
@@ -122,7 +129,7 @@ class HostFile final : public FileBody {
     std::uint64_t host_size() const;
 
     int descriptor_;
-    Identity identity_;
+    FileIdentity identity_;
     std::uint64_t size_;
     bool writable_;
     std::vector<std::uint8_t> window_;
@@ -140,6 +147,8 @@ class MemoryFile final : public FileBody {
     Transfer write(std::uint64_t, std::span<const std::uint8_t>) override { return {0, true}; }
     bool resize(std::uint64_t) override { return false; }
     void set_modified(std::time_t) override {}
+    bool writable() const override { return false; }
+    std::optional<std::time_t> modified() const override { return std::nullopt; }
 
   private:
     std::span<const std::uint8_t> bytes_;

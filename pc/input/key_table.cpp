@@ -209,7 +209,74 @@ constexpr std::uint8_t f11_scan = 0x85; // F11, F12 and their forms alternate: 8
 constexpr std::uint8_t alt_f12_scan = 0x8C;
 constexpr std::uint8_t alt_equals_scan = 0x83;
 
+// Ctrl and Alt with the punctuation keys, as the enhanced keyboard's BIOS gives them; Ctrl with
+// the others gives no key.
+struct PunctuationForms {
+    std::uint8_t scan;
+    std::uint16_t ctrl;
+    std::uint16_t alt;
+};
+constexpr std::array punctuation_forms{
+    PunctuationForms{0x0C, 0x0C1F, extended(0x82)}, PunctuationForms{0x0D, no_key, extended(0x83)},
+    PunctuationForms{0x1A, 0x1A1B, extended(0x1A)}, PunctuationForms{0x1B, 0x1B1D, extended(0x1B)},
+    PunctuationForms{0x27, no_key, extended(0x27)}, PunctuationForms{0x28, no_key, extended(0x28)},
+    PunctuationForms{0x29, no_key, extended(0x29)}, PunctuationForms{0x2B, 0x2B1C, extended(0x2B)},
+    PunctuationForms{0x33, no_key, extended(0x33)}, PunctuationForms{0x34, no_key, extended(0x34)},
+    PunctuationForms{0x35, no_key, extended(0x35)},
+};
+
+NamedKey punctuation_form(const CharacterKey& key) {
+    const auto scan_high = std::uint16_t(key.scan << 8);
+    NamedKey named{{},
+                   std::uint16_t(scan_high | std::uint8_t(key.plain)),
+                   std::uint16_t(scan_high | std::uint8_t(key.shifted)),
+                   no_key,
+                   no_key};
+    const auto forms =
+        std::ranges::find_if(punctuation_forms, [&key](const PunctuationForms& entry) {
+            return entry.scan == key.scan;
+        });
+    if (forms != punctuation_forms.end()) {
+        named.ctrl = forms->ctrl;
+        named.alt = forms->alt;
+    }
+    return named;
+}
+
+std::optional<KeyStroke> character_key_stroke(const CharacterKey& key, KeyModifiers modifiers,
+                                              CapsLock caps_lock) {
+    if (!is_letter_key(key) && !is_digit_key(key)) {
+        return stroke(word_for(punctuation_form(key), modifiers), held_shift_flags(modifiers));
+    }
+    KeyModifiers typed = modifiers;
+    if (is_letter_key(key) && caps_lock == CapsLock::on) {
+        typed.shift = !typed.shift;
+    }
+    return stroke(word_for(named_form(key), typed), held_shift_flags(modifiers));
+}
+
+// The grey cursor keys share their make codes with the keypad's: they are not main keys.
+bool is_main_named_key(const NamedKey& key) {
+    return std::uint8_t(key.plain) != grey_key_character;
+}
+
 } // namespace
+
+std::optional<KeyStroke> key_for_make_code(std::uint8_t make_code, KeyModifiers modifiers,
+                                           CapsLock caps_lock) {
+    const auto character = std::ranges::find_if(
+        character_keys, [make_code](const CharacterKey& key) { return key.scan == make_code; });
+    if (character != character_keys.end()) {
+        return character_key_stroke(*character, modifiers, caps_lock);
+    }
+    const auto named = std::ranges::find_if(named_keys, [make_code](const NamedKey& key) {
+        return is_main_named_key(key) && make_code_of(std::uint8_t(key.plain >> 8)) == make_code;
+    });
+    if (named == named_keys.end()) {
+        return std::nullopt;
+    }
+    return stroke(word_for(*named, modifiers), held_shift_flags(modifiers));
+}
 
 std::optional<KeyStroke> key_for(std::string_view name, KeyModifiers modifiers) {
     if (const CharacterKey* key = character_key_named(name)) {

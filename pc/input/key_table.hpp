@@ -59,6 +59,17 @@ std::optional<KeyStroke> key_for(std::string_view name, KeyModifiers modifiers =
 // A printable character (20h to 7Eh) or CR, Tab, BS or Esc as typed on the keyboard.
 std::optional<KeyStroke> key_for_character(char character);
 
+// Whether Caps Lock is on: letters then come as with Shift, and with Shift as without.
+enum class CapsLock { off, on };
+
+// The key word of the main keyboard's key with this make code (scan code set 1), the shift keys
+// held: the character keys, the function keys, Esc, BS, Tab, Enter and Space. Nothing for a
+// combination that gives no key and for any other code (a shift or lock key, the keypad, which
+// the keyboard BIOS translates itself). Ctrl and Alt with punctuation give what the enhanced
+// keyboard's BIOS gives.
+std::optional<KeyStroke> key_for_make_code(std::uint8_t make_code, KeyModifiers modifiers,
+                                           CapsLock caps_lock = CapsLock::off);
+
 // The make code that the keyboard sends for a key word's scan code: the BIOS gives shifted,
 // Ctrl and Alt forms of some keys scan codes of their own (Ctrl-F1 5Eh is the F1 key, 3Bh).
 std::uint8_t make_code_of(std::uint8_t key_scan);

@@ -31,6 +31,7 @@ constexpr std::uint8_t extended_left_keys = flags_2::left_ctrl | flags_2::left_a
 constexpr int system_request_to_bit_7 = 5;
 
 constexpr std::uint8_t insert_key_scan = 0x52;
+constexpr int bits_per_byte = 8;
 // The last scan code of a key word that the 84-key keyboard's BIOS gives (Ctrl-PgUp).
 constexpr std::uint8_t last_compatible_scan = 0x84;
 // The enhanced keyboard's grey Enter and keypad slash come with scan code E0h; the old form
@@ -42,6 +43,14 @@ constexpr std::uint8_t slash_character = '/';
 constexpr std::uint8_t no_character = 0x00;
 
 // INT 16h function 05h's answers in AL.
+// Function 09h's answer (Ralf Brown's interrupt list, INT 16/AH=09h): 0305h and 0Ah are there.
+constexpr std::uint8_t typematic_rate_and_delay = 0x04;
+constexpr std::uint8_t keyboard_id_supported = 0x10;
+// An MF II keyboard, as its controller translates it.
+constexpr std::uint16_t multifunction_keyboard_id = 0x41AB;
+// AH with the carry flag set for a function the BIOS does not have.
+constexpr std::uint8_t not_supported = 0x86;
+
 constexpr std::uint8_t stored = 0x00;
 constexpr std::uint8_t buffer_full = 0x01;
 
@@ -68,7 +77,7 @@ MaybeKey compatible_form(std::uint16_t key) {
 KeyboardBios::KeyboardBios(Board& board)
     : board_(board), events_(board.events), enhanced_(board.config.enhanced_keyboard),
       look_cycles_(4 * board.cpu.costs().memory_access + board.cpu.costs().loop),
-      buffer_(board.memory), controller_(board) {
+      buffer_(board.memory), controller_(board), scan_codes_(board.memory) {
     buffer_.reset();
     set_flags_byte(bda::keyboard_flags, 0);
     set_flags_byte(bda::keyboard_flags_2, 0);
@@ -88,12 +97,18 @@ void KeyboardBios::keyboard_interrupt(Registers&) {
     const std::uint8_t code = board_.cpu.in8(keyboard_port::data);
     if (const auto stroke = controller_.stroke_for(code)) {
         accept(*stroke);
+    } else if (const auto key = scan_codes_.translate(code)) {
+        store(*key);
     }
     board_.cpu.out8(pic_port::master_command, bios_rom::end_of_interrupt);
 }
 
 void KeyboardBios::accept(const KeyStroke& stroke) {
     hold_shift_keys(stroke.shift_flags);
+    store(stroke);
+}
+
+void KeyboardBios::store(const KeyStroke& stroke) {
     if (stroke.scan == insert_key_scan && is_extended_character(stroke.character)) {
         set_flags_byte(bda::keyboard_flags,
                        std::uint8_t(flags_byte(bda::keyboard_flags) ^ bda::keyboard_flag::insert));
@@ -140,7 +155,17 @@ inline MaybeKey KeyboardBios::look(KeyForm form) {
 }
 
 inline void KeyboardBios::check_key(Registers& registers) {
-    report(look(KeyForm::compatible), registers);
+    check(KeyForm::compatible, keyboard_service::status, registers);
+}
+
+inline void KeyboardBios::check(KeyForm form, std::uint8_t service, Registers& registers) {
+    const MaybeKey key = look(form);
+    report(key, registers);
+    // Only an event brings a key: a wait that finds none, again and again, is passed over.
+    if (!key && !events_.wants_every_key_look()) {
+        board_.cpu.watch_service_poll(
+            std::uint16_t((keyboard_service_interrupt << bits_per_byte) | service), 0);
+    }
 }
 
 inline void KeyboardBios::service(Registers& registers) {
@@ -151,12 +176,35 @@ inline void KeyboardBios::service(Registers& registers) {
     switch (registers.ah()) {
     case keyboard_service::read: return read_key(registers);
     case keyboard_service::shift_flags: return read_shift_flags(registers);
+    // The rate and the click are the keyboard's own matter: nothing to do.
+    case keyboard_service::typematic:
+    case keyboard_service::keyclick: return;
     case keyboard_service::store: return store_key_service(registers);
+    case keyboard_service::capabilities: return capabilities(registers);
+    case keyboard_service::keyboard_id: return keyboard_id(registers);
     case keyboard_service::extended_read: return read_extended_key(registers);
     case keyboard_service::extended_status: return check_extended_key(registers);
     case keyboard_service::extended_shift_flags: return read_extended_shift_flags(registers);
-    default: return;
+    default: return unknown(registers);
     }
+}
+
+void KeyboardBios::capabilities(Registers& registers) {
+    if (enhanced_) {
+        registers.set_al(typematic_rate_and_delay | keyboard_id_supported);
+    }
+}
+
+void KeyboardBios::keyboard_id(Registers& registers) {
+    if (enhanced_) {
+        registers.bx = multifunction_keyboard_id;
+    }
+}
+
+void KeyboardBios::unknown(Registers& registers) {
+    board_.report_unsupported(service_name(keyboard_service_interrupt, registers.ah()));
+    registers.set_ah(not_supported);
+    registers.set_carry(true);
 }
 
 void KeyboardBios::read_key(Registers& registers) {
@@ -165,6 +213,7 @@ void KeyboardBios::read_key(Registers& registers) {
 
 void KeyboardBios::read_shift_flags(Registers& registers) {
     registers.set_al(flags_byte(bda::keyboard_flags));
+    events_.notify(&MachineObserver::shift_flags_read);
 }
 
 void KeyboardBios::store_key_service(Registers& registers) {
@@ -181,7 +230,7 @@ void KeyboardBios::read_extended_key(Registers& registers) {
 
 void KeyboardBios::check_extended_key(Registers& registers) {
     if (enhanced_) {
-        report(look(KeyForm::extended), registers);
+        check(KeyForm::extended, keyboard_service::extended_status, registers);
     }
 }
 
@@ -196,6 +245,7 @@ void KeyboardBios::read_extended_shift_flags(Registers& registers) {
     registers.set_al(flags_byte(bda::keyboard_flags));
     registers.set_ah(std::uint8_t((down & extended_left_keys) | right |
                                   (down & flags_2::lock_keys_down) | system_request));
+    events_.notify(&MachineObserver::shift_flags_read);
 }
 
 MaybeKey KeyboardBios::first_compatible_key(MaybeKey key) {

@@ -21,6 +21,7 @@
 #include "pc/input/key_table.hpp"
 #include "pc/input/keyboard_buffer.hpp"
 #include "pc/input/keyboard_controller.hpp"
+#include "pc/input/scan_code_translator.hpp"
 
 namespace pc {
 
@@ -28,7 +29,11 @@ namespace keyboard_service {
 inline constexpr std::uint8_t read = 0x00;
 inline constexpr std::uint8_t status = 0x01;
 inline constexpr std::uint8_t shift_flags = 0x02;
+inline constexpr std::uint8_t typematic = 0x03;
+inline constexpr std::uint8_t keyclick = 0x04;
 inline constexpr std::uint8_t store = 0x05;
+inline constexpr std::uint8_t capabilities = 0x09;
+inline constexpr std::uint8_t keyboard_id = 0x0A;
 inline constexpr std::uint8_t extended_read = 0x10;
 inline constexpr std::uint8_t extended_status = 0x11;
 inline constexpr std::uint8_t extended_shift_flags = 0x12;
@@ -45,6 +50,8 @@ class KeyboardBios {
     // next key arrives. It enters the buffer through INT 09h when the processor takes the
     // keyboard interrupt.
     void press(const KeyStroke& stroke);
+    // A code sent by the keyboard (scan code set 1: make, break, E0h), translated by INT 09h.
+    void send_scan_code(std::uint8_t code) { controller_.send(code); }
     // Puts a key word straight into the buffer, as INT 16h function 05h does; false when full.
     bool store_key(std::uint16_t key) { return buffer_.push(key); }
     bool buffer_empty() const { return buffer_.empty(); }
@@ -59,13 +66,19 @@ class KeyboardBios {
 
     void read_key(Registers& registers);
     [[gnu::always_inline]] void check_key(Registers& registers);
+    // A status look that reports what it finds.
+    [[gnu::always_inline]] void check(KeyForm form, std::uint8_t service, Registers& registers);
     void read_shift_flags(Registers& registers);
     void store_key_service(Registers& registers);
+    void capabilities(Registers& registers);
+    void keyboard_id(Registers& registers);
+    void unknown(Registers& registers);
     void read_extended_key(Registers& registers);
     void check_extended_key(Registers& registers);
     void read_extended_shift_flags(Registers& registers);
 
     void accept(const KeyStroke& stroke);
+    void store(const KeyStroke& stroke);
     void hold_shift_keys(std::uint8_t shift_flags);
     std::optional<std::uint16_t> stored_form(const KeyStroke& stroke) const;
     // Inlined into the status functions, which programs poll.
@@ -85,6 +98,7 @@ class KeyboardBios {
     std::uint64_t look_cycles_;
     KeyboardBuffer buffer_;
     KeyboardController controller_;
+    ScanCodeTranslator scan_codes_;
 };
 
 } // namespace pc

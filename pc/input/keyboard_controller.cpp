@@ -19,9 +19,17 @@ KeyboardController::~KeyboardController() {
 }
 
 void KeyboardController::press(const KeyStroke& stroke) {
-    waiting_.push_back(stroke);
+    arrive({make_code_of(stroke.scan), stroke});
+}
+
+void KeyboardController::send(std::uint8_t code) {
+    arrive({code, std::nullopt});
+}
+
+void KeyboardController::arrive(const Arrival& arrival) {
+    waiting_.push_back(arrival);
     if (!output_full_ && !sending_) {
-        const KeyStroke next = waiting_.front();
+        const Arrival next = waiting_.front();
         waiting_.pop_front();
         load(next);
     }
@@ -58,9 +66,9 @@ void KeyboardController::write_port(std::uint16_t port, std::uint8_t value) {
     }
 }
 
-void KeyboardController::load(const KeyStroke& stroke) {
-    latched_ = stroke;
-    output_ = make_code_of(stroke.scan);
+void KeyboardController::load(const Arrival& arrival) {
+    latched_ = arrival.stroke;
+    output_ = arrival.code;
     output_full_ = true;
     board_.pic.raise(irq::keyboard);
 }
@@ -71,7 +79,7 @@ void KeyboardController::send_next_later() {
     sending_ = board_.scheduler.schedule(due, [this] {
         sending_.reset();
         if (!waiting_.empty() && !output_full_) {
-            const KeyStroke next = waiting_.front();
+            const Arrival next = waiting_.front();
             waiting_.pop_front();
             load(next);
         }

@@ -5,10 +5,13 @@
 // keyboard's own queue; the next one follows about a millisecond after the buffer is read, the
 // time the keyboard takes to send a byte.
 //
-// The keyboard's scan code set and the BIOS's translation tables are not emulated: a key
-// arrives as the stroke that the BIOS is to store (key word and shift keys held), and port 60h
-// shows the make code of that key. No prefix bytes (E0h) or break codes are sent.
-// (IBM PC/AT Technical Reference, keyboard controller; Intel 8042 data sheet.)
+// A key arrives in one of two ways. As the codes a keyboard sends (scan code set 1, as the
+// controller translates them for the BIOS: make and break codes, E0h before a grey key), which
+// the BIOS translates itself, from a window that sees the host keyboard's keys go down and up.
+// Or as the stroke that the BIOS is to store (key word and shift keys held), from a key script
+// or a terminal, which know only the keys typed: port 60h then shows that key's make code, and
+// no prefix bytes or break codes are sent. (IBM PC/AT Technical Reference, keyboard controller;
+// Intel 8042 data sheet.)
 #include "pc/board/board.hpp"
 #include "pc/input/key_table.hpp"
 
@@ -42,21 +45,29 @@ class KeyboardController : public IoDevice {
 
     // A key pressed on the keyboard.
     void press(const KeyStroke& stroke);
-    // The stroke whose make code is in the output buffer, if that is the code given.
+    // A code the keyboard sends.
+    void send(std::uint8_t code);
+    // The stroke whose make code is in the output buffer, if that is the code given; none for a
+    // code the keyboard sent.
     std::optional<KeyStroke> stroke_for(std::uint8_t make_code) const;
 
     std::uint8_t read_port(std::uint16_t port) override;
     void write_port(std::uint16_t port, std::uint8_t value) override;
 
   private:
-    void load(const KeyStroke& stroke);
+    struct Arrival {
+        std::uint8_t code;
+        std::optional<KeyStroke> stroke; // none for a code the keyboard sent
+    };
+    void arrive(const Arrival& arrival);
+    void load(const Arrival& arrival);
     void send_next_later();
 
     Board& board_;
     std::optional<KeyStroke> latched_;
     std::uint8_t output_ = 0;
     bool output_full_ = false;
-    std::deque<KeyStroke> waiting_;
+    std::deque<Arrival> waiting_;
     std::optional<Scheduler::EventId> sending_;
 };
 

@@ -83,6 +83,11 @@ bool MouseDriver::Axis::move_by(int mickeys) {
     return mickeys != 0;
 }
 
+void MouseDriver::Axis::place(int pixel) {
+    position = std::clamp(pixel, minimum, maximum);
+    remainder = 0;
+}
+
 bool MouseDriver::Axis::move_to(int pixel) {
     const int target = std::clamp(pixel, minimum, maximum);
     const int mickeys = (target - position) * mickeys_per_8_pixels / pixels_per_mickey_unit;
@@ -130,6 +135,14 @@ void MouseDriver::service(Registers& registers) {
     case mouse_service::motion_counters: return motion_counters(registers);
     case mouse_service::event_handler: return event_handler(registers);
     case mouse_service::mickey_ratio: return mickey_ratio(registers);
+    case mouse_service::set_position: return set_position(registers);
+    case mouse_service::press_data: return press_data(registers);
+    case mouse_service::release_data: return release_data(registers);
+    case mouse_service::swap_handler: return swap_handler(registers);
+    case mouse_service::set_sensitivity: return set_sensitivity(registers);
+    case mouse_service::get_sensitivity: return get_sensitivity(registers);
+    case mouse_service::software_reset: return software_reset(registers);
+    case mouse_service::version: return version(registers);
     default: return;
     }
 }
@@ -198,6 +211,67 @@ void MouseDriver::mickey_ratio(Registers& registers) {
     }
 }
 
+void MouseDriver::set_position(Registers& registers) {
+    // A program's move is no motion of the mouse: the counters stay.
+    horizontal_.place(std::int16_t(registers.cx));
+    vertical_.place(std::int16_t(registers.dx));
+    redraw_pointer();
+}
+
+void MouseDriver::press_data(Registers& registers) {
+    button_data(registers, &ButtonHistory::presses);
+}
+
+void MouseDriver::release_data(Registers& registers) {
+    button_data(registers, &ButtonHistory::releases);
+}
+
+// AX the buttons held now, BX the count since the last call (which clears it), CX/DX where it
+// last happened; BX names the button, 0 left, 1 right, 2 middle.
+void MouseDriver::button_data(Registers& registers, ButtonCount ButtonHistory::*which) {
+    registers.ax = buttons_;
+    if (registers.bx >= history_.size()) {
+        registers.bx = 0;
+        return;
+    }
+    ButtonCount& counted = history_[registers.bx].*which;
+    registers.bx = counted.count;
+    registers.cx = counted.x;
+    registers.dx = counted.y;
+    counted.count = 0;
+}
+
+void MouseDriver::swap_handler(Registers& registers) {
+    const std::uint16_t old_mask = call_mask_;
+    const FarPtr old_handler = handler_;
+    event_handler(registers);
+    registers.cx = old_mask;
+    registers.es = old_handler.segment;
+    registers.dx = old_handler.offset;
+}
+
+void MouseDriver::set_sensitivity(Registers& registers) {
+    sensitivity_ = {registers.bx, registers.cx, registers.dx};
+}
+
+void MouseDriver::get_sensitivity(Registers& registers) {
+    registers.bx = sensitivity_[0];
+    registers.cx = sensitivity_[1];
+    registers.dx = sensitivity_[2];
+}
+
+void MouseDriver::software_reset(Registers& registers) {
+    reset(registers);
+}
+
+void MouseDriver::version(Registers& registers) {
+    constexpr std::uint16_t version_6_26 = 0x0626;
+    constexpr std::uint8_t ps2_mouse = 4;
+    registers.bx = version_6_26;
+    registers.set_ch(ps2_mouse);
+    registers.set_cl(0); // a PS/2 mouse names no interrupt
+}
+
 void MouseDriver::reset_state() {
     erase_pointer();
     visibility_ = -1;
@@ -217,6 +291,10 @@ void MouseDriver::reset_state() {
     pointer_mask_ = default_pointer_mask;
     call_mask_ = 0;
     handler_ = FarPtr{};
+    history_ = {};
+    constexpr std::uint16_t default_speed = 50;
+    constexpr std::uint16_t default_threshold = 50;
+    sensitivity_ = {default_speed, default_speed, default_threshold};
 }
 
 void MouseDriver::set_limits(Axis& axis, std::int16_t first, std::int16_t second) {
@@ -271,6 +349,11 @@ std::uint16_t MouseDriver::change_button(Button button, bool pressed) {
         return 0;
     }
     buttons_ = pressed ? std::uint8_t(buttons_ | bit) : std::uint8_t(buttons_ & ~bit);
+    ButtonHistory& history = history_[std::size_t(button)];
+    ButtonCount& counted = pressed ? history.presses : history.releases;
+    ++counted.count;
+    counted.x = reported_x();
+    counted.y = reported_y();
     const ButtonEvents& events = button_events[std::size_t(button)];
     return pressed ? events.pressed : events.released;
 }

@@ -5,9 +5,11 @@
 // (INT 74h) in order with the machine's other hardware interrupts.
 //
 // Functions (AX): 00h reset, 01h show and 02h hide the pointer (a counter: shown at 0, hidden
-// below), 03h position and buttons, 07h/08h horizontal and vertical limits, 0Ah text pointer,
-// 0Bh motion counters, 0Ch event handler, 0Fh mickeys per 8 pixels. Other functions change
-// nothing.
+// below), 03h position and buttons, 04h set the position, 05h/06h a button's presses and
+// releases since last asked, 07h/08h horizontal and vertical limits, 0Ah text pointer, 0Bh
+// motion counters, 0Ch event handler, 0Fh mickeys per 8 pixels, 14h exchange the event handler,
+// 1Ah/1Bh sensitivity (kept, not applied), 21h software reset, 24h version (6.26, a PS/2
+// mouse). Other functions change nothing.
 //
 // Coordinates are the driver's virtual screen in pixels: in text modes 8 per column (16 on a
 // 40-column screen) and 8 per row, the position reported in whole cells (the low bits clear).
@@ -24,6 +26,7 @@
 #include "guest/mouse.hpp"
 #include "pc/board/board.hpp"
 
+#include <array>
 #include <deque>
 #include <optional>
 
@@ -79,6 +82,7 @@ class MouseDriver {
         // Moves by mickeys; true when the mouse moved at all.
         bool move_by(int mickeys);
         bool move_to(int pixel);
+        void place(int pixel);
     };
     struct Screen {
         std::uint16_t segment;
@@ -87,6 +91,16 @@ class MouseDriver {
         int rows;
         int cell_width;
         bool text;
+    };
+    // What functions 05h and 06h report of one button.
+    struct ButtonCount {
+        std::uint16_t count = 0;
+        std::uint16_t x = 0; // where it last happened
+        std::uint16_t y = 0;
+    };
+    struct ButtonHistory {
+        ButtonCount presses;
+        ButtonCount releases;
     };
     struct DrawnPointer {
         FarPtr cell;
@@ -104,6 +118,15 @@ class MouseDriver {
     void motion_counters(Registers& registers);
     void event_handler(Registers& registers);
     void mickey_ratio(Registers& registers);
+    void set_position(Registers& registers);
+    void press_data(Registers& registers);
+    void release_data(Registers& registers);
+    void button_data(Registers& registers, ButtonCount ButtonHistory::*which);
+    void swap_handler(Registers& registers);
+    void set_sensitivity(Registers& registers);
+    void get_sensitivity(Registers& registers);
+    void software_reset(Registers& registers);
+    void version(Registers& registers);
 
     void reset_state();
     void set_limits(Axis& axis, std::int16_t first, std::int16_t second);
@@ -132,6 +155,8 @@ class MouseDriver {
     FarPtr handler_;
     std::optional<DrawnPointer> drawn_;
     std::deque<Report> reports_;
+    std::array<ButtonHistory, 3> history_{};
+    std::array<std::uint16_t, 3> sensitivity_{};
     bool reset_by_program_ = false;
 };
 

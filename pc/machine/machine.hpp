@@ -17,8 +17,15 @@ class VideoBios;
 class KeyboardBios;
 class MouseDriver;
 class SystemBios;
+class DiskBios;
+namespace drives {
+class Drive;
+}
 class ExpandedMemory;
 class Dos;
+namespace x86 {
+class Core;
+}
 
 class Machine {
   public:
@@ -44,6 +51,7 @@ class Machine {
     MouseDriver* mouse() { return mouse_.get(); }
     SystemBios& system_bios() { return *system_bios_; }
     Dos& dos() { return *dos_; }
+    x86::Core& x86_core() { return *x86_core_; }
 
     // Runs a program as the first one DOS starts, until it ends; its exit code. RunStopped and
     // MachineReset pass through to the caller.
@@ -51,6 +59,8 @@ class Machine {
                      std::string_view command_tail);
 
   private:
+    drives::Drive* bios_unit(std::uint8_t unit);
+
     MachineConfig config_;
     Memory memory_;
     Clock clock_;
@@ -62,6 +72,7 @@ class Machine {
     Board board_;
 
     std::unique_ptr<SystemBios> system_bios_;
+    std::unique_ptr<DiskBios> disk_bios_;
     std::unique_ptr<Pit> pit_;
     std::unique_ptr<Speaker> speaker_;
     std::unique_ptr<VideoAdapter> video_adapter_;
@@ -70,6 +81,7 @@ class Machine {
     std::unique_ptr<MouseDriver> mouse_;
     std::unique_ptr<ExpandedMemory> expanded_memory_;
     std::unique_ptr<Dos> dos_;
+    std::unique_ptr<x86::Core> x86_core_;
 };
 
 } // namespace pc

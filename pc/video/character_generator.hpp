@@ -32,7 +32,6 @@ class CharacterGenerator {
     // At least one block: the MDA's and CGA's character ROM is a single fixed block.
     CharacterGenerator(int blocks, std::uint8_t select_mask);
 
-    int block_count() const { return int(blocks_.size()); }
     // Blocks are numbered modulo the blocks the memory holds, as its address lines decode them.
     const FontBlock& block(int number) const { return blocks_[wrapped(number)]; }
 

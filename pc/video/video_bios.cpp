@@ -57,6 +57,7 @@ void VideoBios::dispatch(Registers& registers) {
     case video_function::write_characters: return write_characters(registers);
     case video_function::teletype: return teletype(registers);
     case video_function::get_mode: return get_mode(registers);
+    case video_function::write_string: return write_string(registers);
     case video_function::palette: return palette(registers);
     case video_function::character_generator: return character_generator(registers);
     case video_function::alternate_select: return alternate_select(registers);

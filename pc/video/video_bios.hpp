@@ -9,6 +9,7 @@
 //   02h/03h cursor position (per page)    05h display page     06h/07h scroll window up/down
 //   08h read cell    09h write cells      0Ah write characters 0Eh teletype
 //   0Fh get mode     10h/AL=03h blink or intensity             11h character generator
+//   13h write string
 //   12h alternate select (BL=10h information, 20h print screen, 30h scan lines)
 //   1Ah/AL=00h display combination
 // Functions an adapter's BIOS lacks, and unknown functions, change nothing.
@@ -16,6 +17,7 @@
 #include "pc/video/video_modes.hpp"
 
 #include <cstdint>
+#include <optional>
 
 namespace pc {
 
@@ -32,6 +34,7 @@ inline constexpr std::uint8_t write_cells = 0x09;
 inline constexpr std::uint8_t write_characters = 0x0A;
 inline constexpr std::uint8_t teletype = 0x0E;
 inline constexpr std::uint8_t get_mode = 0x0F;
+inline constexpr std::uint8_t write_string = 0x13;
 inline constexpr std::uint8_t palette = 0x10;
 inline constexpr std::uint8_t character_generator = 0x11;
 inline constexpr std::uint8_t alternate_select = 0x12;
@@ -113,6 +116,9 @@ class VideoBios {
     void write_characters(Registers& registers);
     void write_repeated(const Registers& registers, bool with_attribute);
     void teletype(Registers& registers);
+    void write_string(Registers& registers);
+    void teletype_character(std::uint8_t page, std::uint8_t character,
+                            std::optional<std::uint8_t> attribute);
     void ring_bell();
     int rows() const;
     int columns() const;

@@ -178,17 +178,53 @@ void VideoBios::teletype(Registers& registers) {
     if (page >= video_pages) {
         return;
     }
+    teletype_character(page, registers.al(), std::nullopt);
+}
+
+// Function 13h: AL bit 0 leaves the cursor after the text, bit 1 takes an attribute after each
+// character (else BL for all); the text at ES:BP, CX characters, from row DH, column DL of page
+// BH; control characters act as in teletype output.
+void VideoBios::write_string(Registers& registers) {
+    constexpr std::uint8_t move_cursor_bit = 0x01;
+    constexpr std::uint8_t attributes_bit = 0x02;
+    const std::uint8_t page = registers.bh();
+    if (page >= video_pages) {
+        return;
+    }
+    const std::uint16_t saved = data16(cursor_slot(page));
+    move_cursor(page, registers.dh(), registers.dl());
+    const bool with_attributes = (registers.al() & attributes_bit) != 0;
+    const FarPtr text{registers.es, registers.bp};
+    std::uint16_t at = 0;
+    for (std::uint16_t i = 0; i < registers.cx; ++i) {
+        const std::uint8_t character = board_.memory.read8(text.plus(at++));
+        const std::uint8_t attribute =
+            with_attributes ? board_.memory.read8(text.plus(at++)) : registers.bl();
+        teletype_character(page, character, attribute);
+    }
+    if ((registers.al() & move_cursor_bit) == 0) {
+        move_cursor(page, std::uint8_t(saved >> 8), std::uint8_t(saved));
+    }
+}
+
+void VideoBios::teletype_character(std::uint8_t page, std::uint8_t character,
+                                   std::optional<std::uint8_t> attribute) {
     const std::uint16_t position = data16(cursor_slot(page));
     int row = position >> 8;
     int column = position & 0xFF;
-    switch (registers.al()) {
+    switch (character) {
     case control_character::bell: ring_bell(); return;
     case control_character::backspace: column = std::max(column - 1, 0); break;
     case control_character::carriage_return: column = 0; break;
     case control_character::line_feed: ++row; break;
     default:
         if (!adapter_.graphics()) {
-            write_character(cell_offset(page, row, column), registers.al());
+            const std::uint32_t offset = cell_offset(page, row, column);
+            if (attribute) {
+                write_cell_word(offset, cell_word(character, *attribute));
+            } else {
+                write_character(offset, character);
+            }
         }
         if (++column >= columns()) {
             column = 0;
@@ -199,9 +235,9 @@ void VideoBios::teletype(Registers& registers) {
     if (row > last_row) {
         row = last_row;
         if (!adapter_.graphics()) {
-            const auto attribute =
+            const auto under_cursor =
                 std::uint8_t(read_cell_word(cell_offset(page, row, column)) >> 8);
-            scroll_window({0, 0, last_row, columns() - 1}, 1, Direction::up, attribute);
+            scroll_window({0, 0, last_row, columns() - 1}, 1, Direction::up, under_cursor);
         }
     }
     move_cursor(page, std::uint8_t(row), std::uint8_t(column));

@@ -66,12 +66,21 @@ void WorkArea::load(std::uint32_t number) {
     record_number_ = number;
     eof_ = false;
     dirty_ = false;
+    at_entry_.reset();
     for (OpenIndex& open : indexes_) {
         open.held.reset();
     }
 }
 
+void WorkArea::load_entry(const IndexEntry& entry) {
+    load(entry.record);
+    if (!eof_) {
+        at_entry_ = entry;
+    }
+}
+
 void WorkArea::load_phantom() {
+    at_entry_.reset();
     record_ = table_->blank_record();
     record_number_ = table_->record_count() + 1;
     eof_ = true;
@@ -89,6 +98,9 @@ bool WorkArea::visible() {
 }
 
 std::optional<IndexEntry> WorkArea::current_entry(OpenIndex& open) {
+    if (at_entry_ && &open == &indexes_[order_ - 1]) {
+        return at_entry_;
+    }
     return IndexEntry{key_for(open), record_number_};
 }
 
@@ -107,7 +119,7 @@ void WorkArea::step(int direction) {
     const auto here = current_entry(*open);
     const auto next = direction > 0 ? open->index->after(*here) : open->index->before(*here);
     if (next) {
-        load(next->record);
+        load_entry(*next);
     } else if (direction > 0) {
         load_phantom();
     } else {
@@ -129,7 +141,7 @@ void WorkArea::go_to_entry(const std::optional<IndexEntry>& entry, int direction
         load_phantom();
         return;
     }
-    load(entry->record);
+    load_entry(*entry);
     settle(direction);
 }
 
@@ -235,7 +247,7 @@ bool WorkArea::seek(const Value& value, bool soft) {
         found_ = false;
         return false;
     }
-    load(entry->record);
+    load_entry(*entry);
     settle(1);
     found_ = !eof_ && matches(current_entry(indexes_[order_ - 1]));
     if (!found_ && !soft) {
@@ -293,6 +305,7 @@ std::size_t WorkArea::field_position(std::string_view name) const {
 }
 
 void WorkArea::take_held_keys() {
+    at_entry_.reset();
     if (dirty_) {
         return;
     }
@@ -433,6 +446,7 @@ bool WorkArea::included(OpenIndex& open) {
 
 void WorkArea::add_index(std::unique_ptr<NtxIndex> index, Expression key, Condition condition) {
     commit();
+    at_entry_.reset();
     indexes_.push_back({std::move(index), std::move(key), std::move(condition), {}, {}});
     if (indexes_.size() == 1) {
         order_ = 1;
@@ -444,12 +458,14 @@ void WorkArea::clear_indexes() {
     for (OpenIndex& open : indexes_) {
         open.index->flush();
     }
+    at_entry_.reset();
     indexes_.clear();
     order_ = 0;
 }
 
 void WorkArea::set_order(std::size_t order) {
     commit();
+    at_entry_.reset();
     order_ = order <= indexes_.size() ? order : 0;
 }
 
@@ -470,9 +486,11 @@ void WorkArea::fill_index(OpenIndex& open) {
     }
     std::ranges::sort(entries);
     if (open.index->definition().unique) {
-        const auto repeated = std::ranges::unique(
-            entries, [](const IndexEntry& a, const IndexEntry& b) { return a.key == b.key; });
-        entries.erase(repeated.begin(), repeated.end());
+        // Of each key the entry of the lowest record stays.
+        const auto repeated =
+            std::unique(entries.begin(), entries.end(),
+                        [](const IndexEntry& a, const IndexEntry& b) { return a.key == b.key; });
+        entries.erase(repeated, entries.end());
     }
     open.index->build(entries);
 }

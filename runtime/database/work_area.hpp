@@ -140,6 +140,7 @@ class WorkArea {
     std::string key_for(OpenIndex& open);
     bool included(OpenIndex& open);
     void go_to_entry(const std::optional<IndexEntry>& entry, int direction);
+    void load_entry(const IndexEntry& entry);
     template <typename Work> auto with_index_locked(OpenIndex& open, Work&& work);
     void release_locks();
 
@@ -157,6 +158,9 @@ class WorkArea {
     bool dirty_ = false;
     std::vector<OpenIndex> indexes_;
     std::size_t order_ = 0;
+    // The controlling index's entry the pointer came to the record by, while the record is as
+    // it was: the next step starts from it without evaluating the key again.
+    std::optional<IndexEntry> at_entry_;
     Condition filter_;
     std::string filter_text_;
     Scope located_;

@@ -81,6 +81,23 @@ TEST_F(DosCriticalErrors, ADriveWithoutADiskCallsTheHandlerWithWhatFailedAndWher
     EXPECT_EQ(attributes & 0x8000, 0);
 }
 
+TEST_F(DosCriticalErrors, TheCriticalErrorFlagIsSetWhileTheHandlerRuns) {
+    std::vector<std::uint8_t> seen;
+    run([&](Calls& calls) {
+        const auto in_dos = calls.dos(0x34);
+        const pc::FarPtr flag{in_dos.es, std::uint16_t(in_dos.bx - 1)};
+        auto& memory = calls.cpu().memory();
+        handler.answer = [&](std::size_t) {
+            seen.push_back(memory.read8(flag));
+            return answer::fail;
+        };
+        handler.install(calls);
+        calls.open("A:\\README.TXT", 0x00);
+        seen.push_back(memory.read8(flag));
+    });
+    EXPECT_EQ(seen, (std::vector<std::uint8_t>{1, 0}));
+}
+
 TEST_F(DosCriticalErrors, TheHandlersAnswerDecidesWhatTheCallDoes) {
     struct Case {
         std::uint8_t answer;
@@ -290,6 +307,16 @@ TEST_F(DosCriticalErrors, DosOwnHandlerAsksAtTheCursorAndReadsTheAnswer) {
         EXPECT_EQ(got, 0x53);
         EXPECT_TRUE(bios.buffer_empty());
     }
+}
+
+// DOS 3.0 brought Fail; before it, every error offers Ignore.
+TEST_F(DosCriticalErrors, DosOwnHandlerBeforeVersionThreeOffersIgnoreAndNoFail) {
+    config.dos_major = 2;
+    config.dos_minor = 11;
+    FakeBios bios(machine());
+    bios.type("fa");
+    run([&](Calls& calls) { calls.open("A:\\X", 0); });
+    EXPECT_EQ(bios.screen(), "\r\nNot ready reading drive A\r\nAbort, Retry, Ignore?a\r\n");
 }
 
 TEST_F(DosCriticalErrors, DosOwnHandlerOffersIgnoreWhereItIsAllowedAndEndsTheProgramOnAbort) {

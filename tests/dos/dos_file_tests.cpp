@@ -472,3 +472,36 @@ TEST_F(DosFiles, ARealCommandInterpreterWinsOverTheVirtualOne) {
 }
 
 } // namespace
+
+namespace {
+
+// DOS's sizes and file pointers are 32-bit: a host file of 4 GiB or more is refused as one DOS
+// cannot address, and no write takes a file past 4 GiB less one byte.
+TEST_F(DosFiles, AFileDosCannotAddressIsRefusedAndNoWriteGoesPastTheLargestSize) {
+    constexpr std::uint64_t largest = 0xFFFFFFFF;
+    for (const auto& [name, size] :
+         {std::pair{"FOUR.BIN", largest + 1}, std::pair{"FIVE.BIN", 5 * (largest + 1)},
+          std::pair{"EDGE.BIN", largest - 4}}) {
+        c.write(name, "");
+        fs::resize_file(c / name, size); // sparse: nothing is written
+    }
+    run([&](Calls& calls) {
+        for (const char* name : {"FOUR.BIN", "FIVE.BIN"}) {
+            for (const std::uint8_t mode : {std::uint8_t(0x00), std::uint8_t(0x02)}) {
+                const auto refused = calls.open(name, mode);
+                EXPECT_TRUE(refused.failed) << name;
+                EXPECT_EQ(refused.ax, 0x05) << name;
+            }
+        }
+        const auto handle = calls.open("EDGE.BIN").ax;
+        EXPECT_EQ(calls.seek(handle, 0, 2), largest - 4);
+        EXPECT_EQ(calls.write(handle, "0123456789").ax, 4);
+        EXPECT_EQ(calls.seek(handle, 0, 2), largest);
+        EXPECT_EQ(calls.write(handle, "more").ax, 0);
+        calls.close(handle);
+    });
+    EXPECT_EQ(fs::file_size(c / "EDGE.BIN"), largest);
+    EXPECT_EQ(fs::file_size(c / "FIVE.BIN"), 5 * (largest + 1));
+}
+
+} // namespace

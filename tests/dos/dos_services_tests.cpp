@@ -60,6 +60,35 @@ TEST_F(DosServices, FreeSpaceIsTheGivenFigureExactlyOrTheHostsWithinSignedRange)
     });
 }
 
+TEST_F(DosServices, AllocationInformationGivesTheFiguresOfFreeSpaceAndTheMediaByte) {
+    config.drives[0].size_bytes = 20'480'000;
+    config.floppy_drives = 1;
+    config.drives.push_back(fixed_drive('A', c.path()));
+    run([&](Calls& calls) {
+        const auto space = free_space(calls, 3);
+        pc::Registers fixed;
+        fixed.set_ah(0x1C);
+        fixed.set_dl(3);
+        fixed = calls.dos(fixed);
+        EXPECT_EQ(fixed.al(), space.ax);
+        EXPECT_EQ(fixed.cx, space.cx);
+        EXPECT_EQ(fixed.dx, space.dx);
+        EXPECT_EQ(calls.cpu().memory().read8({fixed.ds, fixed.bx}), 0xF8);
+        const auto current = calls.dos(0x1B); // C:, the current drive
+        EXPECT_EQ(current.dx, space.dx);
+        pc::Registers floppy;
+        floppy.set_ah(0x1C);
+        floppy.set_dl(1);
+        floppy = calls.dos(floppy);
+        EXPECT_EQ(floppy.dx, 2847);
+        EXPECT_EQ(calls.cpu().memory().read8({floppy.ds, floppy.bx}), 0xF0);
+        pc::Registers missing;
+        missing.set_ah(0x1C);
+        missing.set_dl(17);
+        EXPECT_EQ(calls.dos(missing).al(), 0xFF);
+    });
+}
+
 TEST_F(DosServices, SelectingADriveKeepsToDrivesThatExist) {
     TempFolder d;
     config.drives.push_back(fixed_drive('D', d.path()));

@@ -11,9 +11,10 @@ namespace {
 
 using namespace dos_test;
 using pc::DosError;
+using pc::drives::Access;
 using pc::drives::HostTree;
 
-std::vector<std::string> names_in(const HostTree& tree, const fs::path& folder) {
+std::vector<std::string> names_in(const HostTree& tree, const fs::path& folder = {}) {
     std::vector<std::string> names;
     for (const auto& entry : tree.list(folder)) {
         names.push_back(entry.dos_name);
@@ -35,8 +36,7 @@ TEST_F(HostTreeTest, ListsWhatDosCanShowInOrderOfName) {
     root.write("nul.txt", "device name");
     fs::create_directory(root / "Sub");
     const HostTree tree(root.path());
-    EXPECT_EQ(names_in(tree, tree.root()),
-              (std::vector<std::string>{"ALPHA.DOC", "BETA", "SUB", "ZETA.TXT"}));
+    EXPECT_EQ(names_in(tree), (std::vector<std::string>{"ALPHA.DOC", "BETA", "SUB", "ZETA.TXT"}));
 }
 
 TEST_F(HostTreeTest, FindsFilesWhateverTheirCase) {
@@ -46,7 +46,7 @@ TEST_F(HostTreeTest, FindsFilesWhateverTheirCase) {
     ASSERT_TRUE(folder);
     const auto found = tree.find(*folder, "MENU.BAT");
     ASSERT_TRUE(found);
-    EXPECT_EQ(found->host_path.filename(), "Menu.Bat");
+    EXPECT_EQ(found->place.filename(), "Menu.Bat");
     EXPECT_EQ(found->size, 4u);
 }
 
@@ -55,10 +55,10 @@ TEST_F(HostTreeTest, OfNamesThatReadTheSameInUpperCaseTheFirstInByteOrderIsSeen)
     root.write("README.TXT", "upper");
     root.write("ReadMe.txt", "mixed");
     const HostTree tree(root.path());
-    EXPECT_EQ(names_in(tree, tree.root()), std::vector<std::string>{"README.TXT"});
-    EXPECT_EQ(tree.find(tree.root(), "README.TXT")->host_path.filename(), "README.TXT");
+    EXPECT_EQ(names_in(tree), std::vector<std::string>{"README.TXT"});
+    EXPECT_EQ(tree.find({}, "README.TXT")->place.filename(), "README.TXT");
     fs::remove(root / "README.TXT");
-    EXPECT_EQ(tree.find(tree.root(), "README.TXT")->host_path.filename(), "ReadMe.txt");
+    EXPECT_EQ(tree.find({}, "README.TXT")->place.filename(), "ReadMe.txt");
 }
 
 TEST_F(HostTreeTest, LinksThatLeaveTheFolderAreInvisibleAndLinksInsideAreFollowed) {
@@ -72,14 +72,13 @@ TEST_F(HostTreeTest, LinksThatLeaveTheFolderAreInvisibleAndLinksInsideAreFollowe
     fs::create_directory_symlink(root / "data", root / "shortcut");
     const HostTree tree(root.path());
 
-    EXPECT_EQ(names_in(tree, tree.root()),
-              (std::vector<std::string>{"ALIAS.TXT", "DATA", "SHORTCUT"}));
-    EXPECT_FALSE(tree.find(tree.root(), "SECRET.TXT"));
-    EXPECT_FALSE(tree.find(tree.root(), "PASSWD"));
+    EXPECT_EQ(names_in(tree), (std::vector<std::string>{"ALIAS.TXT", "DATA", "SHORTCUT"}));
+    EXPECT_FALSE(tree.find({}, "SECRET.TXT"));
+    EXPECT_FALSE(tree.find({}, "PASSWD"));
     EXPECT_FALSE(tree.folder(std::vector<std::string>{"ESCAPE"}));
-    const auto alias = tree.find(tree.root(), "ALIAS.TXT");
+    const auto alias = tree.find({}, "ALIAS.TXT");
     ASSERT_TRUE(alias);
-    EXPECT_EQ(alias->host_path, fs::canonical(root / "data" / "inside.txt"));
+    EXPECT_EQ(alias->place, fs::path("data") / "inside.txt");
     EXPECT_TRUE(tree.folder(std::vector<std::string>{"SHORTCUT"}));
 }
 
@@ -87,12 +86,12 @@ TEST_F(HostTreeTest, OnlyPlainFilesAndFoldersAreSeen) {
     ASSERT_EQ(mkfifo((root / "pipe").c_str(), 0600), 0);
     root.write("plain", "x");
     const HostTree tree(root.path());
-    EXPECT_EQ(names_in(tree, tree.root()), std::vector<std::string>{"PLAIN"});
+    EXPECT_EQ(names_in(tree), std::vector<std::string>{"PLAIN"});
 }
 
-void write_through(int descriptor, std::string_view text) {
-    ASSERT_EQ(::write(descriptor, text.data(), text.size()), ssize_t(text.size()));
-    ::close(descriptor);
+void write_through(const pc::drives::OpenedFile& file, std::string_view text) {
+    const std::vector<std::uint8_t> bytes(text.begin(), text.end());
+    ASSERT_EQ(file.body->write(0, bytes).count, text.size());
 }
 
 TEST_F(HostTreeTest, ANameThatNoPlainFileHoldsIsNeverOpened) {
@@ -102,12 +101,12 @@ TEST_F(HostTreeTest, ANameThatNoPlainFileHoldsIsNeverOpened) {
     const bool has_device =
         ::mknod((root / "DEVICE.TXT").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
     const HostTree tree(root.path());
-    EXPECT_EQ(tree.create_file(tree.root(), "CONFIG.SYS").error(), DosError::access_denied);
-    EXPECT_EQ(tree.create_file(tree.root(), "NULL.TXT").error(), DosError::access_denied);
-    EXPECT_EQ(tree.open_file(root / "CONFIG.SYS", true).error(), DosError::access_denied);
+    EXPECT_EQ(tree.create_file({}, "CONFIG.SYS").error(), DosError::access_denied);
+    EXPECT_EQ(tree.create_file({}, "NULL.TXT").error(), DosError::access_denied);
+    EXPECT_EQ(tree.open_file("CONFIG.SYS", Access::read_write).error(), DosError::access_denied);
     if (has_device) {
-        EXPECT_EQ(tree.create_file(tree.root(), "DEVICE.TXT").error(), DosError::access_denied);
-        EXPECT_EQ(tree.open_file(root / "DEVICE.TXT", false).error(), DosError::access_denied);
+        EXPECT_EQ(tree.create_file({}, "DEVICE.TXT").error(), DosError::access_denied);
+        EXPECT_EQ(tree.open_file("DEVICE.TXT", Access::read).error(), DosError::access_denied);
     }
 }
 
@@ -116,14 +115,14 @@ TEST_F(HostTreeTest, CreatingANameAPlainFileHoldsEmptiesThatFile) {
     root.write("EMPTY.TXT", "");
     const HostTree tree(root.path());
     for (const char* name : {"FULL.TXT", "EMPTY.TXT", "NEW.TXT"}) {
-        const auto created = tree.create_file(tree.root(), name);
+        const auto created = tree.create_file({}, name);
         ASSERT_TRUE(created) << name;
-        EXPECT_EQ(created->size, 0u) << name;
-        EXPECT_TRUE(created->writable) << name;
+        EXPECT_EQ(created->body->size(), 0u) << name;
+        EXPECT_TRUE(created->body->writable()) << name;
         struct stat status {};
         ASSERT_EQ(::stat((root / name).c_str(), &status), 0) << name;
         EXPECT_EQ(created->identity.inode, std::uint64_t(status.st_ino)) << name;
-        write_through(created->descriptor, "new");
+        write_through(*created, "new");
         EXPECT_EQ(root.read(name), "new") << name;
     }
 }
@@ -133,16 +132,16 @@ TEST_F(HostTreeTest, AFileWithAnotherHostLinkIsReplacedNotWrittenThrough) {
     fs::create_hard_link(outside / "shared.txt", root / "HARD.TXT");
     fs::create_hard_link(outside / "shared.txt", root / "OPEN.TXT");
     const HostTree tree(root.path());
-    const auto created = tree.create_file(tree.root(), "HARD.TXT");
+    const auto created = tree.create_file({}, "HARD.TXT");
     ASSERT_TRUE(created);
-    write_through(created->descriptor, "new");
-    const auto opened = tree.open_file(root / "OPEN.TXT", true);
+    write_through(*created, "new");
+    const auto opened = tree.open_file("OPEN.TXT", Access::read_write);
     ASSERT_TRUE(opened);
-    write_through(opened->descriptor, "OUT");
+    write_through(*opened, "OUT");
     EXPECT_EQ(outside.read("shared.txt"), "outside");
     EXPECT_EQ(root.read("HARD.TXT"), "new");
     EXPECT_EQ(root.read("OPEN.TXT"), "OUTside");
-    EXPECT_EQ(names_in(tree, tree.root()), (std::vector<std::string>{"HARD.TXT", "OPEN.TXT"}));
+    EXPECT_EQ(names_in(tree), (std::vector<std::string>{"HARD.TXT", "OPEN.TXT"}));
 }
 
 TEST_F(HostTreeTest, RemovingOrRenamingALinkChangesTheLinkAndNotItsTarget) {
@@ -151,18 +150,18 @@ TEST_F(HostTreeTest, RemovingOrRenamingALinkChangesTheLinkAndNotItsTarget) {
     fs::create_symlink(root / "data" / "target.txt", root / "moved.txt");
     fs::create_directory_symlink(root / "data", root / "folder");
     const HostTree tree(root.path());
-    const auto link = tree.find(tree.root(), "INLINK.TXT");
+    const auto link = tree.find({}, "INLINK.TXT");
     ASSERT_TRUE(link);
-    EXPECT_EQ(tree.remove_file(link->name_path), DosError::none);
-    const auto moved = tree.find(tree.root(), "MOVED.TXT");
+    EXPECT_EQ(tree.remove_file(link->name_place), DosError::none);
+    const auto moved = tree.find({}, "MOVED.TXT");
     ASSERT_TRUE(moved);
-    EXPECT_EQ(tree.rename(moved->name_path, tree.root(), "NEW.TXT"), DosError::none);
-    const auto folder = tree.find(tree.root(), "FOLDER");
+    EXPECT_EQ(tree.rename(moved->name_place, {}, "NEW.TXT"), DosError::none);
+    const auto folder = tree.find({}, "FOLDER");
     ASSERT_TRUE(folder);
-    EXPECT_EQ(tree.remove_folder(folder->name_path), DosError::none);
+    EXPECT_EQ(tree.remove_folder(folder->name_place), DosError::none);
     EXPECT_EQ(root.read("data/target.txt"), "kept");
     EXPECT_TRUE(fs::is_symlink(root / "NEW.TXT"));
-    EXPECT_EQ(names_in(tree, tree.root()), (std::vector<std::string>{"DATA", "NEW.TXT"}));
+    EXPECT_EQ(names_in(tree), (std::vector<std::string>{"DATA", "NEW.TXT"}));
 }
 
 TEST_F(HostTreeTest, AFolderThatDoesNotExistCannotBeADrive) {

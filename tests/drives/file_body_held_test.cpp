@@ -10,7 +10,7 @@
 namespace {
 
 using namespace dos_test;
-using pc::drives::HostFile;
+using pc::drives::FileBody;
 
 std::vector<std::uint8_t> bytes_of(const std::string& text) {
     return {text.begin(), text.end()};
@@ -20,10 +20,10 @@ class HeldBytesTest : public ::testing::Test {
   protected:
     void SetUp() override {
         folder.write("DATA.BIN", "0123456789");
-        const auto opened =
-            pc::drives::HostTree(folder.path()).open_file(folder / "DATA.BIN", true);
+        const auto opened = pc::drives::HostTree(folder.path())
+                                .open_file("DATA.BIN", pc::drives::Access::read_write);
         ASSERT_TRUE(opened);
-        file = HostFile::adopt(*opened);
+        file = opened->body;
     }
     // Every held span agrees with the host file as it is now.
     void expect_held_bytes_match_the_host() const {
@@ -42,7 +42,7 @@ class HeldBytesTest : public ::testing::Test {
     }
 
     TempFolder folder;
-    std::shared_ptr<HostFile> file;
+    std::shared_ptr<FileBody> file;
 };
 
 TEST_F(HeldBytesTest, WhatIsHeldFollowsReadsWritesAndCuts) {
@@ -81,9 +81,9 @@ TEST_F(HeldBytesTest, AReadOfManyWindowsGetsEveryByteOnceAndHoldsTheLast) {
     for (const std::uint64_t start : {std::uint64_t(0), std::uint64_t(100)}) {
         SCOPED_TRACE(start);
         const auto opened =
-            pc::drives::HostTree(folder.path()).open_file(folder / "DATA.BIN", false);
+            pc::drives::HostTree(folder.path()).open_file("DATA.BIN", pc::drives::Access::read);
         ASSERT_TRUE(opened);
-        file = HostFile::adopt(*opened);
+        file = opened->body;
         std::vector<std::uint8_t> bytes(large.size() + 10);
         const auto read = file->read(start, bytes);
         EXPECT_FALSE(read.failed);

@@ -22,7 +22,7 @@ std::vector<std::string> names_in(const HostTree& tree, const fs::path& folder) 
 
 std::string host_name_found(const HostTree& tree, const fs::path& folder, const char* dos_name) {
     const auto entry = tree.find(folder, dos_name);
-    return entry ? entry->host_path.filename().string() : std::string();
+    return entry ? entry->place.filename().string() : std::string();
 }
 
 class HostTreeListingTest : public ::testing::Test {
@@ -31,10 +31,10 @@ class HostTreeListingTest : public ::testing::Test {
         root.write("old.txt", "o");
         fs::create_directory(root / "Sub");
         // Every lookup below starts from names the tree already keeps.
-        ASSERT_FALSE(tree.find(tree.root(), "NEW.TXT"));
+        ASSERT_FALSE(tree.find(fs::path(), "NEW.TXT"));
         ASSERT_FALSE(tree.find(sub(), "NEW.TXT"));
     }
-    fs::path sub() const { return tree.root() / "Sub"; }
+    static fs::path sub() { return "Sub"; }
     // The answers of a tree that keeps nothing yet, to compare with.
     std::vector<std::string> fresh_names(const fs::path& folder) const {
         return names_in(HostTree(root.path()), folder);
@@ -45,24 +45,23 @@ class HostTreeListingTest : public ::testing::Test {
 };
 
 TEST_F(HostTreeListingTest, WhatDosCreatesRemovesAndRenamesIsSeenAtOnce) {
-    const auto created = tree.create_file(tree.root(), "NEW.TXT");
+    const auto created = tree.create_file(fs::path(), "NEW.TXT");
     ASSERT_TRUE(created);
-    ::close(created->descriptor);
-    EXPECT_EQ(host_name_found(tree, tree.root(), "NEW.TXT"), "NEW.TXT");
+    EXPECT_EQ(host_name_found(tree, fs::path(), "NEW.TXT"), "NEW.TXT");
 
-    ASSERT_EQ(tree.rename(tree.root() / "NEW.TXT", sub(), "MOVED.TXT"), DosError::none);
-    EXPECT_FALSE(tree.find(tree.root(), "NEW.TXT"));
+    ASSERT_EQ(tree.rename(fs::path() / "NEW.TXT", sub(), "MOVED.TXT"), DosError::none);
+    EXPECT_FALSE(tree.find(fs::path(), "NEW.TXT"));
     EXPECT_EQ(host_name_found(tree, sub(), "MOVED.TXT"), "MOVED.TXT");
 
-    ASSERT_EQ(tree.make_folder(tree.root(), "MADE"), DosError::none);
-    ASSERT_EQ(tree.remove_file(tree.root() / "old.txt"), DosError::none);
-    EXPECT_FALSE(tree.find(tree.root(), "OLD.TXT"));
-    EXPECT_EQ(names_in(tree, tree.root()), (std::vector<std::string>{"MADE", "SUB"}));
+    ASSERT_EQ(tree.make_folder(fs::path(), "MADE"), DosError::none);
+    ASSERT_EQ(tree.remove_file(fs::path() / "old.txt"), DosError::none);
+    EXPECT_FALSE(tree.find(fs::path(), "OLD.TXT"));
+    EXPECT_EQ(names_in(tree, fs::path()), (std::vector<std::string>{"MADE", "SUB"}));
     EXPECT_EQ(names_in(tree, sub()), std::vector<std::string>{"MOVED.TXT"});
 
-    ASSERT_EQ(tree.remove_folder(tree.root() / "MADE"), DosError::none);
+    ASSERT_EQ(tree.remove_folder(fs::path() / "MADE"), DosError::none);
     EXPECT_FALSE(tree.folder(std::vector<std::string>{"MADE"}));
-    EXPECT_EQ(names_in(tree, tree.root()), fresh_names(tree.root()));
+    EXPECT_EQ(names_in(tree, fs::path()), fresh_names(fs::path()));
 }
 
 TEST_F(HostTreeListingTest, ChangesMadeOnTheHostAreSeenOnTheNextLookup) {
@@ -70,9 +69,9 @@ TEST_F(HostTreeListingTest, ChangesMadeOnTheHostAreSeenOnTheNextLookup) {
     EXPECT_EQ(host_name_found(tree, sub(), "LATER.TXT"), "Later.txt");
     root.write("New.txt", "n");
     fs::remove(root / "old.txt");
-    EXPECT_EQ(host_name_found(tree, tree.root(), "NEW.TXT"), "New.txt");
-    EXPECT_FALSE(tree.find(tree.root(), "OLD.TXT"));
-    EXPECT_EQ(names_in(tree, tree.root()), (std::vector<std::string>{"NEW.TXT", "SUB"}));
+    EXPECT_EQ(host_name_found(tree, fs::path(), "NEW.TXT"), "New.txt");
+    EXPECT_FALSE(tree.find(fs::path(), "OLD.TXT"));
+    EXPECT_EQ(names_in(tree, fs::path()), (std::vector<std::string>{"NEW.TXT", "SUB"}));
 
     // A host change just before one of DOS's own is not lost with it.
     root.write("Sub/Other.txt", "h");
@@ -83,16 +82,15 @@ TEST_F(HostTreeListingTest, ChangesMadeOnTheHostAreSeenOnTheNextLookup) {
 
 TEST_F(HostTreeListingTest, OfSpellingsDosChangesTheFirstInByteOrderStaysTheOneSeen) {
     root.write("new.txt", "lower");
-    EXPECT_EQ(host_name_found(tree, tree.root(), "NEW.TXT"), "new.txt");
-    const auto created = tree.create_file(tree.root(), "NEW.TXT");
+    EXPECT_EQ(host_name_found(tree, fs::path(), "NEW.TXT"), "new.txt");
+    const auto created = tree.create_file(fs::path(), "NEW.TXT");
     ASSERT_TRUE(created);
-    ::close(created->descriptor);
-    EXPECT_EQ(host_name_found(tree, tree.root(), "NEW.TXT"), "NEW.TXT");
-    ASSERT_EQ(tree.remove_file(tree.root() / "NEW.TXT"), DosError::none);
-    EXPECT_EQ(host_name_found(tree, tree.root(), "NEW.TXT"), "new.txt");
-    ASSERT_EQ(tree.rename(tree.root() / "new.txt", tree.root(), "NEW.TXT"), DosError::none);
-    EXPECT_EQ(host_name_found(tree, tree.root(), "NEW.TXT"), "NEW.TXT");
-    EXPECT_EQ(names_in(tree, tree.root()), fresh_names(tree.root()));
+    EXPECT_EQ(host_name_found(tree, fs::path(), "NEW.TXT"), "NEW.TXT");
+    ASSERT_EQ(tree.remove_file(fs::path() / "NEW.TXT"), DosError::none);
+    EXPECT_EQ(host_name_found(tree, fs::path(), "NEW.TXT"), "new.txt");
+    ASSERT_EQ(tree.rename(fs::path() / "new.txt", fs::path(), "NEW.TXT"), DosError::none);
+    EXPECT_EQ(host_name_found(tree, fs::path(), "NEW.TXT"), "NEW.TXT");
+    EXPECT_EQ(names_in(tree, fs::path()), fresh_names(fs::path()));
 }
 
 } // namespace

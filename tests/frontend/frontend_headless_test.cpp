@@ -3,11 +3,16 @@
 #include "frontend/entry.hpp"
 #include "frontend/exit_status.hpp"
 #include "frontend_run_support.hpp"
+#include "guest/dos_calls.hpp"
 #include "pc/timer/pit.hpp"
 #include "pc/timer/speaker.hpp"
 #include "support/temp_folder.hpp"
 
+#include <csignal>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace frontend::testing {
 namespace {
@@ -31,16 +36,17 @@ std::vector<std::uint16_t> drain(guest::Processor& cpu) {
     return keys;
 }
 
-TEST(ScriptHandOver, AProgramThatDrainsTheBufferGetsOneKeyPerDrain) {
+TEST(ScriptHandOver, AProgramThatDrainsTheBufferGetsAKeyOnceItHasHandledTheOneBefore) {
     Drains drains;
     const auto run = run_headless_with("ab<Enter>", program_of([&](guest::ProgramContext& context) {
-                                           for (int round = 0; round < 5; ++round) {
+                                           for (int round = 0; round < 7; ++round) {
                                                drains.push_back(drain(context.cpu()));
                                            }
                                            return std::uint8_t(0);
                                        }));
-    // The first look finds nothing and hands over the first key.
-    EXPECT_EQ(drains, (Drains{{}, {key_a}, {key_b}, {key_enter}, {}}));
+    // The first look finds nothing and hands over the first key. The empty look that ends the
+    // drain of a key hands over nothing: the next drain's first look does.
+    EXPECT_EQ(drains, (Drains{{}, {key_a}, {}, {key_b}, {}, {key_enter}, {}}));
     EXPECT_EQ(run.outcome.exit_code, 0);
 }
 
@@ -50,12 +56,13 @@ TEST(ScriptHandOver, TypeAheadArrivesWhileTheProgramIsBusy) {
     run_headless_with("a<type:xyz>b", program_of([&](guest::ProgramContext& context) {
                           first = read_key(context.cpu());
                           context.cpu().run_counting_loop(1000);
-                          drains.push_back(drain(context.cpu()));
-                          drains.push_back(drain(context.cpu()));
+                          for (int round = 0; round < 3; ++round) {
+                              drains.push_back(drain(context.cpu()));
+                          }
                           return std::uint8_t(0);
                       }));
     EXPECT_EQ(first, key_a);
-    EXPECT_EQ(drains, (Drains{{key_x, key_y, key_z}, {key_b}}));
+    EXPECT_EQ(drains, (Drains{{key_x, key_y, key_z}, {}, {key_b}}));
 }
 
 TEST(ScriptHandOver, TypeAheadIntoAFullBufferDropsTheRest) {
@@ -70,11 +77,14 @@ TEST(ScriptHandOver, TypeAheadIntoAFullBufferDropsTheRest) {
     EXPECT_EQ(drains[0], std::vector<std::uint16_t>(15, key_x));
 }
 
-TEST(ScriptHandOver, AShiftPrefixHoldsTheShiftKeyUntilTheNextKey) {
+// Even when the program looks for keys again before it reads the flags.
+TEST(ScriptHandOver, AShiftPrefixHoldsTheShiftKeyUntilTheProgramHasReadTheFlags) {
     std::vector<std::uint8_t> flags;
     run_headless_with("<Shift-F1>a", program_of([&](guest::ProgramContext& context) {
                           for (int key = 0; key < 2; ++key) {
                               read_key(context.cpu());
+                              key_waiting(context.cpu());
+                              key_waiting(context.cpu());
                               pc::Registers registers;
                               registers.set_ah(0x02);
                               context.cpu().interrupt(keyboard_interrupt, registers);
@@ -95,12 +105,13 @@ struct NoKeyCase {
 
 class NoKeyLooksTest : public ::testing::TestWithParam<NoKeyCase> {};
 
-// Without a pause the look that finds the buffer empty hands over the key; <nokey:N> makes that
-// look the first of N that find nothing.
+// Without a pause the second look that finds the buffer empty after a key was taken hands over
+// the next key (the first ends the program's drain); <nokey:N> makes that look the first of N
+// that find nothing.
 INSTANTIATE_TEST_SUITE_P(Counts, NoKeyLooksTest,
-                         ::testing::Values(NoKeyCase{"ab", 1}, NoKeyCase{"a<nokey:0>b", 1},
-                                           NoKeyCase{"a<nokey:1>b", 2}, NoKeyCase{"a<nokey:3>b", 4},
-                                           NoKeyCase{"a<nokey:2><nokey:2>b", 5}));
+                         ::testing::Values(NoKeyCase{"ab", 2}, NoKeyCase{"a<nokey:0>b", 2},
+                                           NoKeyCase{"a<nokey:1>b", 3}, NoKeyCase{"a<nokey:3>b", 5},
+                                           NoKeyCase{"a<nokey:2><nokey:2>b", 6}));
 
 TEST_P(NoKeyLooksTest, PassLooksWithoutAKey) {
     std::vector<int> empty_looks;
@@ -285,6 +296,27 @@ TEST(Trace, WithDosCallsEveryInterrupt21hCallIsALine) {
     EXPECT_NE(calls[1].value("error", 0), 0);
 }
 
+TEST(Trace, AServiceTheMachineLacksIsALineOnceInTheTraceAndOnStandardError) {
+    const auto run = run_headless_with("", program_of([](guest::ProgramContext& context) {
+                                           for (int i = 0; i < 2; ++i) {
+                                               pc::Registers missing;
+                                               missing.ax = 0x5F00;
+                                               context.cpu().interrupt(0x21, missing);
+                                           }
+                                           pc::Registers multiplex;
+                                           multiplex.ax = 0x1100;
+                                           context.cpu().interrupt(0x2F, multiplex);
+                                           return std::uint8_t(0);
+                                       }));
+    const auto lines = run.of_type("unsupported");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]["service"], "INT 21h function 5Fh");
+    EXPECT_EQ(lines[1]["service"], "INT 2Fh function 11h");
+    EXPECT_EQ(run.outcome.error_lines,
+              (std::vector<std::string>{"INT 21h function 5Fh is not supported here",
+                                        "INT 2Fh function 11h is not supported here"}));
+}
+
 TEST(Trace, TheSameRunTwiceGivesTheSameTrace) {
     const auto first = run_headless_with("x", greeting_program());
     const auto second = run_headless_with("x", greeting_program());
@@ -367,7 +399,7 @@ TEST(ProgramEntry, GivesTheExitStatusesItDocuments) {
 }
 
 TEST(ProgramEntry, AnOutputFileThatCannotKeepWhatIsWrittenIsABadOption) {
-    if (!std::filesystem::exists("/dev/full")) {
+    if (!std::filesystem::is_character_file("/dev/full")) {
         GTEST_SKIP() << "no /dev/full on this host";
     }
     for (const std::string option : {"--trace", "--screen", "--wav", "--png"}) {
@@ -398,6 +430,157 @@ TEST(ProgramEntry, AMachineThatCannotStartTheProgramIsABadOptionThatSaysWhy) {
         EXPECT_EQ(refused.status, exit_status::bad_options) << says;
         EXPECT_NE(refused.errors.find(says), std::string::npos) << refused.errors;
     }
+}
+
+std::unique_ptr<guest::Program> ending_at_once() {
+    return program_of([](guest::ProgramContext&) { return std::uint8_t(0); });
+}
+
+std::string contents(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+// Output files are opened, and so emptied, only once the machine is built and its program
+// starts: every refusal leaves them as they were, and an unwritable printer file is refused.
+TEST(ProgramEntry, ARefusedRunLeavesItsOutputFilesAsTheyWere) {
+    const wenk_test::TempFolder scratch;
+    const std::string trace = (scratch / "trace.jsonl").string();
+    const std::string screen = (scratch / "screen.jsonl").string();
+    const std::vector<std::vector<std::string>> refusals = {
+        {"--drive", "C=" + scratch.path().string() + ",cwd=\\NOPE"},
+        {"--conventional-kb", "64"},
+        {"--printer", "/no/such/folder/printer.txt"},
+    };
+    for (const auto& refusal : refusals) {
+        std::ofstream(trace) << "old trace";
+        std::ofstream(screen) << "old screen";
+        std::vector<std::string> arguments{"--headless", "--trace", trace, "--screen", screen};
+        arguments.insert(arguments.end(), refusal.begin(), refusal.end());
+        const auto refused = run_main(arguments, ending_at_once);
+        EXPECT_EQ(refused.status, exit_status::bad_options) << refusal[0];
+        EXPECT_EQ(contents(trace), "old trace") << refusal[0];
+        EXPECT_EQ(contents(screen), "old screen") << refusal[0];
+    }
+    const auto printer =
+        run_main({"--headless", "--printer", "/no/such/folder/printer.txt"}, ending_at_once);
+    EXPECT_NE(printer.errors.find("--printer /no/such/folder/printer.txt"), std::string::npos)
+        << printer.errors;
+}
+
+// A picture that cannot be written leaves the path it was given in place, whatever stands there.
+TEST(ProgramEntry, APictureThatCannotBeWrittenRemovesNothing) {
+    const wenk_test::TempFolder scratch;
+    const std::filesystem::path full_device = scratch / "full";
+    // The full device (1, 7), where the host lets a test make a device node.
+    if (::mknod(full_device.c_str(), S_IFCHR | 0600, makedev(1, 7)) != 0) {
+        GTEST_SKIP() << "cannot make a device node here";
+    }
+    std::filesystem::create_symlink(full_device, scratch / "link.png");
+    for (const std::filesystem::path& given : {full_device, scratch / "link.png"}) {
+        const auto failed = run_main({"--headless", "--png", given.string()}, ending_at_once);
+        EXPECT_EQ(failed.status, exit_status::bad_options) << given;
+        EXPECT_NE(failed.errors.find("cannot write this picture"), std::string::npos)
+            << failed.errors;
+    }
+    EXPECT_TRUE(std::filesystem::is_character_file(full_device));
+    EXPECT_TRUE(std::filesystem::is_symlink(scratch / "link.png"));
+}
+
+// Each numbered picture is a new file: a name already taken, by a link or a file, is refused and
+// left as it was, and the pictures after it are still made.
+TEST(ProgramEntry, NumberedPicturesNeverWriteThroughWhatTheFolderHolds) {
+    const wenk_test::TempFolder scratch;
+    const wenk_test::TempFolder pictures;
+    std::ofstream(scratch / "target.txt") << "keep";
+    std::filesystem::create_symlink(scratch / "target.txt", pictures / "screen-00001.png");
+    std::ofstream(pictures / "screen-00002.png") << "old";
+    const auto run =
+        run_main({"--headless", "--keys", "abcd", "--png-each", pictures.path().string()}, [] {
+            return program_of([](guest::ProgramContext& context) {
+                for (const char* text : {"one", "two", "three", "four"}) {
+                    write_text(context.cpu(), text);
+                    read_key(context.cpu());
+                }
+                return std::uint8_t(0);
+            });
+        });
+    EXPECT_EQ(run.status, exit_status::bad_options);
+    EXPECT_NE(run.errors.find("screen-00001.png"), std::string::npos) << run.errors;
+    EXPECT_EQ(contents(scratch / "target.txt"), "keep");
+    EXPECT_TRUE(std::filesystem::is_symlink(pictures / "screen-00001.png"));
+    EXPECT_EQ(contents(pictures / "screen-00002.png"), "old");
+    EXPECT_GT(std::filesystem::file_size(pictures / "screen-00003.png"), 0u);
+}
+
+class HeadlessSignal : public ::testing::TestWithParam<int> {};
+
+INSTANTIATE_TEST_SUITE_P(Signals, HeadlessSignal,
+                         ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT));
+
+// A signal ends a headless run as it ends one in the terminal: the trace's halt line gives the
+// reason, the status is 75, and the outputs are complete.
+TEST_P(HeadlessSignal, HaltsTheRunWithItsOutputsComplete) {
+    const int signal = GetParam();
+    RunOptions options = headless_options();
+    options.machine.max_ticks = 1000;
+    const auto run = run_headless_with("", program_of([signal](guest::ProgramContext& context) {
+                                           write_text(context.cpu(), "busy");
+                                           ::raise(signal);
+                                           for (;;) {
+                                               ticks_now(context.cpu());
+                                           }
+                                           return std::uint8_t(0);
+                                       }),
+                                       options);
+    EXPECT_EQ(run.outcome.exit_status, exit_status::run_stopped);
+    EXPECT_EQ(run.outcome.stop_reason, "signal");
+    ASSERT_FALSE(run.trace.empty());
+    EXPECT_EQ(run.trace.back()["type"], "halt");
+    EXPECT_EQ(run.trace.back()["reason"], "signal");
+    EXPECT_LT(run.trace.back()["t"].get<double>(), 10.0) << "taken at once, not at the watchdog";
+}
+
+// A signal while a program writes a file it created over an old one waits until the file is
+// closed, so that the file is never left cut short.
+TEST(HeadlessSignals, ASignalWaitsWhileAFileIsBeingReplaced) {
+    const wenk_test::TempFolder c;
+    std::ofstream(c / "DATA.TXT") << "old contents";
+    RunOptions options = headless_options();
+    options.machine.max_ticks = 1000;
+    pc::DriveSpec drive;
+    drive.letter = 'C';
+    drive.host_folder = c.path();
+    options.machine.drives.push_back(drive);
+    bool closed = false;
+    const auto run = run_headless_with(
+        "", program_of([&](guest::ProgramContext& context) {
+            guest::Dos dos(context.cpu());
+            const guest::FarPtr name{std::uint16_t(context.psp_segment() + 0x50), 0};
+            const guest::FarPtr data{name.segment, 0x40};
+            context.cpu().write_block(
+                name, std::span(reinterpret_cast<const std::uint8_t*>("C:\\DATA.TXT"), 12));
+            context.cpu().write_block(
+                data, std::span(reinterpret_cast<const std::uint8_t*>("new contents"), 12));
+            const auto handle = dos.create(name).value;
+            dos.write(handle, data, 4);
+            ::raise(SIGTERM);
+            const std::uint32_t start = ticks_now(context.cpu());
+            while (ticks_now(context.cpu()) < start + 20) {
+            }
+            dos.write(handle, guest::FarPtr{data.segment, std::uint16_t(data.offset + 4)}, 8);
+            dos.close(handle);
+            closed = true;
+            for (;;) {
+                ticks_now(context.cpu());
+            }
+            return std::uint8_t(0);
+        }),
+        options);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(run.outcome.stop_reason, "signal");
+    std::ifstream file(c / "DATA.TXT");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "new contents");
 }
 
 TEST(ScriptDevices, TheMouseMovesBeforeTheKeyThatFollowsIt) {

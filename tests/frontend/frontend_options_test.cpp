@@ -169,8 +169,8 @@ INSTANTIATE_TEST_SUITE_P(
         std::vector<std::string>{"--current", "E:"}, std::vector<std::string>{"--env", "=X"},
         std::vector<std::string>{"--env", "NOVALUE"},
         std::vector<std::string>{"--disks", "/no/such/folder"},
-        std::vector<std::string>{"--png-each", "/no/such/folder"},
-        std::vector<std::string>{"--keys", "abc"}, // needs --headless
+        std::vector<std::string>{"--png-each", "/dev/null"}, // not a folder
+        std::vector<std::string>{"--keys", "abc"},           // needs --headless
         std::vector<std::string>{"--trace-dos"}, std::vector<std::string>{"--time", "-1:-1:-1"},
         std::vector<std::string>{"--time", "+1:00:00"},
         std::vector<std::string>{"--max-ticks", "281474976710656"},

@@ -52,12 +52,26 @@ TEST(TerminalSoundLoading, MissingOrIncompleteSdlIsSilentAndSaysNothing) {
         pc::Machine machine(pc::MachineConfig{});
         testing::internal::CaptureStderr();
         {
-            TerminalSound sound(machine, TerminalSound::Wanted::yes, host);
+            TerminalSound sound(machine, TerminalSound::Wanted::yes, {}, host);
             EXPECT_FALSE(sound.playing());
             sound.keep_up();
         }
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     }
+}
+
+// Over SSH or in a container: the refusals' tones are seen, a burst of them once.
+TEST(TerminalSoundLoading, WithoutASoundDeviceATonesBurstIsShownOnce) {
+    pc::Machine machine(pc::MachineConfig{});
+    int shown = 0;
+    TerminalSound sound(machine, TerminalSound::Wanted::yes, [&shown] { ++shown; },
+                        {.sdl = "libwenk-no-such-library.so.0"});
+    ASSERT_FALSE(sound.playing());
+    for (double start : {0.0, 0.1, 0.2, 8.9, 9.0, 30.0}) {
+        machine.events().notify(&pc::MachineObserver::tone_started, std::uint32_t(1000), start);
+        machine.events().notify(&pc::MachineObserver::tone_ended, pc::Tone{1000, start, 0.1});
+    }
+    EXPECT_EQ(shown, 3); // at 0, 9 and 30 ticks
 }
 
 TEST(TerminalSoundLoading, WantedSoundLoadsSdlAndPlays) {

@@ -68,5 +68,33 @@ TEST(SpeakerTrack, PlaysTonesThatStartAndEndBetweenTwoRenderings) {
     EXPECT_EQ(samples[SpeakerTrack::sample_at(1.75)], 0) << "silence between";
 }
 
+// A long silence or tone is rendered a bounded number of samples at a time, each part going on
+// where the last stopped, so that the parts together are the sound rendered at once.
+TEST(SpeakerTrack, RenderedInBoundedPartsGivesTheSameSamples) {
+    const auto with_tones = [](SpeakerTrack& track) {
+        track.tone_started(1000, 1.0);
+        track.tone_ended({1000, 1.0, 30.0});
+        track.tone_started(440, 100.0); // still sounding at the end
+    };
+    SpeakerTrack whole;
+    with_tones(whole);
+    std::vector<std::int16_t> at_once;
+    EXPECT_TRUE(whole.render_until(200.0, at_once));
+
+    SpeakerTrack parted;
+    with_tones(parted);
+    std::vector<std::int16_t> parts;
+    std::vector<std::int16_t> part;
+    constexpr std::uint64_t most = 4096;
+    bool reached = false;
+    while (!reached) {
+        part.clear();
+        reached = parted.render_until(200.0, part, most);
+        EXPECT_LE(part.size(), most);
+        parts.insert(parts.end(), part.begin(), part.end());
+    }
+    EXPECT_EQ(parts, at_once);
+}
+
 } // namespace
 } // namespace frontend

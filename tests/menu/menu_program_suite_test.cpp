@@ -63,14 +63,15 @@ TEST(MenuProgram, WithoutModulesSaysHowToInstallAndTheRestWorks) {
 
 TEST(MenuProgram, StartingAModuleRunsItInItsFolderAndComesBackToTheSameScreen) {
     const MenuSuite suite;
-    const MenuRun run = suite.run(std::string("<Down><Enter>") + leave);
+    const MenuRun run = suite.run(std::string("<Down><Enter>x") + leave);
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(run.programs(),
               (std::vector<std::string>{"C:\\COMMAND.COM", "C:\\WENKAR\\WENKAR.EXE"}));
     EXPECT_EQ(run.of_type("exec").at(1).at("tail"), "/C WENKAR.EXE");
     // The same screen after the run (the clock on the top row may have moved on).
     const std::vector<std::string> before = suite.run("<Down>").last_rows();
-    const std::vector<std::string> after = suite.run("<Down><Enter>").last_rows();
+    // The sample module waits for a key before it ends.
+    const std::vector<std::string> after = suite.run("<Down><Enter>x").last_rows();
     ASSERT_EQ(before.size(), after.size());
     EXPECT_TRUE(std::equal(before.begin() + 1, before.end(), after.begin() + 1));
 }

@@ -30,6 +30,9 @@ TEST(MenuProgramInTheTerminal, DrawsTheMainMenuStartsAModuleAndLeaves) {
     EXPECT_NE(session.screen().find("Point of Sale"), std::string::npos);
     session.send_keys("Down");
     session.send_keys("Enter");
+    // The sample module names itself and waits for a key.
+    ASSERT_TRUE(session.wait_for_text("WENKAR")) << session.screen();
+    session.send_keys("x");
     // Back from the module: the menu again, then Esc and Y.
     std::this_thread::sleep_for(std::chrono::seconds(1));
     ASSERT_TRUE(session.wait_for_text("System information")) << session.screen();

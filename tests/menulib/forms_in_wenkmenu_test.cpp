@@ -1,8 +1,10 @@
-// The run time's form engines in WENKMENU, on the menu library's terminal driver and a key
-// script: a light-bar menu, a form of GETs read and an alert, the last screen read back.
+// The form commands in WENKMENU, on the menu library's terminal driver and a key script: the
+// examples' form of GETs and light-bar menu, and an alert, the last screen read back.
 #include "wenkmenu_runner.hpp"
 
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 
 namespace {
 
@@ -11,44 +13,32 @@ using menulib::testing_support::shows;
 
 class FormsInWenkmenu : public testing::Test {
   protected:
-    Outcome run(const std::string& script, const std::string& keys) {
-        return runner_.run(script, {"--keys", keys});
+    Outcome run(const std::string& program, const std::string& keys) {
+        return runner_.run(program, {"--keys", keys});
+    }
+    static std::string example(const std::string& name) {
+        std::ifstream file(std::string(WENK_SOURCE_DIR) + "/examples/" + name, std::ios::binary);
+        EXPECT_TRUE(file) << "examples/" << name << " is missing";
+        return {std::istreambuf_iterator<char>(file), {}};
     }
 
   private:
     menulib::testing_support::WenkmenuRunner runner_;
 };
 
-TEST_F(FormsInWenkmenu, ALightBarMenuChoosesWithTheArrowsAndWraps) {
-    const Outcome outcome = run("SET(35, .T.)\n"
-                                "__ATPROMPT(5, 10, 'Inventory', 'Stock and prices')\n"
-                                "__ATPROMPT(6, 10, 'Sales', 'The till')\n"
-                                "__ATPROMPT(7, 10, 'Quit', 'Back to DOS')\n"
-                                "SET(36, 23)\n"
-                                "choice := 1\n"
-                                "__MENUTO('choice')\n"
-                                "? 'chose', choice\n",
-                                "<Up><Up><Enter>");
+TEST_F(FormsInWenkmenu, TheFormExampleReadsItsFieldsAndRefusesWhatItsCheckRefuses) {
+    // The age 0 is refused by VALID; the last field's one place ends the READ.
+    const Outcome outcome = run(example("form.prg"), "wenk<Enter>0<Enter><Home>42<Enter>123199y");
     EXPECT_EQ(outcome.status, 0) << outcome.errors;
-    EXPECT_TRUE(shows(outcome, "chose          2"));
-    EXPECT_TRUE(shows(outcome, "The till"));
+    EXPECT_TRUE(shows(outcome, "Name     WENK"));
+    EXPECT_TRUE(shows(outcome, "Age       42"));
+    EXPECT_TRUE(shows(outcome, "Saved: WENK, 42, 12/31/99, a member"));
 }
 
-TEST_F(FormsInWenkmenu, AFormOfGetsIsReadFieldByField) {
-    const Outcome outcome = run("name := SPACE(8)\n"
-                                "price := 0\n"
-                                "since := CTOD('')\n"
-                                "__GET(2, 10, 'name', '@!')\n"
-                                "__GET(3, 10, 'price', '999.99', '', '', 'price > 0')\n"
-                                "__GET(4, 10, 'since', '99/99/99')\n"
-                                "__READ()\n"
-                                "SETPOS(10, 0)\n"
-                                "? name + '|', price, DTOS(since)\n",
-                                "wenk<Enter>0<Enter><Home>12.5<Enter>123199");
+TEST_F(FormsInWenkmenu, TheMenuExampleChoosesByArrowsAndLettersAndLeaves) {
+    const Outcome outcome = run(example("menu.prg"), "<Down><Enter>xq");
     EXPECT_EQ(outcome.status, 0) << outcome.errors;
-    // The number keeps the width of its template.
-    EXPECT_TRUE(shows(outcome, "WENK    |  12.50 19991231"));
-    EXPECT_TRUE(shows(outcome, "          12/31/99"));
+    EXPECT_TRUE(shows(outcome, "Left the menu"));
 }
 
 TEST_F(FormsInWenkmenu, AnAlertGivesTheOptionChosenAndTheScreenBack) {

@@ -50,8 +50,6 @@ std::uint32_t little_endian(const std::vector<char>& bytes, std::size_t at, int 
 
 class WenkmenuPictureAndSound : public testing::Test {
   protected:
-    WenkmenuPictureAndSound() { std::filesystem::create_directories(path("each")); }
-
     int run(const std::string& script, const std::vector<std::string>& options) {
         std::ofstream(path("MENU.PRG"), std::ios::binary) << script;
         std::vector<std::string> arguments{std::string(WENK_BINARY_DIR) + "/WENKMENU",
@@ -66,10 +64,11 @@ class WenkmenuPictureAndSound : public testing::Test {
     wenk_test::TempFolder folder_;
 };
 
-// The screen's second row after FLBROADWAY: its A as the font draws it, in 14-line cells.
+// The screen's second row after FLBROADWAY: its A as the font draws it, in 14-line cells; the
+// folder of the numbered pictures is made.
 TEST_F(WenkmenuPictureAndSound, ThePictureShowsTheLoadedFontInTheAdaptersPixels) {
     const int status = run("FLBROADWAY()\n? \"A\"\n", {"--png", path("last.png").string(),
-                                                       "--png-each", path("each").string()});
+                                                       "--png-each", path("each/run").string()});
     ASSERT_EQ(status, 0);
     const Image last = read_png(path("last.png"));
     ASSERT_EQ(last.width, 720u);
@@ -82,8 +81,7 @@ TEST_F(WenkmenuPictureAndSound, ThePictureShowsTheLoadedFontInTheAdaptersPixels)
                 << line << "," << dot;
         }
     }
-    EXPECT_TRUE(std::filesystem::exists(path("each") / "screen-00001.png"));
-    EXPECT_EQ(read_png(path("each") / "screen-00001.png").width, 720u);
+    EXPECT_EQ(read_png(path("each/run") / "screen-00001.png").width, 720u);
 }
 
 // The bell's tone from the trace, heard in the WAV: as many samples as its length, two level

@@ -7,6 +7,7 @@ namespace {
 
 using menulib::testing_support::Outcome;
 using menulib::testing_support::shows;
+using menulib::testing_support::WenkmenuRunner;
 
 class WenkmenuProgram : public testing::Test {
   protected:
@@ -104,6 +105,61 @@ TEST_F(WenkmenuProgram, ARunTimeErrorIsAlsoWrittenToStderr) {
     EXPECT_EQ(outcome.errors,
               "WENKMENU: Error: variable does not exist: X at position 3 in: ? x (line 2)\n"
               "WENKMENU: Called from MENU(2)\n");
+}
+
+} // namespace
+
+namespace {
+
+std::string example(const std::string& name) {
+    std::ifstream file(std::string(WENK_SOURCE_DIR) + "/examples/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
+TEST_F(WenkmenuProgram, TheCalculatorExampleComputesAndRefusesWhatIsNoNumber) {
+    const std::string calculator = example("calculator.prg");
+    ASSERT_FALSE(calculator.empty()) << "examples/calculator.prg is missing";
+    const Outcome outcome = run(calculator, {"--keys", "12*3.5<Enter>1/0<Enter><Enter>"});
+    EXPECT_EQ(outcome.status, 0) << outcome.errors;
+    EXPECT_TRUE(shows(outcome, "=         42.0"));
+    EXPECT_TRUE(shows(outcome, "Cannot compute 1/0"));
+    EXPECT_TRUE(shows(outcome, "Computed          1 results. Bye."));
+}
+
+// The first file holds the main procedure; #include looks beside it and in the -I folders,
+// whatever the case of the name.
+TEST_F(WenkmenuProgram, RunsAProgramOfSeveralFilesWithIncludeFolders) {
+    WenkmenuRunner runner;
+    const auto headers = runner.folder() / "headers";
+    std::filesystem::create_directory(headers);
+    std::ofstream(headers / "GREET.CH") << "#define GREETING 'hello from the header'\n";
+    const auto main_file = runner.folder() / "MAIN.PRG";
+    std::ofstream(main_file) << "#include \"greet.ch\"\n? GREETING\n? Helper()\n";
+    const Outcome outcome = runner.run("FUNCTION Helper\nRETURN 'from MENU.PRG'\n",
+                                       {"-I", headers.string(), main_file.string()});
+    EXPECT_EQ(outcome.status, 0) << outcome.errors;
+    EXPECT_TRUE(shows(outcome, "hello from the header"));
+    EXPECT_TRUE(shows(outcome, "from MENU.PRG"));
+}
+
+TEST_F(WenkmenuProgram, CheckReportsTheFaultsOfTheFilesAndRunsNothing) {
+    const wenk_test::TempFolder folder;
+    const auto good = folder.path() / "GOOD.PRG";
+    const auto bad = folder.path() / "BAD.PRG";
+    std::ofstream(good) << "PROCEDURE Main\n? 'fine'\n";
+    std::ofstream(bad) << "PROCEDURE Main\n? (1 +\nIF .T.\n";
+    const auto errors = folder.path() / "stderr";
+    const std::string wenkmenu = std::string(WENK_BINARY_DIR) + "/WENKMENU";
+    EXPECT_EQ(wenk_test::run_child({wenkmenu, "--check", good.string()}, {.errors = errors}), 0);
+    EXPECT_EQ(wenk_test::run_child({wenkmenu, "--check"}, {.errors = errors}), 0)
+        << "the built-in menu program compiles";
+    EXPECT_EQ(wenk_test::run_child({wenkmenu, "--check", bad.string()}, {.errors = errors}), 1);
+    std::ifstream report(errors, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(report), {}};
+    EXPECT_NE(text.find("BAD.PRG: Error: expression expected at position 7 in: ? (1 + (line 2)"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("ENDIF expected"), std::string::npos) << text;
 }
 
 } // namespace

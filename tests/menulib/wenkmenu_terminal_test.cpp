@@ -76,13 +76,15 @@ class WenkmenuInTerminal : public testing::Test {
         }
     }
 
-    // The shell line that runs WENKMENU on `script` and then keeps the window open.
+    // The shell line that runs WENKMENU on `script` and then keeps the window open; an empty
+    // `terminal` leaves TERM unset.
     std::string command(const std::string& script, const std::string& options = "",
                         const std::string& terminal = "tmux-256color") {
         std::ofstream(work / "MENU.PRG", std::ios::binary) << script;
-        return "env TERM=" + terminal + " " + std::string(WENK_BINARY_DIR) + "/WENKMENU " +
-               options + " " + (work / "MENU.PRG").string() + " 2>" + (work / "stderr").string() +
-               "; echo $? >" + (work / "status").string() + "; echo ended; sleep 30";
+        return (terminal.empty() ? "env -u TERM " : "env TERM=" + terminal + " ") +
+               std::string(WENK_BINARY_DIR) + "/WENKMENU " + options + " " +
+               (work / "MENU.PRG").string() + " 2>" + (work / "stderr").string() + "; echo $? >" +
+               (work / "status").string() + "; echo ended; sleep 30";
     }
     // A tmux server of the test's own.
     static std::string name() {
@@ -160,12 +162,42 @@ TEST_F(WenkmenuInTerminal, TheMenuRedrawsAfterAResizeAndScrollsALongList) {
     EXPECT_EQ(status(), 75);
 }
 
-TEST_F(WenkmenuInTerminal, ATerminalThatCannotShowTheScreenIsRefused) {
-    const wenk_test::TmuxSession tmux(name(), command("? 'never'\n", "", "dumb"), 80, 25);
+TEST_F(WenkmenuInTerminal, ATerminalThatCannotShowTheScreenIsRefusedSayingWhy) {
+    for (const auto& [terminal, why] : {std::pair{"dumb", "TERM=dumb: this terminal cannot show"},
+                                        std::pair{"", "TERM is not set"}}) {
+        // A server of its own for each, so that the second does not meet the first's end.
+        const wenk_test::TmuxSession tmux(name() + (*terminal ? terminal : "-unset"),
+                                          command("? 'never'\n", "", terminal), 80, 25);
+        ASSERT_TRUE(tmux.started());
+        ASSERT_TRUE(tmux.wait_for_text("ended"));
+        EXPECT_EQ(status(), 64);
+        EXPECT_NE(file_text(work / "stderr").find(why), std::string::npos)
+            << file_text(work / "stderr");
+    }
+}
+
+// Under the C locale too (no LANG), as over SSH into a container.
+TEST_F(WenkmenuInTerminal, ACharacterOfCodePage437TypedInTheTerminalReachesTheProgram) {
+    const std::string script = "? 'ready'\nk := INKEY(0)\n? 'got', k\nk := INKEY(0)\n";
+    const wenk_test::TmuxSession tmux(name(), command(script, "", "tmux-256color LC_ALL=C"), 80,
+                                      25);
     ASSERT_TRUE(tmux.started());
+    ASSERT_TRUE(tmux.wait_for_text("ready"));
+    tmux.send_keys("é");
+    EXPECT_TRUE(tmux.wait_for_text("got        130")) << tmux.screen();
+    tmux.send_keys("x");
     ASSERT_TRUE(tmux.wait_for_text("ended"));
-    EXPECT_EQ(status(), 64);
-    EXPECT_NE(file_text(work / "stderr").find("TERM=dumb"), std::string::npos);
+}
+
+TEST_F(WenkmenuInTerminal, ANarrowTerminalsNoticeWrapsWithinItsWidth) {
+    const wenk_test::TmuxSession tmux(name(), command("? 'here'\nk := INKEY(0)\n"), 40, 24);
+    ASSERT_TRUE(tmux.started());
+    EXPECT_TRUE(tmux.wait_for_text("the view follows the cursor")) << tmux.screen();
+    EXPECT_NE(tmux.screen().find("rows and 40 of the PC's 80 columns;"), std::string::npos)
+        << tmux.screen();
+    tmux.send_keys("x");
+    ASSERT_TRUE(tmux.wait_for_text("ended"));
+    EXPECT_EQ(status(), 0);
 }
 
 } // namespace

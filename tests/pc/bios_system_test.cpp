@@ -108,8 +108,8 @@ TEST(SystemServicesTest, OtherFunctionsAndOtherMachinesAnswerNotSupported) {
         std::uint8_t model;
         std::uint16_t ax;
     };
-    for (const Case& given :
-         {Case{0xFC, 0xC000}, Case{0xFC, 0x8600}, Case{0xFE, 0x8800}, Case{0xFF, 0x8800}}) {
+    for (const Case& given : {Case{0xFC, 0x2400}, Case{0xFC, 0x8600}, Case{0xFE, 0x8800},
+                              Case{0xFF, 0x8800}, Case{0xFF, 0xC000}}) {
         MachineConfig config;
         config.model_byte = given.model;
         Machine machine(config);

@@ -298,5 +298,59 @@ TEST_F(OldKeyboardTest, KeysOfTheEnhancedKeyboardComeAsThe84KeyOneGivesThem) {
     EXPECT_TRUE(keyboard.buffer_empty()) << "F11 does not exist on this keyboard";
 }
 
+// A wait that asks for the status again and again (and reads the tick count between, as a
+// timed wait does), with a key pressed at a fixed cycle.
+struct StatusWait {
+    std::uint64_t key_seen_at = 0;
+    std::uint16_t ticks_then = 0;
+    int looks = 0;
+};
+
+// Counts looks, without asking to hear each one: the frontends' observers are of this kind.
+struct LookCounter : MachineObserver {
+    explicit LookCounter(bool hears_every_look) : every(hears_every_look) {}
+    bool wants_every_key_look() const override { return every; }
+    void key_look(bool) override { ++looks; }
+    bool every;
+    int looks = 0;
+};
+
+StatusWait wait_for_key(bool skip_polled_waits, bool observer_wants_every_look) {
+    MachineConfig config = keyboard_machine(true);
+    config.skip_polled_waits = skip_polled_waits;
+    Machine machine(config);
+    LookCounter counter(observer_wants_every_look);
+    machine.events().subscribe(counter);
+    Cpu& cpu = machine.cpu();
+    const std::uint64_t press_at = cpu.clock().now() + cpu.clock().cycles_for_seconds(0.3);
+    machine.scheduler().schedule(press_at, [&] { machine.keyboard().press(letter_a); });
+    cpu.sti();
+    StatusWait wait;
+    for (;;) {
+        const Registers status = call_ax(cpu, keyboard_service_interrupt, 0x0100);
+        if (!status.flag_set(flag::zero)) {
+            break;
+        }
+        wait.ticks_then = cpu.peek16(memory_map::bios_data_segment, bda::timer_ticks);
+    }
+    wait.key_seen_at = cpu.clock().now();
+    wait.looks = counter.looks;
+    machine.events().unsubscribe(counter);
+    return wait;
+}
+
+TEST(KeyboardStatusWait, IsPassedOverToTheKeyAtTheSameCycleUnlessEveryLookIsHeard) {
+    const StatusWait polled = wait_for_key(false, false);
+    const StatusWait skipped = wait_for_key(true, false);
+    const StatusWait heard = wait_for_key(true, true);
+    EXPECT_GT(polled.ticks_then, 4) << "the wait spans timer ticks";
+    for (const StatusWait* run : {&skipped, &heard}) {
+        EXPECT_EQ(run->key_seen_at, polled.key_seen_at);
+        EXPECT_EQ(run->ticks_then, polled.ticks_then);
+    }
+    EXPECT_LT(skipped.looks * 100, polled.looks) << "the wait was passed over";
+    EXPECT_EQ(heard.looks, polled.looks) << "an observer of every look hears every look";
+}
+
 } // namespace
 } // namespace pc::testing

@@ -117,6 +117,53 @@ TEST_F(MouseTest, AMotionBeyondWhatOneReportCarriesIsHeldAtItsLimit) {
     EXPECT_EQ(position(), std::make_pair(std::uint16_t(632), std::uint16_t(0))); // the last cell
 }
 
+TEST_F(MouseTest, AProgramPlacesThePointerWithinTheLimitsWithoutMotion) {
+    driver(mouse_service::horizontal_limits, 0, 300);
+    driver(mouse_service::set_position, 400, 17);
+    EXPECT_EQ(position(), std::make_pair(std::uint16_t(296), std::uint16_t(16)));
+    const Registers counters = driver(mouse_service::motion_counters);
+    EXPECT_EQ(counters.cx, 0);
+    EXPECT_EQ(counters.dx, 0);
+}
+
+TEST_F(MouseTest, PressesAndReleasesAreCountedPerButtonUntilAsked) {
+    mouse.move_to_pixel(80, 40);
+    mouse.set_button(Button::right, true);
+    mouse.set_button(Button::right, false);
+    mouse.set_button(Button::right, true);
+    for (int i = 0; i < 4; ++i) {
+        deliver();
+    }
+    const Registers presses = driver(mouse_service::press_data, 0, 0, 1);
+    EXPECT_EQ(presses.ax, 0x02); // right held now
+    EXPECT_EQ(presses.bx, 2);
+    EXPECT_EQ(presses.cx, 80);
+    EXPECT_EQ(presses.dx, 40);
+    EXPECT_EQ(driver(mouse_service::press_data, 0, 0, 1).bx, 0); // cleared by asking
+    EXPECT_EQ(driver(mouse_service::release_data, 0, 0, 1).bx, 1);
+    EXPECT_EQ(driver(mouse_service::press_data, 0, 0, 0).bx, 0);
+}
+
+TEST_F(MouseTest, TheHandlerIsExchangedAndTheVersionGiven) {
+    Registers first;
+    first.ax = mouse_service::swap_handler;
+    first.cx = 0x0002;
+    first.es = 0x1234;
+    first.dx = 0x0010;
+    const Registers old = call(cpu, mouse_interrupt, first);
+    EXPECT_EQ(old.cx, 0);
+    EXPECT_EQ(old.es, 0);
+    Registers second = first;
+    second.cx = 0x0001;
+    second.es = 0x5678;
+    const Registers back = call(cpu, mouse_interrupt, second);
+    EXPECT_EQ(back.cx, 0x0002);
+    EXPECT_EQ((FarPtr{back.es, back.dx}), (FarPtr{0x1234, 0x0010}));
+    const Registers version = driver(mouse_service::version);
+    EXPECT_EQ(version.bx, 0x0626);
+    EXPECT_EQ(driver(mouse_service::software_reset).ax, 0xFFFF);
+}
+
 TEST_F(MouseTest, MotionCountersCountMickeysSinceTheyWereLastRead) {
     mouse.move_by_mickeys(5, -3);
     mouse.move_by_mickeys(5, -3);
@@ -252,7 +299,7 @@ TEST_F(MouseTest, PointerShowsOnlyWhenShowsCatchUpWithHides) {
 
 TEST_F(MouseTest, UnknownFunctionsChangeNothing) {
     for (const std::uint16_t function :
-         std::array<std::uint16_t, 5>{0x0005, 0x0010, 0x0021, 0x00FF, 0xFFFF}) {
+         std::array<std::uint16_t, 5>{0x0010, 0x0019, 0x0035, 0x00FF, 0xFFFF}) {
         Registers registers;
         registers.ax = function;
         registers.bx = 0x1111;

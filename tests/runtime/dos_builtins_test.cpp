@@ -185,6 +185,26 @@ TEST_F(DosBuiltins, SaveAndRestoreTakeTheVariablesTheSkeletonChooses) {
     EXPECT_EQ(host_file("EXCEPT.MEM").size(), 32 + 1 + 1u);
 }
 
+TEST_F(DosBuiltins, TheFileAndMemoryCommandsOfAProgram) {
+    run([](runtime::Runtime& runtime) {
+        EXPECT_EQ(runtime.run_script("PRIVATE cCompany := 'Wenk', nRate := 3, lOn := .T.\n"
+                                     "COPY FILE C:\\NOTES.TXT TO C:\\A.TXT\n"
+                                     "RENAME C:\\A.TXT TO C:\\B.TXT\n"
+                                     "ERASE C:\\NOTES.TXT\n"
+                                     "SAVE ALL EXCEPT l* TO C:\\CFG\n"
+                                     "cCompany := 'other'\n"
+                                     "RESTORE FROM C:\\CFG\n"
+                                     "? cCompany, nRate, lOn\n"
+                                     "RUN COPY C:\\B.TXT C:\\C.TXT\n"),
+                  0);
+    });
+    EXPECT_EQ(host_file("C.TXT"), "first line\r\nsecond line\r\n");
+    EXPECT_FALSE(fs::exists(folder / "NOTES.TXT"));
+    EXPECT_FALSE(fs::exists(folder / "A.TXT"));
+    // Two variables: C and N, the logical left out by the skeleton.
+    EXPECT_EQ(host_file("CFG.MEM").size(), 2 * 32 + 5 + 8 + 1u);
+}
+
 TEST_F(DosBuiltins, AMemoryFileRoundTripsThroughDosAndADamagedOneIsRefused) {
     const std::vector<runtime::MemoryVariable> saved = {
         {"name", runtime::Value::character("Wenk & Co")},

@@ -229,13 +229,18 @@ TEST_F(Language, MemoryVariablesCanBeListedAndMadeByName) {
     EXPECT_EQ(runtime.memory_variables().size(), 1u);
 }
 
-TEST_F(Language, ABlockCanBeEvaluatedFromTheLibrarysSide) {
+TEST_F(Language, ABlockOrAProgramsFunctionCanBeCalledFromTheLibrarysSide) {
     runtime.symbols().bind("TWICE", [](runtime::CallContext& call) {
         const runtime::Value argument = runtime::Value::integer(21);
         call.set_result(call.runtime().evaluate_block(call.argument(1), {&argument, 1}));
     });
-    EXPECT_EQ(run("? TWICE({|n| n * 2})"), 0);
-    EXPECT_EQ(printed(), "        42");
+    runtime.symbols().bind("BYNAME", [](runtime::CallContext& call) {
+        const runtime::Value argument = call.argument(2);
+        call.set_result(
+            call.runtime().interpreter().call_function(call.text_argument(1), {&argument, 1}));
+    });
+    EXPECT_EQ(run("? TWICE({|n| n * 2}), BYNAME('Half', 42)\nFUNCTION Half(n)\nRETURN n / 2"), 0);
+    EXPECT_EQ(printed(), "        42         21");
 }
 
 TEST_F(Language, CheckingCompilesWithoutAMachine) {
@@ -275,6 +280,179 @@ TEST_F(Language, CyclesOfArraysAndBlocksAreFreedWhileTheProgramRuns) {
                          "FUNCTION Looped\nLOCAL self\nself := {|| self}\nRETURN self");
     EXPECT_EQ(code, 0) << dos.error_output;
     EXPECT_EQ(printed(), ".T.          2");
+}
+
+} // namespace
+} // namespace runtime_test
+
+namespace runtime_test {
+namespace {
+
+// Every program of the table cut short after each line, and after each character of its last
+// line, compiles to a result or to faults, never to a crash.
+TEST(LanguageCompiler, ProgramsCutShortAnywhereGiveFaultsNotCrashes) {
+    for (const Case& each : statements) {
+        const std::string_view text = each.program;
+        for (std::size_t end = 0; end <= text.size(); ++end) {
+            const runtime::CompileErrors errors =
+                runtime::check_program({{{"CUT.PRG", std::string(text.substr(0, end))}}, {}});
+            for (const runtime::CompileError& error : errors.errors) {
+                EXPECT_GE(error.line, 1u) << each.name;
+                EXPECT_GE(error.column, 1u) << each.name;
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace runtime_test
+
+namespace runtime_test {
+namespace {
+
+struct Lowered {
+    std::string_view command;
+    std::string_view calls; // each call with its arguments as ? shows them, "; " between
+};
+
+// Each command becomes calls of run-time functions by name: recorders bound in their place
+// (a library binding wins over a built-in) show which, with what.
+class Commands : public Language {
+  protected:
+    void SetUp() override {
+        Language::SetUp();
+        for (const char* name :
+             {"QOUT",      "SCROLL",      "SETPOS",      "DEVPOS",       "__SAY",
+              "DISPBOX",   "__DISPFRAME", "__ATCLEAR",   "SETCOLOR",     "SETCURSOR",
+              "SET",       "SETKEY",      "__KEYBOARD",  "__WAIT",       "__ACCEPT",
+              "__SCRSAVE", "__SCRREST",   "__MVRELEASE", "__MVXRELEASE", "__EJECT"}) {
+            runtime.symbols().bind(name, [this, name](runtime::CallContext& call) {
+                std::string text = std::string(name) + "(";
+                for (int n = 1; n <= call.argument_count(); ++n) {
+                    text += (n > 1 ? ", " : "") + shown_argument(call.argument(n));
+                }
+                calls.push_back(text + ")");
+                call.set_result(runtime::Value::character("result"));
+            });
+        }
+    }
+    static std::string shown_argument(const runtime::Value& value) {
+        if (value.is_character()) {
+            return "'" + value.as_character() + "'";
+        }
+        const std::string text = runtime::display_text(value);
+        return text.substr(std::min(text.find_first_not_of(' '), text.size()));
+    }
+    std::vector<std::string> calls;
+};
+
+const Lowered commands[] = {
+    {"? 1, 'a'", "QOUT(1, 'a')"},
+    {"?", "QOUT()"},
+    {"CLS", "SCROLL(); SETPOS(0, 0)"},
+    {"CLEAR SCREEN", "SCROLL(); SETPOS(0, 0)"},
+    {"clea scre", "SCROLL(); SETPOS(0, 0)"},
+    {"CLEAR TYPEAHEAD", "__KEYBOARD()"},
+    {"@ 1, 2 SAY 'x' PICTURE '@!' COLOR W+/B", "DEVPOS(1, 2); __SAY('x', '@!', 'W+/B')"},
+    {"@ 1, 2 SAY 'x' COLOR (cColour) PICT '@!'", "DEVPOS(1, 2); __SAY('x', '@!', 'GR/N')"},
+    {"@ 3, 4", "__ATCLEAR(3, 4, 3)"},
+    {"@ 3, 4 CLEAR TO 5, 6", "__ATCLEAR(3, 4, 5, 6)"},
+    {"@ 3, 4 TO 5, 6 DOUBLE", "__DISPFRAME(3, 4, 5, 6, .T., NIL)"},
+    {"@ 3, 4 TO 5, 6", "__DISPFRAME(3, 4, 5, 6, .F., NIL)"},
+    {"@ 3, 4, 5, 6 BOX '12345678'", "DISPBOX(3, 4, 5, 6, '12345678', NIL)"},
+    {"SAVE SCREEN TO kept\n? kept", "__SCRSAVE(); QOUT('result')"},
+    {"RESTORE SCREEN FROM kept", "__SCRREST(NIL)"},
+    {"SAVE SCREEN", "__SCRSAVE(.T.)"},
+    {"SET COLOR TO W+/B, N/W", "SETCOLOR('W+/B, N/W')"},
+    {"SET COLOR TO", "SETCOLOR('W/N,N/W,N,N,N/W')"},
+    {"SET CURSOR OFF", "SETCURSOR(0)"},
+    {"SET EXACT ON", "SET(1, .T.)"},
+    {"SET DECIMALS TO 4", "SET(3, 4)"},
+    {"SET DEVICE TO PRINTER", "SET(20, 'PRINTER')"},
+    {"SET PRINTER TO report.txt", "SET(24, 'report.txt')"},
+    {"SET MESSAGE TO 23 CENTER", "SET(36, 23); SET(37, .T.)"},
+    {"SET MESS TO 22", "SET(36, 22); SET(37, .F.)"},
+    {"SET WRAP (1 == 1)", "SET(35, .T.)"},
+    {"SET KEY 28 TO", "SETKEY(28, NIL)"},
+    {"WAIT 'Go on?' TO answer\n? answer", "__WAIT('Go on?'); QOUT('result')"},
+    {"ACCEPT TO answer", "__ACCEPT(NIL)"},
+    {"KEYBOARD 'abc' + CHR(13)", "__KEYBOARD('abc\r')"},
+    {"EJECT", "__EJECT()"},
+    {"RELEASE ALL LIKE a*", "__MVRELEASE('a*', NIL)"},
+    {"RELEASE one, two", "__MVXRELEASE('ONE', 'TWO')"},
+};
+
+TEST_F(Commands, EachCommandLowersToItsCalls) {
+    for (const Lowered& each : commands) {
+        calls.clear();
+        const std::string text = "cColour := 'GR/N'\nkept := NIL\n" + std::string(each.command);
+        EXPECT_EQ(run(text), 0) << each.command << "\n" << dos.error_output;
+        std::string joined;
+        for (const std::string& call : calls) {
+            joined += (joined.empty() ? "" : "; ") + call;
+        }
+        EXPECT_EQ(joined, each.calls) << each.command;
+        dos.error_output.clear();
+    }
+}
+
+TEST_F(Commands, AClauseThatIsNotWellFormedIsACompileError) {
+    EXPECT_EQ(run("@ 1, SAY 'x'"), 1);
+    EXPECT_THAT(dos.error_output, HasSubstr("syntax error at position 10"));
+    EXPECT_EQ(run("SET CURSOR MAYBE"), 1);
+    EXPECT_THAT(dos.error_output, HasSubstr("ON or OFF expected"));
+}
+
+// A hot key set with SET KEY runs its procedure with the procedure's name and line.
+TEST_F(Language, SetKeyRunsAProcedureOnTheKey) {
+    runtime.symbols().bind("PRESS", [](runtime::CallContext& call) {
+        call.runtime().hot_keys().run(std::int16_t(call._parni(1)));
+    });
+    EXPECT_EQ(
+        run("SET KEY 28 TO Help\nPRESS(28)\nPRESS(27)\nSETKEY(27, {|p| QOUT('block in ' + p)})\n"
+            "PRESS(27)\nPROCEDURE Help(cProc, nLine)\n? 'help for', cProc, nLine"),
+        0)
+        << dos.error_output;
+    EXPECT_EQ(printed(), "help for TEST          2|block in TEST");
+}
+
+class OneField final : public runtime::WorkAreas {
+  public:
+    bool is_field(std::string_view name) override { return name == "NAME"; }
+    runtime::Value field(std::string_view name) override {
+        if (name != "NAME") {
+            throw runtime::RuntimeError{"no such field: " + std::string(name)};
+        }
+        return runtime::Value::character(alias_ + ":" + value_);
+    }
+    void assign_field(std::string_view, const runtime::Value& value) override {
+        value_ = value.as_character();
+    }
+    runtime::Value in_area(std::string_view alias,
+                           const std::function<runtime::Value()>& code) override {
+        const std::string before = alias_;
+        alias_ = std::string(alias);
+        runtime::Value result = code();
+        alias_ = before;
+        return result;
+    }
+
+  private:
+    std::string alias_ = "CURRENT";
+    std::string value_ = "Ann";
+};
+
+// Fields come from the database side's hook: a name of the current work area, FIELD->,
+// alias->name and alias->(expression); M-> is always the memory variable.
+TEST_F(Language, FieldsAndAliasesGoThroughTheWorkAreas) {
+    OneField areas;
+    runtime.set_work_areas(&areas);
+    EXPECT_EQ(run("? name\nname := 'Bob'\n? FIELD->name, OTHER->name, OTHER->(name + '!')\n"
+                  "M->name := 'memory'\n? M->name, name"),
+              0)
+        << dos.error_output;
+    EXPECT_EQ(printed(), "CURRENT:Ann|CURRENT:Bob OTHER:Bob OTHER:Bob!|memory CURRENT:Bob");
+    runtime.set_work_areas(nullptr);
 }
 
 } // namespace

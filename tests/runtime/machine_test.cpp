@@ -145,3 +145,25 @@ TEST_F(OnTheMachine, ReadsAFileThroughDosAndEndsWithTheExitCodeOfAnError) {
 
 } // namespace
 } // namespace runtime_test
+
+namespace runtime_test {
+namespace {
+
+// The run time's own interrupt 24h handler answers Fail: an empty floppy drive gives the call's
+// failure, no "Abort, Retry, Fail?" appears, and the error is kept.
+TEST_F(OnTheMachine, AnEmptyFloppyDriveFailsTheCallWithoutTheDosPrompt) {
+    std::optional<runtime::CriticalErrorReport> kept;
+    const int code = run("? FIRSTBYTES('A:\\X.TXT', 4)\nINSPECT()", [&](runtime::Runtime& runtime) {
+        kept = runtime.critical_errors().take_last();
+        EXPECT_FALSE(runtime.critical_errors().take_last()) << "taken once";
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_THAT(output, ::testing::HasSubstr("open failed"));
+    EXPECT_THAT(output + errors.kept, ::testing::Not(::testing::HasSubstr("Abort")));
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->drive, 0);
+    EXPECT_FALSE(kept->device);
+}
+
+} // namespace
+} // namespace runtime_test

@@ -115,6 +115,16 @@ TEST_F(Program, AnErrorEndsTheScriptWithTheErrorShownAndExitCode1) {
     EXPECT_THAT(log, ::testing::Contains("library shutdown"));
 }
 
+TEST_F(Program, AnErrorInALongLineShowsAWindowAroundWhereItStands) {
+    const std::string filler(200'000, ' ');
+    EXPECT_EQ(run("? 1" + filler + "*/" + filler + "\n"), 1);
+    // The message, then the line again with a mark under the place: each a window of it.
+    EXPECT_LT(dos.error_output.size(), 500u);
+    // The error stands at the "/", 200,004 characters into the line.
+    EXPECT_THAT(dos.error_output, HasSubstr("at position 200005 in: ..." + std::string(59, ' ') +
+                                            "*/" + std::string(59, ' ') + "... (line 1)"));
+}
+
 TEST_F(Program, PrintsValuesAsTheQuestionMarkCommandsDo) {
     library.functions.emplace_back(
         "DAY", [](runtime::CallContext& call) { call.set_result(runtime::Value::date(2440588)); });

@@ -149,5 +149,32 @@ INSTANTIATE_TEST_SUITE_P(Drives, ConfigurationFailure,
                                            FailingDriveCase{"NoDriveC", "", false}),
                          [](const auto& test_case) { return test_case.param.name; });
 
+// The disk has room for the draft beside the old file but not for the new text in the old
+// file's place: the copy fails part-way, the old text goes back, and the user is told where the
+// new text is.
+TEST_F(SetupFixture, ACopyBackThatFillsTheDiskPutsTheOldTextBackAndSaysSo) {
+    const std::string before = "rem " + std::string(61, 'x') + "\r\n"; // 67 bytes
+    const std::string after = "REM " + std::string(61, 'X') + "\r\n" + std::string(settings);
+    for (const int free_bytes : {89, 100, 110}) {
+        SCOPED_TRACE(free_bytes);
+        fs::remove_all(drive_c);
+        fs::create_directories(drive_c);
+        write_file(drive_c / "CONFIG.SYS", before);
+        const RunResult result =
+            SetupRun()
+                .drive("A=" + drive_a.string())
+                .drive("C=" + drive_c.string() + ",free=" + std::to_string(free_bytes))
+                .max_ticks(ticks_past_the_step)
+                .run();
+        EXPECT_EQ(read_file(drive_c / "CONFIG.SYS"), before);
+        EXPECT_EQ(read_file(drive_c / "CONFIG.$$$"), after);
+        EXPECT_NE(result.errors.find("C:\\CONFIG.SYS is unchanged: the disk is full; the new "
+                                     "text is in C:\\CONFIG.$$$"),
+                  std::string::npos)
+            << result.errors;
+        EXPECT_TRUE(result.trace.first_screen_with("WENK SETUP 1.5")) << result.errors;
+    }
+}
+
 } // namespace
 } // namespace setup_test

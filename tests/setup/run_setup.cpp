@@ -85,7 +85,7 @@ fs::path sample_disk(std::string_view name) {
     static TemporaryFolder disks;
     std::call_once(made, [] {
         const std::vector<std::string> arguments{WENK_BINARY_DIR "/make-sample-disks",
-                                                 disks.path().string()};
+                                                 "--images", disks.path().string()};
         if (wenk_test::run_child(arguments, {.errors = disks.path() / "errors.txt"}) != 0) {
             throw std::runtime_error("make-sample-disks failed");
         }

@@ -19,6 +19,7 @@ void write_file(const std::filesystem::path& path, std::string_view bytes);
 std::string read_file(const std::filesystem::path& path);
 
 // The sample suite disks (menu, inventory, pos, screen, ce, blank), made once per test binary.
+// A sample disk's folder by its name ("menu"), or its diskette image ("menu.img").
 std::filesystem::path sample_disk(std::string_view name);
 
 // Text of the installer's own (code page 437 bytes) as the trace shows it, in UTF-8.

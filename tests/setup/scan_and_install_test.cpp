@@ -221,6 +221,18 @@ TEST_F(SetupFixture, MenuArchiveRunsItsNineCommandsAroundTheDirectoryAndCheckFil
     EXPECT_TRUE(disk_prompt_came_back(result.trace));
 }
 
+// The screen stays as the installer left it; stderr says afterwards what went where.
+TEST_F(SetupFixture, AfterTheRunStderrSaysWhichArchivesWereInstalledWhere) {
+    const RunResult result = scan_once(installer_with_disk(sample_disk("menu")));
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.errors.find("setup: installed WENKME.EXE into C:\\WENK\n"
+                                 "setup: installed WENKCK.EXE into C:\\WENK\n"
+                                 "setup: installed WENKSM.EXE into C:\\WENK\n"
+                                 "setup: installed WENKUE.EXE into C:\\WENK\n"),
+              std::string::npos)
+        << result.errors;
+}
+
 TEST_F(SetupFixture, SecondInstallOfADiskWarnsOfTheExistingFile) {
     const RunResult result = installer_with_disk(sample_disk("inventory"))
                                  .tail_words({"c"})
@@ -290,6 +302,10 @@ TEST_F(SetupFixture, WriteProtectedTargetEndsTheInstallerAtTheDirectory) {
     EXPECT_FALSE(result.trace.halt_reason());
     EXPECT_EQ(command_lines(result.trace), (std::vector<std::string>{"C:", "CD\\"}));
     EXPECT_FALSE(fs::exists(drive_c / "WENKINV"));
+    EXPECT_NE(result.errors.find("setup: the installer was ended by its failure rule: the disk is "
+                                 "write-protected\n"),
+              std::string::npos)
+        << result.errors;
 }
 
 TEST_F(SetupFixture, CommandInterpreterMissingFromTheDiskEndsTheInstaller) {
@@ -358,6 +374,11 @@ TEST_F(SetupFixture, FilesAnArchiveCouldNotWriteAreListedOnStderr) {
     EXPECT_NE(result.errors.find(
                   "setup: A:\\WENKIE.EXE: Failed: WENKINV.EXE (cannot create, DOS error 5)\n"),
               std::string::npos)
+        << result.errors;
+    EXPECT_NE(
+        result.errors.find(
+            "setup: WENKIE.EXE into C:\\WENKINV: cut short: files that could not be written\n"),
+        std::string::npos)
         << result.errors;
     EXPECT_TRUE(result.trace.first_screen_with("Failed: WENKINV.EXE"));
 }

@@ -1,9 +1,20 @@
 #pragma once
-// The glyph tables of the 17 display fonts, each drawn in its own file beside this one. Every
-// table starts at the space; all but the geometric sans end at z.
-#include "menulib/screen/fonts/glyph_drawing.hpp"
+// The glyph tables of the 17 display fonts. Each is drawn in a text file beside this one (one
+// label line with the character code in two hex digits per glyph, then one line of 8 `.` or `#`
+// per scan line, top first, `#` a lit pixel) and turned into its table at build time by
+// tools/display_font_source.cpp, which fails the build on a drawing with its labels out of
+// order, a line that is not 8 pixels or a glyph missing. Every table starts at the space; all
+// but the geometric sans end at z.
+#include <array>
+#include <cstddef>
+#include <cstdint>
 
 namespace menulib::fonts {
+
+inline constexpr std::size_t glyph_rows = 14;
+
+// One glyph after another, each glyph_rows bytes, bit 7 its leftmost pixel.
+template <std::size_t glyphs> using GlyphTable = std::array<std::uint8_t, glyphs * glyph_rows>;
 
 inline constexpr int first_character = 32;                // the space
 inline constexpr std::size_t space_to_z = 'z' - ' ' + 1;  // 91 glyphs

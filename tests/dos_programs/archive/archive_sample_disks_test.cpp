@@ -74,7 +74,12 @@ TEST(SampleDisks, ArchivesUnpackToTheirModuleFiles) {
             for (const auto& [path, contents] : sink.files) {
                 names.insert(path);
                 const std::string text(contents.bytes.begin(), contents.bytes.end());
-                EXPECT_NE(text.find("stand-in"), std::string::npos) << path;
+                // The modules' programs are the sample module program, the rest stand-in text.
+                if (path.ends_with(".EXE")) {
+                    EXPECT_EQ(text, tools::sample_module(path)) << path;
+                } else {
+                    EXPECT_NE(text.find("stand-in"), std::string::npos) << path;
+                }
                 // 1 June 1994, 12:00.
                 EXPECT_EQ(contents.time,
                           (pc::archive::DosTimestamp{(14 << 9) | (6 << 5) | 1, 12 << 11}))

@@ -87,10 +87,12 @@ TEST_F(ModuleArchiveTest, AFullDiskLeavesNoPartialFile) {
     }
 }
 
-TEST_F(ModuleArchiveTest, AProgramThatIsNoArchiveSaysItCannotRunHere) {
-    std::ofstream(drive_a() / "OTHER.EXE") << "MZ not an archive";
+TEST_F(ModuleArchiveTest, AProgramThatIsNoArchiveRunsItsOwnCode) {
+    // MOV AH,09h; MOV DX,0108h; INT 21h; RET; and the text.
+    std::ofstream(drive_a() / "OTHER.EXE", std::ios::binary)
+        << "\xB4\x09\xBA\x08\x01\xCD\x21\xC3x86 code ran$";
     run("A:OTHER");
-    EXPECT_NE(screen().find("cannot run here"), std::string::npos) << screen();
+    EXPECT_NE(screen().find("x86 code ran"), std::string::npos) << screen();
 }
 
 TEST_F(ModuleArchiveTest, ADamagedSelfExtractorSaysItIsDamaged) {

@@ -47,10 +47,9 @@ TEST_P(Edits, EndWithTheKeyAndText) {
 
 const std::string words = "WORD1 WORD2   ";
 
-// Ctrl is read from the keyboard flags after the key is taken. A script's key holds its shift
-// keys only until the next key is handed over, which the terminal driver's drain of the keyboard
-// asks for at once, so a Ctrl key is followed by looks that find no key, as while a person still
-// holds Ctrl.
+// Ctrl is read from the keyboard flags after the key is taken, while the terminal driver's drain
+// of the keyboard has already asked for the next key: a script's Ctrl key holds Ctrl until the
+// flags are read, so keys back to back edit as a person's would.
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, Edits,
@@ -77,21 +76,24 @@ INSTANTIATE_TEST_SUITE_P(
                  "WORD1 WORD2  !"},
         EditCase{"Ctrl-Right goes to the next word", words, "<Ctrl-Right>!<Enter>", 13,
                  "WORD1 !ORD2   "},
-        EditCase{"Ctrl-F is a word right", words, "<Ctrl-F><nokey:5>!<Enter>", 13,
-                 "WORD1 !ORD2   "},
+        EditCase{"Ctrl-F is a word right", words, "<Ctrl-F>!<Enter>", 13, "WORD1 !ORD2   "},
         EditCase{"Ctrl-Right with no word after goes to the last place", words,
                  "<Ctrl-Right><Ctrl-Right>!<Enter>", 13, "WORD1 WORD2  !"},
         EditCase{"Ctrl-Left goes to the start of the word", words, "<End><Ctrl-Left>!<Enter>", 13,
                  "WORD1 !ORD2   "},
-        EditCase{"Ctrl-A is a word left", words, "<End><Ctrl-A><nokey:5><Ctrl-A><nokey:5>!<Enter>",
-                 13, "!ORD1 WORD2   "},
+        EditCase{"Ctrl-A is a word left", words, "<End><Ctrl-A><Ctrl-A>!<Enter>", 13,
+                 "!ORD1 WORD2   "},
+        EditCase{"Ctrl-A right after End, then a letter", words, "<End><Ctrl-A>X<Enter>", 13,
+                 "WORD1 XORD2   "},
+        EditCase{"Ctrl-F and Ctrl-T back to back", words, "<Ctrl-F><Ctrl-T>!<Enter>", 13,
+                 "WORD1 !       "},
         EditCase{"Home goes to the start", words, "<End><Home>!<Enter>", 13, "!ORD1 WORD2   "},
-        EditCase{"Ctrl-T deletes the word and its blanks", words, "<Ctrl-T><nokey:5><Enter>", 13,
+        EditCase{"Ctrl-T deletes the word and its blanks", words, "<Ctrl-T><Enter>", 13,
                  "WORD2         "},
         EditCase{"Ctrl-T on a blank deletes the blanks", words,
-                 "<End><Ctrl-Left><Left><Ctrl-T><nokey:5><Enter>", 13, "WORD1WORD2    "},
-        EditCase{"Ctrl-T in a word deletes its rest", words,
-                 "<Right><Right><Ctrl-T><nokey:5><Enter>", 13, "WOWORD2       "},
+                 "<End><Ctrl-Left><Left><Ctrl-T><Enter>", 13, "WORD1WORD2    "},
+        EditCase{"Ctrl-T in a word deletes its rest", words, "<Right><Right><Ctrl-T><Enter>", 13,
+                 "WOWORD2       "},
         EditCase{"Ctrl-Y blanks to the end", "abcdef", "<Right><Right><Ctrl-Y><Enter>", 13,
                  "ab    "},
         EditCase{"Ctrl-U puts the text back and starts again", "hello", "XY<Ctrl-U>Z<Enter>", 13,
@@ -106,6 +108,25 @@ INSTANTIATE_TEST_SUITE_P(
                  "XYc", "", "SETKEY(28, 'seen := v')\n? 'seen'\n"},
         EditCase{"what a hot-key procedure assigns is edited on", "abc", "<F2>Q<Enter>", 13, "Qzz",
                  "", "SETKEY(-1, 'v := \"zzz\"')\n"}));
+
+// Keys back to back: the trace's screen before each key shows the key before it handled.
+TEST(ReadsInTheTrace, TheScreenBeforeEachKeyShowsTheOneBeforeHandled) {
+    WenkmenuRunner run;
+    const auto outcome =
+        run.run("v := 'WORD1 WORD2   '\nk := READS(5, 10, @v)\n", {"--keys", "<Right><End>z"});
+    std::vector<std::pair<std::string, int>> cursor_before_key;
+    int cursor_column = -1;
+    for (const nlohmann::json& event : outcome.trace) {
+        if (event["type"] == "screen") {
+            cursor_column = event["cursor"][1].get<int>();
+        } else if (event["type"] == "key" && event.contains("key")) {
+            cursor_before_key.emplace_back(event["key"].get<std::string>(), cursor_column);
+        }
+    }
+    const std::vector<std::pair<std::string, int>> expected{
+        {"<Right>", 10}, {"<End>", 11}, {"z", 21}};
+    EXPECT_EQ(cursor_before_key, expected);
+}
 
 TEST(HotKeyDuringReads, KeepsTheCursorWhereTheEditHadIt) {
     WenkmenuRunner run;

@@ -148,6 +148,39 @@ TEST_F(LineReader, FlocateOfALongTextStillAdvances) {
     });
 }
 
+// Counts the reads DOS is asked for.
+struct ReadCounter final : pc::MachineObserver {
+    void dos_call(const pc::DosCall& call) override { reads += call.function == 0x3F ? 1 : 0; }
+    bool wants_dos_calls() const override { return true; }
+    int reads = 0;
+};
+
+// A text near the longest a block holds finds what a byte-by-byte search finds, at seams too,
+// while every block read moves the search on by at least 4,096 bytes.
+TEST_F(LineReader, FlocateOfATextNearTheLongestFindsTheSameInFewReads) {
+    constexpr std::size_t text_length = 65'534;
+    constexpr std::size_t file_length = 1'000'000;
+    std::string bytes(file_length, '.');
+    const std::size_t places[] = {200'000, 331'071, 600'001};
+    for (const std::size_t place : places) {
+        bytes[place + text_length - 1] = '!';
+    }
+    const std::string call = "FLOCATE(h, REPLICATE('.', 65533) + '!')";
+    with_file(bytes, [&](LibrarySession& session) {
+        ReadCounter counter;
+        session.machine.events().subscribe(counter);
+        const std::string text = std::string(text_length - 1, '.') + "!";
+        for (const std::size_t place : places) {
+            ASSERT_EQ(bytes.find(text, place > 0 ? place - 1 : 0), place);
+            EXPECT_EQ(session.number(call), double(place));
+            session.run("FSEEK(h, 1, 1)");
+        }
+        EXPECT_EQ(session.number(call), -2);
+        session.machine.events().unsubscribe(counter);
+        EXPECT_LE(counter.reads, int(4 * file_length / 4096)) << "reads of the file";
+    });
+}
+
 TEST_F(LineReader, FlocateOnAClosedHandleReportsDosError) {
     with_file("abc", [](LibrarySession& session) {
         EXPECT_EQ(session.number("FLOCATE(77, 'abc')"), -2);
