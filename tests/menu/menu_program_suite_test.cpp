@@ -116,9 +116,9 @@ TEST(MenuProgram, AFontIsShownInThePictureOfTheNextStart) {
     const MenuSuite suite;
     const fs::path before = suite.drive_a() / "before.png";
     const fs::path after = suite.drive_a() / "after.png";
-    suite.run(leave, {"--png", before.string()});
-    suite.run(std::string("c<Enter>f<Enter><Down><Enter>Y<Esc>") + leave);
-    suite.run(leave, {"--png", after.string()});
+    suite.run("", {"--png", before.string()});
+    suite.run(std::string("c<Enter>f<Enter><Down><Enter><idle:1>Y<idle:1><Esc><idle:1>") + leave);
+    suite.run("", {"--png", after.string()});
     ASSERT_TRUE(fs::exists(before) && fs::exists(after));
     EXPECT_NE(read_bytes(before), read_bytes(after));
 }

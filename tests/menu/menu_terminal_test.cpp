@@ -39,7 +39,7 @@ TEST(MenuProgramInTheTerminal, DrawsTheMainMenuStartsAModuleAndLeaves) {
     session.send_keys("Escape");
     ASSERT_TRUE(session.wait_for_text("Leave the menu? (Y/N)")) << session.screen();
     session.send_keys("y");
-    // Two ends with code 0: the command interpreter's, then the menu's.
+    // Three ends with code 0: the module's, the command interpreter's, then the menu's.
     const auto ends = [&] {
         const std::string events = file_text(trace);
         std::size_t count = 0;
@@ -50,10 +50,10 @@ TEST(MenuProgramInTheTerminal, DrawsTheMainMenuStartsAModuleAndLeaves) {
         return count;
     };
     const auto started = std::chrono::steady_clock::now();
-    while (ends() < 2 && std::chrono::steady_clock::now() - started < std::chrono::seconds(20)) {
+    while (ends() < 3 && std::chrono::steady_clock::now() - started < std::chrono::seconds(20)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    EXPECT_EQ(ends(), 2u) << file_text(trace);
+    EXPECT_EQ(ends(), 3u) << file_text(trace);
     EXPECT_NE(file_text(trace).find(R"("program":"C:\\WENKAR\\WENKAR.EXE")"), std::string::npos)
         << file_text(trace);
 }
