@@ -159,7 +159,7 @@ int check(int argc, char** argv) {
         runtime::ProgramSource source =
             program_source(options.files, options.include_folders, options.encoding());
         if (source.files.empty()) {
-            source.files.push_back({"WENKMENU.PRG", std::string(menu::built_in_program)});
+            source = menu::built_in_source();
         }
         const runtime::CompileErrors errors = runtime::check_program(source);
         if (!errors.errors.empty()) {
@@ -188,8 +188,7 @@ int main(int argc, char** argv) {
         [&](CLI::App& app) {
             app.add_option("FILE", options.files,
                            "The program's source files (.prg), the first holding the main "
-                           "procedure")
-                ->required()
+                           "procedure); without any, the menu program built in")
                 ->check(CLI::ExistingFile);
             add_source_options(app, options);
             app.add_flag("--check", check_only,
@@ -197,14 +196,19 @@ int main(int argc, char** argv) {
             // --snow-free also configures the run time for snow-free output (retrace writes).
             snow_free = app.get_option_no_throw("--snow-free");
         },
-        [&] { return " " + options.files.front().filename().string(); },
+        [&] {
+            return options.files.empty() ? std::string()
+                                         : " " + options.files.front().filename().string();
+        },
         [&]() -> std::unique_ptr<guest::Program> {
             const bool retrace = snow_free != nullptr && snow_free->count() > 0;
             menu::MenuOptions menu_options;
             menu_options.snow_free =
                 retrace ? menulib::SnowFreeOutput::yes : menulib::SnowFreeOutput::no;
             menu_options.source =
-                program_source(options.files, options.include_folders, options.encoding());
+                options.files.empty()
+                    ? menu::built_in_source()
+                    : program_source(options.files, options.include_folders, options.encoding());
             return std::make_unique<menu::MenuProgram>(std::move(menu_options));
         },
     };

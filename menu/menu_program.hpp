@@ -5,6 +5,7 @@
 #include "menulib/terminal/screen_output.hpp"
 #include "runtime/runtime.hpp"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,12 @@ class MenuProgram final : public guest::Program {
     MenuOptions options_;
 };
 
-// The menu program built into WENKMENU, which --check without files compiles.
-extern const std::string_view built_in_program;
+// The menu program built into WENKMENU (menu/*.prg, WENKMENU.PRG first; #include finds the
+// header among them), which WENKMENU runs without a program file and --check compiles.
+runtime::ProgramSource built_in_source();
+
+// WENKMENU as DOS finds it on a drive (\WENK\WENKMENU.EXE): the menu program built in, for the
+// loader's table of programs of ours by file name.
+std::unique_ptr<guest::Program> built_in_menu_program();
 
 } // namespace menu

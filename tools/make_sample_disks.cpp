@@ -1,6 +1,7 @@
 // make-sample-disks OUTDIR: writes the sample suite disks (see tools/sample_disks.hpp) as
-// folders OUTDIR/menu, OUTDIR/inventory, OUTDIR/pos, OUTDIR/screen, OUTDIR/ce and OUTDIR/blank;
-// with --images, also as 1.44 MB diskette images OUTDIR/menu.img and so on.
+// folders OUTDIR/menu, OUTDIR/inventory, OUTDIR/pos, OUTDIR/screen, OUTDIR/ce, OUTDIR/blank and
+// one per module program archive (OUTDIR/wenkpe, OUTDIR/wenkae, ...); with --images, also as
+// 1.44 MB diskette images OUTDIR/menu.img and so on.
 // make-sample-disks --blank SIZE FILE: writes an empty formatted image (a diskette size such as
 // 1440K or 360K, or a hard disk size such as 20M).
 // make-sample-disks --check IMAGE: prints what is wrong with an image; exit status 1 if anything.

@@ -1,10 +1,12 @@
 #include "tools/sample_disks.hpp"
 
+#include "tools/module_disks.hpp"
 #include "tools/self_extractor.hpp"
 
 #include <algorithm>
 #include <ctime>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 namespace tools {
@@ -85,7 +87,7 @@ std::string sample_module(std::string_view file_name) {
 }
 
 std::vector<SampleDisk> sample_disks() {
-    return {
+    std::vector<SampleDisk> disks = {
         {"menu",
          {archive_file("WENKME.EXE", {module_program("WENKMENU.EXE"), member("WENKMENU.HLP"),
                                       member("WENKMENU.CFG")}),
@@ -110,6 +112,8 @@ std::vector<SampleDisk> sample_disks() {
          {text_file("README.TXT",
                     "A sample disk that holds none of the WENK module archives.\r\n")}},
     };
+    std::ranges::move(module_disks(sample_time()), std::back_inserter(disks));
+    return disks;
 }
 
 void write_sample_disks(const std::filesystem::path& folder) {

@@ -16,7 +16,8 @@ struct SampleFile {
 };
 
 struct SampleDisk {
-    std::string folder; // "menu", "inventory", "pos", "screen", "ce" or "blank"
+    std::string folder; // "menu", "inventory", "pos", "screen", "ce", "blank" or a module's
+                        // archive in lower case without ".EXE" ("wenkpe")
     std::vector<SampleFile> files;
 };
 

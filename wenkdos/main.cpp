@@ -2,8 +2,9 @@
 // it shows the prompt (C:\>) and runs what is typed until EXIT; with COMMAND it runs the words
 // as one command line through COMMAND.COM /C and exits with that program's exit code. Any DOS
 // program runs so: an installed module, a batch file such as MENU.BAT, a program of one's own.
-#include "frontend/entry.hpp"
 #include "dos_programs/shell/command_interpreter.hpp"
+#include "frontend/entry.hpp"
+#include "menu/menu_program.hpp"
 
 #include <CLI/CLI.hpp>
 #include <string>
@@ -37,6 +38,8 @@ int main(int argc, char** argv) {
         .command_tail =
             [&] { return words.empty() ? std::string() : " /C " + command_line(words); },
         .make_program = [] { return std::make_unique<pc::CommandInterpreter>(); },
+        // MENU.BAT's WENKMENU, as the menu archive installs it in \WENK.
+        .named_programs = {{"WENKMENU.EXE", menu::built_in_menu_program}},
     };
     return frontend::main(argc, argv, description);
 }

@@ -6,32 +6,40 @@
 #include "tools/sample_disks.hpp"
 #include "tools/self_extractor.hpp"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <iterator>
 
 namespace {
 
 using namespace archive_test;
 using tools::sample_disks;
 
-std::map<std::string, std::vector<std::string>> disk_listing() {
-    std::map<std::string, std::vector<std::string>> out;
-    for (const auto& disk : sample_disks()) {
-        for (const auto& file : disk.files) {
-            out[disk.folder].push_back(file.name);
-        }
-    }
+// The first sample disks; the module disks that follow them have tests of their own.
+const std::map<std::string, std::vector<std::string>> first_disks = {
+    {"menu", {"WENKME.EXE", "WENKCK.EXE", "WENKSM.EXE", "WENKUE.EXE", "MENU.BAT"}},
+    {"inventory", {"WENKIE.EXE"}},
+    {"pos", {"WENKPD.EXE", "WENKPS.EXE"}},
+    {"screen", {"WENKSCRN.EXE", "WENK1.SCR", "WENK2.SCR"}},
+    {"ce", {"WENKCE.EXE"}},
+    {"blank", {"README.TXT"}}};
+
+std::vector<tools::SampleDisk> first_sample_disks() {
+    std::vector<tools::SampleDisk> out;
+    std::ranges::copy_if(
+        sample_disks(), std::back_inserter(out),
+        [](const tools::SampleDisk& disk) { return first_disks.contains(disk.folder); });
     return out;
 }
 
 TEST(SampleDisks, HoldTheArchivesOfEachDisk) {
-    EXPECT_EQ(disk_listing(),
-              (std::map<std::string, std::vector<std::string>>{
-                  {"menu", {"WENKME.EXE", "WENKCK.EXE", "WENKSM.EXE", "WENKUE.EXE", "MENU.BAT"}},
-                  {"inventory", {"WENKIE.EXE"}},
-                  {"pos", {"WENKPD.EXE", "WENKPS.EXE"}},
-                  {"screen", {"WENKSCRN.EXE", "WENK1.SCR", "WENK2.SCR"}},
-                  {"ce", {"WENKCE.EXE"}},
-                  {"blank", {"README.TXT"}}}));
+    std::map<std::string, std::vector<std::string>> listing;
+    for (const auto& disk : first_sample_disks()) {
+        for (const auto& file : disk.files) {
+            listing[disk.folder].push_back(file.name);
+        }
+    }
+    EXPECT_EQ(listing, first_disks);
 }
 
 TEST(SampleDisks, ArchivesUnpackToTheirModuleFiles) {
@@ -49,7 +57,7 @@ TEST(SampleDisks, ArchivesUnpackToTheirModuleFiles) {
     TempFolder folder;
     tools::write_sample_disks(folder.path());
     std::set<std::string> seen;
-    for (const auto& disk : sample_disks()) {
+    for (const auto& disk : first_sample_disks()) {
         for (const auto& file : disk.files) {
             const bool archive = file.name.ends_with(".EXE");
             EXPECT_EQ(pc::archive::is_module_archive(file.bytes), archive) << file.name;
