@@ -54,6 +54,7 @@ void DiskServices::free_space(Registers& registers) {
     drives::Drive* drive = context_.paths.drive_numbered(registers.dl());
     if (!drive) {
         context_.errors.record(DosError::invalid_drive);
+        refuse_drive(registers.dl(), DriveTrouble::not_there);
         registers.ax = invalid_drive_answer;
         return;
     }
@@ -129,6 +130,25 @@ std::optional<std::uint16_t> DiskServices::media_error(std::uint8_t drive_index,
     return std::nullopt;
 }
 
+std::optional<DriveTrouble> DiskServices::media_trouble(std::uint8_t drive_index) const {
+    const drives::Drive* drive = context_.drives.drive_at(drive_index);
+    if (!drive) {
+        return DriveTrouble::not_there;
+    }
+    switch (drive->media()) {
+    case drives::MediaState::no_disk: return DriveTrouble::no_disk;
+    case drives::MediaState::unformatted: return DriveTrouble::unformatted;
+    case drives::MediaState::ready: break;
+    }
+    return std::nullopt;
+}
+
+void DiskServices::refuse_drive(std::uint8_t drive_number, DriveTrouble trouble) {
+    const char letter =
+        drive_number == 0 ? context_.drives.current() : char('A' + drive_number - 1);
+    context_.board.events.notify(&MachineObserver::drive_refused, letter, trouble);
+}
+
 std::optional<std::uint16_t> DiskServices::range_error(const drives::Drive& drive,
                                                        const Request& request) const {
     if (std::uint64_t(request.first_sector) + request.count > drive.sector_count()) {
@@ -151,6 +171,9 @@ void DiskServices::transfer_sectors(Registers& registers, Operation operation) {
         registers.set_carry(true);
     };
     if (const auto error = media_error(registers.al(), operation)) {
+        if (const auto trouble = media_trouble(registers.al())) {
+            refuse_drive(std::uint8_t(registers.al() + 1), *trouble);
+        }
         return fail(*error);
     }
     drives::Drive& drive = *context_.drives.drive_at(registers.al());

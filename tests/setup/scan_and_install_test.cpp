@@ -383,5 +383,41 @@ TEST_F(SetupFixture, FilesAnArchiveCouldNotWriteAreListedOnStderr) {
     EXPECT_TRUE(result.trace.first_screen_with("Failed: WENKINV.EXE"));
 }
 
+// What stderr says afterwards when DOS turned the installer's questions away, while the screen
+// showed only tones; and that an install says nothing of the kind.
+struct ReportCase {
+    std::string name;
+    std::string drive_a; // empty: a floppy drive with no disk
+    std::string keys;
+    std::string said;
+};
+
+class ReportOfRefusals : public SetupFixture, public ::testing::WithParamInterface<ReportCase> {};
+
+TEST_P(ReportOfRefusals, StderrSaysWhyAfterTheRun) {
+    const ReportCase& c = GetParam();
+    const std::string disk = c.drive_a.empty() ? "" : sample_disk(c.drive_a).string();
+    const RunResult result = SetupRun()
+                                 .drive("C=" + drive_c.string() + ",free=2000000")
+                                 .drive("A=" + disk)
+                                 .keys(std::string(past_the_panels) + c.keys)
+                                 .run();
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.errors.find(c.said), std::string::npos) << result.errors;
+    if (c.said.starts_with("setup: installed")) {
+        EXPECT_EQ(result.errors.find("drive"), std::string::npos) << result.errors;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, ReportOfRefusals,
+    ::testing::Values(ReportCase{"UnknownTargetLetter", "menu", "q<Enter>c<Enter>x<Esc>",
+                                 "setup: drive Q: is not there\n"},
+                      ReportCase{"EmptyDriveA", "", "c<Enter>x<Esc>",
+                                 "setup: no disk in drive A:\n"},
+                      ReportCase{"Installs", "menu", "c<Enter>x<Esc>",
+                                 "setup: installed WENKME.EXE into C:\\WENK\n"}),
+    [](const auto& test_case) { return test_case.param.name; });
+
 } // namespace
 } // namespace setup_test
