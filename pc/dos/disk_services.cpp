@@ -111,16 +111,16 @@ DiskServices::Request DiskServices::request_of(const Registers& registers) const
 }
 
 std::optional<std::uint16_t> DiskServices::media_error(std::uint8_t drive_index,
-                                                       Operation operation) const {
+                                                       Operation operation) {
+    if (const auto trouble = media_trouble(drive_index)) {
+        refuse_drive(std::uint8_t(drive_index + 1), *trouble);
+        switch (*trouble) {
+        case DriveTrouble::not_there: return absolute_error::unknown_unit;
+        case DriveTrouble::no_disk: return absolute_error::not_ready;
+        case DriveTrouble::unformatted: return absolute_error::unformatted;
+        }
+    }
     const drives::Drive* drive = context_.drives.drive_at(drive_index);
-    if (!drive) {
-        return absolute_error::unknown_unit;
-    }
-    switch (drive->media()) {
-    case drives::MediaState::no_disk: return absolute_error::not_ready;
-    case drives::MediaState::unformatted: return absolute_error::unformatted;
-    case drives::MediaState::ready: break;
-    }
     if (operation == Operation::write && drive->write_protected()) {
         return absolute_error::write_protected;
     }
@@ -171,9 +171,6 @@ void DiskServices::transfer_sectors(Registers& registers, Operation operation) {
         registers.set_carry(true);
     };
     if (const auto error = media_error(registers.al(), operation)) {
-        if (const auto trouble = media_trouble(registers.al())) {
-            refuse_drive(std::uint8_t(registers.al() + 1), *trouble);
-        }
         return fail(*error);
     }
     drives::Drive& drive = *context_.drives.drive_at(registers.al());
