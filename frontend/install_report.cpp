@@ -9,7 +9,6 @@ namespace {
 
 constexpr std::string_view interpreter_switch = "/C ";
 constexpr std::string_view change_directory = "CD";
-constexpr std::size_t installer_depth = 1;
 
 std::string_view trimmed(std::string_view text) {
     const std::size_t first = text.find_first_not_of(' ');
@@ -45,8 +44,21 @@ std::string error_words(pc::DosError error) {
     case pc::DosError::drive_not_ready: return "the drive is not ready (no disk in it)";
     case pc::DosError::unknown_unit: return "the drive is not there";
     case pc::DosError::general_failure: return "general failure (the disk cannot be read)";
+    case pc::DosError::file_not_found: return "the file is not there";
+    case pc::DosError::path_not_found: return "the folder is not there";
+    case pc::DosError::insufficient_memory: return "not enough conventional memory";
     default: return "DOS error " + std::to_string(pc::code_of(error));
     }
+}
+
+std::string drive_words(char letter, pc::DriveTrouble trouble) {
+    const std::string drive{letter, ':'};
+    switch (trouble) {
+    case pc::DriveTrouble::not_there: return "drive " + drive + " is not there";
+    case pc::DriveTrouble::no_disk: return "no disk in drive " + drive;
+    case pc::DriveTrouble::unformatted: return "the disk in drive " + drive + " is not formatted";
+    }
+    return "drive " + drive + " cannot be used";
 }
 
 } // namespace
@@ -71,6 +83,24 @@ void InstallReport::follow_command(std::string_view tail) {
     } else if (line.starts_with(change_directory) && line.size() > change_directory.size() &&
                line[change_directory.size()] == '\\') {
         directory_ = line.substr(change_directory.size());
+    }
+}
+
+void InstallReport::drive_refused(char letter, pc::DriveTrouble trouble) {
+    if (installer_is_running()) {
+        say(drive_words(letter, trouble));
+    }
+}
+
+void InstallReport::program_refused(std::string_view dos_path, std::uint16_t error) {
+    if (installer_is_running()) {
+        say("DOS could not run " + file_name(dos_path) + ": " + error_words(pc::DosError(error)));
+    }
+}
+
+void InstallReport::say(std::string line) {
+    if (lines_.empty() || lines_.back() != line) {
+        lines_.push_back(std::move(line));
     }
 }
 

@@ -28,6 +28,9 @@ struct DosCall {
     std::uint16_t error;      // 0 when it succeeded
 };
 
+// Why DOS turned away a question about a drive (its free space, its sectors).
+enum class DriveTrouble { not_there, no_disk, unformatted };
+
 // A service a program asked for that the machine does not have ("INT 21h function 5Fh"), with
 // the address of the INT that asked, where x86 code made the call.
 struct UnsupportedService {
@@ -71,6 +74,18 @@ class MachineObserver {
     virtual void program_ending(TerminationType how) { (void)how; }
     virtual void program_ended(std::uint8_t exit_code) { (void)exit_code; }
     virtual void dos_call(const DosCall& call) { (void)call; }
+    // DOS refused a question about a drive. Told only when it fails, so even a run that does not
+    // watch every DOS call hears why a drive was turned away.
+    virtual void drive_refused(char letter, DriveTrouble trouble) {
+        (void)letter;
+        (void)trouble;
+    }
+    // DOS could not start the program a program asked it to run (function 4Bh): the path as
+    // asked, and DOS's error code.
+    virtual void program_refused(std::string_view dos_path, std::uint16_t error) {
+        (void)dos_path;
+        (void)error;
+    }
     // A program wrote to its standard error handle while it is the console: the screen shows
     // it, and the drivers repeat it on the host's own error output.
     virtual void error_output(std::string_view text) { (void)text; }

@@ -54,6 +54,7 @@ void DiskServices::free_space(Registers& registers) {
     drives::Drive* drive = context_.paths.drive_numbered(registers.dl());
     if (!drive) {
         context_.errors.record(DosError::invalid_drive);
+        refuse_drive(registers.dl(), DriveTrouble::not_there);
         registers.ax = invalid_drive_answer;
         return;
     }
@@ -110,16 +111,16 @@ DiskServices::Request DiskServices::request_of(const Registers& registers) const
 }
 
 std::optional<std::uint16_t> DiskServices::media_error(std::uint8_t drive_index,
-                                                       Operation operation) const {
+                                                       Operation operation) {
+    if (const auto trouble = media_trouble(drive_index)) {
+        refuse_drive(std::uint8_t(drive_index + 1), *trouble);
+        switch (*trouble) {
+        case DriveTrouble::not_there: return absolute_error::unknown_unit;
+        case DriveTrouble::no_disk: return absolute_error::not_ready;
+        case DriveTrouble::unformatted: return absolute_error::unformatted;
+        }
+    }
     const drives::Drive* drive = context_.drives.drive_at(drive_index);
-    if (!drive) {
-        return absolute_error::unknown_unit;
-    }
-    switch (drive->media()) {
-    case drives::MediaState::no_disk: return absolute_error::not_ready;
-    case drives::MediaState::unformatted: return absolute_error::unformatted;
-    case drives::MediaState::ready: break;
-    }
     if (operation == Operation::write && drive->write_protected()) {
         return absolute_error::write_protected;
     }
@@ -127,6 +128,25 @@ std::optional<std::uint16_t> DiskServices::media_error(std::uint8_t drive_index,
         return absolute_error::cannot_write;
     }
     return std::nullopt;
+}
+
+std::optional<DriveTrouble> DiskServices::media_trouble(std::uint8_t drive_index) const {
+    const drives::Drive* drive = context_.drives.drive_at(drive_index);
+    if (!drive) {
+        return DriveTrouble::not_there;
+    }
+    switch (drive->media()) {
+    case drives::MediaState::no_disk: return DriveTrouble::no_disk;
+    case drives::MediaState::unformatted: return DriveTrouble::unformatted;
+    case drives::MediaState::ready: break;
+    }
+    return std::nullopt;
+}
+
+void DiskServices::refuse_drive(std::uint8_t drive_number, DriveTrouble trouble) {
+    const char letter =
+        drive_number == 0 ? context_.drives.current() : char('A' + drive_number - 1);
+    context_.board.events.notify(&MachineObserver::drive_refused, letter, trouble);
 }
 
 std::optional<std::uint16_t> DiskServices::range_error(const drives::Drive& drive,

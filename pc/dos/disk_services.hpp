@@ -30,9 +30,14 @@ class DiskServices {
     };
     Request request_of(const Registers& registers) const;
     void allocation_of(std::uint8_t number, Registers& registers);
-    // The BIOS status and DOS error of a drive that cannot be reached, if so.
-    std::optional<std::uint16_t> media_error(std::uint8_t drive_index, Operation operation) const;
-    std::optional<std::uint16_t> range_error(const drives::Drive& drive, const Request& request) const;
+    // The BIOS status and DOS error of a drive that cannot be reached, if so; the machine's
+    // observers hear of a drive that is not there or has no usable disk.
+    std::optional<std::uint16_t> media_error(std::uint8_t drive_index, Operation operation);
+    std::optional<DriveTrouble> media_trouble(std::uint8_t drive_index) const;
+    // Tells the machine's observers; drive 0 is the current drive, 1 is A:.
+    void refuse_drive(std::uint8_t drive_number, DriveTrouble trouble);
+    std::optional<std::uint16_t> range_error(const drives::Drive& drive,
+                                             const Request& request) const;
     void transfer_sectors(Registers& registers, Operation operation);
 
     DosContext& context_;

@@ -349,7 +349,7 @@ void ProcessServices::execute(Registers& registers) {
     Launch launch;
     auto program = load(*text, launch.dos_path);
     if (!program) {
-        return context_.errors.fail(registers, program.error());
+        return refuse_program(registers, *text, program.error());
     }
     const Memory& memory = context_.memory;
     const FarPtr block{registers.es, registers.bx};
@@ -367,9 +367,15 @@ void ProcessServices::execute(Registers& registers) {
     }
     const auto outcome = run(std::move(*program), launch);
     if (!outcome) {
-        return context_.errors.fail(registers, outcome.error());
+        return refuse_program(registers, *text, outcome.error());
     }
     ExtendedError::succeed(registers);
+}
+
+void ProcessServices::refuse_program(Registers& registers, std::string_view dos_path,
+                                     DosError error) {
+    context_.board.events.notify(&MachineObserver::program_refused, dos_path, code_of(error));
+    context_.errors.fail(registers, error);
 }
 
 void ProcessServices::terminate(Registers& registers) {

@@ -52,6 +52,8 @@ class ProcessServices {
     void get_transfer_area(Registers& registers);   // 2Fh
 
   private:
+    // Fails function 4Bh and tells the machine's observers which program DOS could not start.
+    void refuse_program(Registers& registers, std::string_view dos_path, DosError error);
     struct Launch {
         std::string dos_path;
         std::string tail;

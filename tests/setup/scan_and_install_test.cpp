@@ -383,5 +383,49 @@ TEST_F(SetupFixture, FilesAnArchiveCouldNotWriteAreListedOnStderr) {
     EXPECT_TRUE(result.trace.first_screen_with("Failed: WENKINV.EXE"));
 }
 
+// What stderr says afterwards when DOS turned the installer's questions away, while the screen
+// showed only tones; and that an install says nothing of the kind.
+struct ReportCase {
+    std::string name;
+    std::string drive_a; // empty: a floppy drive with no disk
+    std::string keys;
+    std::string said;
+    std::string environment; // one --env NAME=VALUE, if any
+};
+
+class ReportOfRefusals : public SetupFixture, public ::testing::WithParamInterface<ReportCase> {};
+
+TEST_P(ReportOfRefusals, StderrSaysWhyAfterTheRun) {
+    const ReportCase& c = GetParam();
+    const std::string disk = c.drive_a.empty() ? "" : sample_disk(c.drive_a).string();
+    SetupRun run = SetupRun()
+                       .drive("C=" + drive_c.string() + ",free=2000000")
+                       .drive("A=" + disk)
+                       .keys(std::string(past_the_panels) + c.keys);
+    if (!c.environment.empty()) {
+        run.option("--env", c.environment);
+    }
+    const RunResult result = run.run();
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.errors.find(c.said), std::string::npos) << result.errors;
+    if (c.said.starts_with("setup: installed")) {
+        EXPECT_EQ(result.errors.find("drive"), std::string::npos) << result.errors;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, ReportOfRefusals,
+    ::testing::Values(ReportCase{"UnknownTargetLetter", "menu", "q<Enter>c<Enter>x<Esc>",
+                                 "setup: drive Q: is not there\n", ""},
+                      ReportCase{"EmptyDriveA", "", "c<Enter>x<Esc>",
+                                 "setup: no disk in drive A:\n", ""},
+                      ReportCase{"Installs", "menu", "c<Enter>x<Esc>",
+                                 "setup: installed WENKME.EXE into C:\\WENK\n", ""},
+                      // The failure rule ends the installer at its first command, with status 0.
+                      ReportCase{"CommandInterpreterMissing", "menu", "c<Enter>x<Esc>",
+                                 "setup: DOS could not run NOPE.COM: the file is not there\n",
+                                 "COMSPEC=C:\\NOPE.COM"}),
+    [](const auto& test_case) { return test_case.param.name; });
+
 } // namespace
 } // namespace setup_test
