@@ -4,6 +4,7 @@
 #include "pc/core/control_flow.hpp"
 #include "pc/dos/program_segment_prefix.hpp"
 #include "pc/x86/executable.hpp"
+#include "pc/x86/x86_program.hpp"
 
 #include <algorithm>
 
@@ -30,7 +31,13 @@ constexpr std::uint16_t smallest_master_environment = 0x0010;
 
 namespace exec_block = guest::exec_block;
 constexpr std::uint8_t load_and_execute = 0x00;
+constexpr std::uint8_t load_only = 0x01;
 constexpr std::uint8_t load_overlay = 0x03;
+// What 4B01h hands back in its parameter block: where the loaded program starts.
+namespace loaded_block {
+constexpr std::uint16_t stack = 0x0E;       // SP, SS
+constexpr std::uint16_t entry_point = 0x12; // IP, CS
+} // namespace loaded_block
 // The overlay's parameter block: where it goes and what its relocations add.
 namespace overlay_block {
 constexpr std::uint16_t load_segment = 0x00;
@@ -335,24 +342,9 @@ void ProcessServices::load_overlay_file(Registers& registers) {
     ExtendedError::succeed(registers);
 }
 
-void ProcessServices::execute(Registers& registers) {
-    if (registers.al() == load_overlay) {
-        return load_overlay_file(registers);
-    }
-    if (registers.al() != load_and_execute) {
-        return context_.errors.fail(registers, DosError::invalid_function);
-    }
-    const auto text = read_path(context_.memory, FarPtr{registers.ds, registers.dx});
-    if (!text) {
-        return context_.errors.fail(registers, DosError::path_not_found);
-    }
-    Launch launch;
-    auto program = load(*text, launch.dos_path);
-    if (!program) {
-        return context_.errors.fail(registers, program.error());
-    }
+ProcessServices::Launch ProcessServices::launch_of(FarPtr block) const {
     const Memory& memory = context_.memory;
-    const FarPtr block{registers.es, registers.bx};
+    Launch launch;
     launch.environment = memory.read16(block.plus(exec_block::environment));
     launch.first_fcb = memory.read_far(block.plus(exec_block::first_fcb));
     launch.second_fcb = memory.read_far(block.plus(exec_block::second_fcb));
@@ -364,6 +356,67 @@ void ProcessServices::execute(Registers& registers) {
             break;
         }
         launch.tail += c;
+    }
+    return launch;
+}
+
+// 4B01h: the program loaded as 4B00h loads it, its prefix the current one and its start in the
+// caller's block; the caller runs it (or not) itself.
+void ProcessServices::load_without_running(Registers& registers) {
+    const auto text = read_path(context_.memory, FarPtr{registers.ds, registers.dx});
+    if (!text) {
+        return context_.errors.fail(registers, DosError::path_not_found);
+    }
+    const auto location = context_.paths.locate_existing(*text, DosError::file_not_found);
+    if (!location) {
+        return context_.errors.fail(registers, location.error());
+    }
+    const auto image = files_.read_file(*location);
+    if (!image) {
+        return context_.errors.fail(registers, image.error());
+    }
+    const auto plan = x86::plan_load(*image);
+    if (!plan) {
+        return context_.errors.fail(registers, DosError::invalid_format);
+    }
+    const FarPtr block{registers.es, registers.bx};
+    Launch launch = launch_of(block);
+    launch.dos_path = location->path.text();
+    const auto child = prepare(launch);
+    if (!child) {
+        return context_.errors.fail(registers, child.error());
+    }
+    const auto start = x86::place_image(context_.cpu, *plan, child->psp);
+    if (!start) {
+        end(*child);
+        return context_.errors.fail(registers, start.error());
+    }
+    Memory& memory = context_.memory;
+    memory.write_far(block.plus(loaded_block::stack), FarPtr{start->ss, start->sp});
+    memory.write_far(block.plus(loaded_block::entry_point), FarPtr{start->cs, start->ip});
+    context_.state.current_psp = child->psp;
+    context_.state.transfer_area = FarPtr{child->psp, psp::command_tail};
+    ExtendedError::succeed(registers);
+}
+
+void ProcessServices::execute(Registers& registers) {
+    if (registers.al() == load_overlay) {
+        return load_overlay_file(registers);
+    }
+    if (registers.al() == load_only) {
+        return load_without_running(registers);
+    }
+    if (registers.al() != load_and_execute) {
+        return context_.errors.fail(registers, DosError::invalid_function);
+    }
+    const auto text = read_path(context_.memory, FarPtr{registers.ds, registers.dx});
+    if (!text) {
+        return context_.errors.fail(registers, DosError::path_not_found);
+    }
+    Launch launch = launch_of(FarPtr{registers.es, registers.bx});
+    auto program = load(*text, launch.dos_path);
+    if (!program) {
+        return context_.errors.fail(registers, program.error());
     }
     const auto outcome = run(std::move(*program), launch);
     if (!outcome) {

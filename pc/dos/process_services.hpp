@@ -1,5 +1,6 @@
 #pragma once
-// Programs and memory: load and execute (4Bh, and 03h: an overlay), terminate (4Ch, 00h, interrupt
+// Programs and memory: load and execute (4Bh; 01h: load only, as debuggers use it; 03h: an
+// overlay), terminate (4Ch, 00h, interrupt
 // 20h), the exit status (4Dh), the memory functions (48h, 49h, 4Ah, 58h), the program segment
 // prefix (50h, 51h, 62h) and the disk transfer area (1Ah, 2Fh).
 //
@@ -73,6 +74,8 @@ class ProcessServices {
     void end(const Child& child);
     void end_resident(const Child& child, std::uint16_t paragraphs);
     void load_overlay_file(Registers& registers);
+    void load_without_running(Registers& registers);
+    Launch launch_of(FarPtr block) const;
     void return_to_parent(const Child& child);
     Expected<std::unique_ptr<Program>> load(std::string_view text, std::string& dos_path);
 
