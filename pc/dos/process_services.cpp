@@ -214,7 +214,13 @@ void ProcessServices::end(const Child& child) {
         }
     }
     context_.arena.release_owned_by(child.psp);
+    forget_loaded_by(child.psp);
     return_to_parent(child);
+}
+
+// What a program loaded without running leaves when its caller ends first.
+void ProcessServices::forget_loaded_by(std::uint16_t psp) {
+    std::erase_if(loaded_, [&](const Loaded& loaded) { return loaded.child.parent == psp; });
 }
 
 // A resident program keeps its memory, its open files and its routines: only the vectors of
@@ -226,6 +232,7 @@ void ProcessServices::end_resident(const Child& child, std::uint16_t paragraphs)
         context_.memory.write16(FarPtr{child.psp, psp::memory_top},
                                 std::uint16_t(child.psp + kept));
     }
+    forget_loaded_by(child.psp);
     return_to_parent(child);
 }
 
@@ -396,6 +403,11 @@ void ProcessServices::load_without_running(Registers& registers) {
     memory.write_far(block.plus(loaded_block::entry_point), FarPtr{start->cs, start->ip});
     context_.state.current_psp = child->psp;
     context_.state.transfer_area = FarPtr{child->psp, psp::command_tail};
+    if (const ForeignCode* code = context_.cpu.foreign_code()) {
+        if (const auto caller = code->caller()) {
+            loaded_.push_back(Loaded{*child, *caller});
+        }
+    }
     ExtendedError::succeed(registers);
 }
 
@@ -425,22 +437,44 @@ void ProcessServices::execute(Registers& registers) {
     ExtendedError::succeed(registers);
 }
 
+// A program that 4B01h loaded ends to its caller, which goes on after that call with its stack
+// of then (or where the caller set the program's terminate address); any other ends its run.
+void ProcessServices::end_program(const ProgramTerminated& outcome) {
+    if (loaded_.empty() || loaded_.back().child.psp != context_.state.current_psp) {
+        throw outcome;
+    }
+    const Loaded loaded = loaded_.back();
+    loaded_.pop_back();
+    const FarPtr terminate_address =
+        context_.memory.read_far(FarPtr{loaded.child.psp, psp::terminate_vector});
+    if (outcome.type == TerminationType::resident) {
+        end_resident(loaded.child, outcome.resident_paragraphs);
+    } else {
+        end(loaded.child);
+    }
+    context_.state.exit_status =
+        std::uint16_t(std::uint16_t(outcome.type) << 8 | outcome.exit_code);
+    const FarPtr resume =
+        terminate_address == addresses_.exec_return ? loaded.caller.resume : terminate_address;
+    throw ResumeForeign{ForeignCaller{resume, loaded.caller.stack}};
+}
+
 void ProcessServices::terminate(Registers& registers) {
-    throw ProgramTerminated{registers.al(), TerminationType::normal};
+    end_program(ProgramTerminated{registers.al(), TerminationType::normal});
 }
 
 void ProcessServices::terminate_program(Registers&) {
-    throw ProgramTerminated{0, TerminationType::normal};
+    end_program(ProgramTerminated{0, TerminationType::normal});
 }
 
 void ProcessServices::stay_resident(Registers& registers) {
-    throw ProgramTerminated{registers.al(), TerminationType::resident, registers.dx};
+    end_program(ProgramTerminated{registers.al(), TerminationType::resident, registers.dx});
 }
 
 void ProcessServices::stay_resident_bytes(Registers& registers) {
     const auto paragraphs =
         std::uint16_t((std::uint32_t(registers.dx) + paragraph_bytes - 1) / paragraph_bytes);
-    throw ProgramTerminated{0, TerminationType::resident, paragraphs};
+    end_program(ProgramTerminated{0, TerminationType::resident, paragraphs});
 }
 
 void ProcessServices::exit_status(Registers& registers) {

@@ -13,10 +13,13 @@
 // interrupt routines in it, puts back the vectors 22h to 24h saved in its prefix and returns to
 // its parent with the exit code and termination type that 4Dh reports.
 #include "pc/core/control_flow.hpp"
+#include "pc/core/foreign_code.hpp"
 #include "pc/dos/dos_context.hpp"
 #include "pc/dos/environment.hpp"
 #include "pc/dos/file_services.hpp"
 #include "pc/dos/program_loader.hpp"
+
+#include <vector>
 
 namespace pc::dos {
 
@@ -66,6 +69,11 @@ class ProcessServices {
         FarPtr parent_transfer_area;
     };
     class Ending;
+    // A program loaded by 4B01h: when it ends, its caller goes on after that call.
+    struct Loaded {
+        Child child;
+        ForeignCaller caller;
+    };
 
     Expected<ProgramTerminated> run(std::unique_ptr<Program> program, const Launch& launch);
     Expected<Child> prepare(const Launch& launch);
@@ -76,6 +84,8 @@ class ProcessServices {
     void load_overlay_file(Registers& registers);
     void load_without_running(Registers& registers);
     Launch launch_of(FarPtr block) const;
+    [[noreturn]] void end_program(const ProgramTerminated& outcome);
+    void forget_loaded_by(std::uint16_t psp);
     void return_to_parent(const Child& child);
     Expected<std::unique_ptr<Program>> load(std::string_view text, std::string& dos_path);
 
@@ -84,6 +94,7 @@ class ProcessServices {
     ProcessAddresses addresses_;
     ProgramLoader loader_;
     std::uint16_t shell_psp_ = 0;
+    std::vector<Loaded> loaded_;
 };
 
 } // namespace pc::dos

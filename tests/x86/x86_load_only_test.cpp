@@ -130,3 +130,58 @@ TEST_F(LoadOnly, AFileThatCannotBeLoadedLeavesTheCallersPrefixCurrent) {
 }
 
 } // namespace
+
+TEST_F(LoadOnly, TheCallerRunsTheLoadedProgramWhichEndsBackAfterTheLoad) {
+    // Exit code: 10h more than the child's (5) when the caller came back after its 4B01h with its
+    // stack and its prefix current again; 1 otherwise (5 if the child's end ended the caller).
+    assemble("CHILD.COM", "org 100h\n mov ax, 4C05h\n int 21h\n");
+    assemble("DEBUGGER.COM", R"(
+        org 100h
+        mov bx, 1000h
+        mov ah, 4Ah
+        int 21h
+        mov [block + 4], cs         ; the tail and FCBs: the caller's own
+        mov [block + 8], cs
+        mov [block + 12], cs
+        mov [stack], sp
+        mov dx, name
+        mov bx, block
+        mov ax, 4B01h
+        int 21h
+        push cs                     ; back here twice: loaded, and when the child ends
+        pop ds
+        jc .failed
+        cmp byte [ran], 0
+        jne .ended
+        mov byte [ran], 1
+        cli
+        mov ss, [block + 10h]
+        mov sp, [block + 0Eh]
+        sti
+        jmp far [block + 12h]
+    .ended:
+        cmp sp, [stack]
+        jne .failed
+        mov ah, 62h
+        int 21h
+        mov ax, cs
+        cmp bx, ax
+        jne .failed
+        mov ah, 4Dh
+        int 21h
+        add al, 10h
+        mov ah, 4Ch
+        int 21h
+    .failed:
+        mov ax, 4C01h
+        int 21h
+    name: db 'CHILD.COM', 0
+    ran: db 0
+    stack: dw 0
+    block: dw 0, 80h, 0, 5Ch, 0, 6Ch, 0
+        dw 0, 0, 0, 0
+    )");
+    const Outcome outcome = exec("DEBUGGER.COM");
+    ASSERT_TRUE(outcome.started);
+    EXPECT_EQ(outcome.exit_code, 0x15);
+}
