@@ -440,7 +440,9 @@ void ProcessServices::execute(Registers& registers) {
 // A program that 4B01h loaded ends to its caller, which goes on after that call with its stack
 // of then (or where the caller set the program's terminate address); any other ends its run.
 void ProcessServices::end_program(const ProgramTerminated& outcome) {
-    if (loaded_.empty() || loaded_.back().child.psp != context_.state.current_psp) {
+    const ForeignCode* code = context_.cpu.foreign_code();
+    if (loaded_.empty() || loaded_.back().child.psp != context_.state.current_psp ||
+        code == nullptr || !code->caller()) {
         throw outcome;
     }
     const Loaded loaded = loaded_.back();
