@@ -67,6 +67,7 @@ class Cpu final : public guest::Processor {
     // What runs a vector or far routine that holds none of our stubs (x86 code); without it such
     // a call returns at once.
     void set_foreign_code(ForeignCode* code) { foreign_ = code; }
+    const ForeignCode* foreign_code() const { return foreign_; }
     // The handler of ours whose stub is at `address`, or null.
     Handler* native_handler_at(FarPtr address) { return handler_at(address); }
     // A call of one of our handlers from x86 code: it costs what INT and IRET cost, and the

@@ -4,6 +4,7 @@
 #include "pc/core/control_flow.hpp"
 #include "pc/dos/program_segment_prefix.hpp"
 #include "pc/x86/executable.hpp"
+#include "pc/x86/x86_program.hpp"
 
 #include <algorithm>
 
@@ -30,7 +31,13 @@ constexpr std::uint16_t smallest_master_environment = 0x0010;
 
 namespace exec_block = guest::exec_block;
 constexpr std::uint8_t load_and_execute = 0x00;
+constexpr std::uint8_t load_only = 0x01;
 constexpr std::uint8_t load_overlay = 0x03;
+// What 4B01h hands back in its parameter block: where the loaded program starts.
+namespace loaded_block {
+constexpr std::uint16_t stack = 0x0E;       // SP, SS
+constexpr std::uint16_t entry_point = 0x12; // IP, CS
+} // namespace loaded_block
 // The overlay's parameter block: where it goes and what its relocations add.
 namespace overlay_block {
 constexpr std::uint16_t load_segment = 0x00;
@@ -207,7 +214,13 @@ void ProcessServices::end(const Child& child) {
         }
     }
     context_.arena.release_owned_by(child.psp);
+    forget_loaded_by(child.psp);
     return_to_parent(child);
+}
+
+// What a program loaded without running leaves when its caller ends first.
+void ProcessServices::forget_loaded_by(std::uint16_t psp) {
+    std::erase_if(loaded_, [&](const Loaded& loaded) { return loaded.child.parent == psp; });
 }
 
 // A resident program keeps its memory, its open files and its routines: only the vectors of
@@ -219,6 +232,7 @@ void ProcessServices::end_resident(const Child& child, std::uint16_t paragraphs)
         context_.memory.write16(FarPtr{child.psp, psp::memory_top},
                                 std::uint16_t(child.psp + kept));
     }
+    forget_loaded_by(child.psp);
     return_to_parent(child);
 }
 
@@ -335,24 +349,9 @@ void ProcessServices::load_overlay_file(Registers& registers) {
     ExtendedError::succeed(registers);
 }
 
-void ProcessServices::execute(Registers& registers) {
-    if (registers.al() == load_overlay) {
-        return load_overlay_file(registers);
-    }
-    if (registers.al() != load_and_execute) {
-        return context_.errors.fail(registers, DosError::invalid_function);
-    }
-    const auto text = read_path(context_.memory, FarPtr{registers.ds, registers.dx});
-    if (!text) {
-        return context_.errors.fail(registers, DosError::path_not_found);
-    }
-    Launch launch;
-    auto program = load(*text, launch.dos_path);
-    if (!program) {
-        return refuse_program(registers, *text, program.error());
-    }
+ProcessServices::Launch ProcessServices::launch_of(FarPtr block) const {
     const Memory& memory = context_.memory;
-    const FarPtr block{registers.es, registers.bx};
+    Launch launch;
     launch.environment = memory.read16(block.plus(exec_block::environment));
     launch.first_fcb = memory.read_far(block.plus(exec_block::first_fcb));
     launch.second_fcb = memory.read_far(block.plus(exec_block::second_fcb));
@@ -364,6 +363,72 @@ void ProcessServices::execute(Registers& registers) {
             break;
         }
         launch.tail += c;
+    }
+    return launch;
+}
+
+// 4B01h: the program loaded as 4B00h loads it, its prefix the current one and its start in the
+// caller's block; the caller runs it (or not) itself.
+void ProcessServices::load_without_running(Registers& registers) {
+    const auto text = read_path(context_.memory, FarPtr{registers.ds, registers.dx});
+    if (!text) {
+        return context_.errors.fail(registers, DosError::path_not_found);
+    }
+    const auto location = context_.paths.locate_existing(*text, DosError::file_not_found);
+    if (!location) {
+        return context_.errors.fail(registers, location.error());
+    }
+    const auto image = files_.read_file(*location);
+    if (!image) {
+        return context_.errors.fail(registers, image.error());
+    }
+    const auto plan = x86::plan_load(*image);
+    if (!plan) {
+        return context_.errors.fail(registers, DosError::invalid_format);
+    }
+    const FarPtr block{registers.es, registers.bx};
+    Launch launch = launch_of(block);
+    launch.dos_path = location->path.text();
+    const auto child = prepare(launch);
+    if (!child) {
+        return context_.errors.fail(registers, child.error());
+    }
+    const auto start = x86::place_image(context_.cpu, *plan, child->psp);
+    if (!start) {
+        end(*child);
+        return context_.errors.fail(registers, start.error());
+    }
+    Memory& memory = context_.memory;
+    memory.write_far(block.plus(loaded_block::stack), FarPtr{start->ss, start->sp});
+    memory.write_far(block.plus(loaded_block::entry_point), FarPtr{start->cs, start->ip});
+    context_.state.current_psp = child->psp;
+    context_.state.transfer_area = FarPtr{child->psp, psp::command_tail};
+    if (const ForeignCode* code = context_.cpu.foreign_code()) {
+        if (const auto caller = code->caller()) {
+            loaded_.push_back(Loaded{*child, *caller});
+        }
+    }
+    ExtendedError::succeed(registers);
+}
+
+void ProcessServices::execute(Registers& registers) {
+    if (registers.al() == load_overlay) {
+        return load_overlay_file(registers);
+    }
+    if (registers.al() == load_only) {
+        return load_without_running(registers);
+    }
+    if (registers.al() != load_and_execute) {
+        return context_.errors.fail(registers, DosError::invalid_function);
+    }
+    const auto text = read_path(context_.memory, FarPtr{registers.ds, registers.dx});
+    if (!text) {
+        return context_.errors.fail(registers, DosError::path_not_found);
+    }
+    Launch launch = launch_of(FarPtr{registers.es, registers.bx});
+    auto program = load(*text, launch.dos_path);
+    if (!program) {
+        return refuse_program(registers, *text, program.error());
     }
     const auto outcome = run(std::move(*program), launch);
     if (!outcome) {
@@ -378,22 +443,46 @@ void ProcessServices::refuse_program(Registers& registers, std::string_view dos_
     context_.errors.fail(registers, error);
 }
 
+// A program that 4B01h loaded ends to its caller, which goes on after that call with its stack
+// of then (or where the caller set the program's terminate address); any other ends its run.
+void ProcessServices::end_program(const ProgramTerminated& outcome) {
+    const ForeignCode* code = context_.cpu.foreign_code();
+    if (loaded_.empty() || loaded_.back().child.psp != context_.state.current_psp ||
+        code == nullptr || !code->caller()) {
+        throw outcome;
+    }
+    const Loaded loaded = loaded_.back();
+    loaded_.pop_back();
+    const FarPtr terminate_address =
+        context_.memory.read_far(FarPtr{loaded.child.psp, psp::terminate_vector});
+    if (outcome.type == TerminationType::resident) {
+        end_resident(loaded.child, outcome.resident_paragraphs);
+    } else {
+        end(loaded.child);
+    }
+    context_.state.exit_status =
+        std::uint16_t(std::uint16_t(outcome.type) << 8 | outcome.exit_code);
+    const FarPtr resume =
+        terminate_address == addresses_.exec_return ? loaded.caller.resume : terminate_address;
+    throw ResumeForeign{ForeignCaller{resume, loaded.caller.stack}};
+}
+
 void ProcessServices::terminate(Registers& registers) {
-    throw ProgramTerminated{registers.al(), TerminationType::normal};
+    end_program(ProgramTerminated{registers.al(), TerminationType::normal});
 }
 
 void ProcessServices::terminate_program(Registers&) {
-    throw ProgramTerminated{0, TerminationType::normal};
+    end_program(ProgramTerminated{0, TerminationType::normal});
 }
 
 void ProcessServices::stay_resident(Registers& registers) {
-    throw ProgramTerminated{registers.al(), TerminationType::resident, registers.dx};
+    end_program(ProgramTerminated{registers.al(), TerminationType::resident, registers.dx});
 }
 
 void ProcessServices::stay_resident_bytes(Registers& registers) {
     const auto paragraphs =
         std::uint16_t((std::uint32_t(registers.dx) + paragraph_bytes - 1) / paragraph_bytes);
-    throw ProgramTerminated{0, TerminationType::resident, paragraphs};
+    end_program(ProgramTerminated{0, TerminationType::resident, paragraphs});
 }
 
 void ProcessServices::exit_status(Registers& registers) {

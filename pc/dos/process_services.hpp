@@ -1,5 +1,6 @@
 #pragma once
-// Programs and memory: load and execute (4Bh, and 03h: an overlay), terminate (4Ch, 00h, interrupt
+// Programs and memory: load and execute (4Bh; 01h: load only, as debuggers use it; 03h: an
+// overlay), terminate (4Ch, 00h, interrupt
 // 20h), the exit status (4Dh), the memory functions (48h, 49h, 4Ah, 58h), the program segment
 // prefix (50h, 51h, 62h) and the disk transfer area (1Ah, 2Fh).
 //
@@ -12,10 +13,13 @@
 // interrupt routines in it, puts back the vectors 22h to 24h saved in its prefix and returns to
 // its parent with the exit code and termination type that 4Dh reports.
 #include "pc/core/control_flow.hpp"
+#include "pc/core/foreign_code.hpp"
 #include "pc/dos/dos_context.hpp"
 #include "pc/dos/environment.hpp"
 #include "pc/dos/file_services.hpp"
 #include "pc/dos/program_loader.hpp"
+
+#include <vector>
 
 namespace pc::dos {
 
@@ -67,6 +71,11 @@ class ProcessServices {
         FarPtr parent_transfer_area;
     };
     class Ending;
+    // A program loaded by 4B01h: when it ends, its caller goes on after that call.
+    struct Loaded {
+        Child child;
+        ForeignCaller caller;
+    };
 
     Expected<ProgramTerminated> run(std::unique_ptr<Program> program, const Launch& launch);
     Expected<Child> prepare(const Launch& launch);
@@ -75,6 +84,10 @@ class ProcessServices {
     void end(const Child& child);
     void end_resident(const Child& child, std::uint16_t paragraphs);
     void load_overlay_file(Registers& registers);
+    void load_without_running(Registers& registers);
+    Launch launch_of(FarPtr block) const;
+    [[noreturn]] void end_program(const ProgramTerminated& outcome);
+    void forget_loaded_by(std::uint16_t psp);
     void return_to_parent(const Child& child);
     Expected<std::unique_ptr<Program>> load(std::string_view text, std::string& dos_path);
 
@@ -83,6 +96,7 @@ class ProcessServices {
     ProcessAddresses addresses_;
     ProgramLoader loader_;
     std::uint16_t shell_psp_ = 0;
+    std::vector<Loaded> loaded_;
 };
 
 } // namespace pc::dos

@@ -236,10 +236,23 @@ template <typename Work> void Core::guard(Engine& engine, Work&& work) {
     }
     try {
         work();
+    } catch (const ResumeForeign& resume) {
+        engine.set16(UC_X86_REG_SS, resume.at.stack.segment);
+        engine.set16(UC_X86_REG_SP, resume.at.stack.offset);
+        engine.jump(resume.at.resume);
     } catch (...) {
         engine.failure = std::current_exception();
         uc_emu_stop(engine.uc);
     }
+}
+
+std::optional<ForeignCaller> Core::caller() const {
+    if (depth_ == 0) {
+        return std::nullopt;
+    }
+    const Engine& engine = *engines_[depth_ - 1];
+    return ForeignCaller{engine.here(),
+                         FarPtr{engine.get16(UC_X86_REG_SS), engine.get16(UC_X86_REG_SP)}};
 }
 
 Core::Engine& Core::enter() {

@@ -75,6 +75,7 @@ class Core final : public ForeignCode {
     BareEnd run_bare(const ProgramRegisters& start, std::uint64_t instructions);
 
     void call(FarPtr address, Registers& registers) override;
+    std::optional<ForeignCaller> caller() const override;
 
     std::uint64_t instructions() const { return instructions_; }
 

@@ -50,23 +50,20 @@ std::unique_ptr<X86Program> X86Program::load(Core& core, const LoadRequest& requ
 }
 
 std::uint8_t X86Program::run(ProgramContext& context) {
-    Cpu& cpu = machine_cpu(context.cpu());
-    const std::uint16_t psp = context.psp_segment();
-    const std::uint16_t block = block_paragraphs_of(cpu.memory(), psp);
-    const std::uint32_t module_paragraphs = paragraphs_for(plan_.module.size());
-    if (prefix::paragraphs + module_paragraphs + plan_.minimum_paragraphs > block) {
-        throw ProgramNotLoaded{code_of(DosError::insufficient_memory)};
+    const auto start = place_image(machine_cpu(context.cpu()), plan_, context.psp_segment());
+    if (!start) {
+        throw ProgramNotLoaded{code_of(start.error())};
     }
-    const ProgramRegisters start =
-        plan_.exe ? load_exe(cpu, psp, block) : load_com(cpu, psp, block);
-    core_.run_program(start, name_);
+    core_.run_program(*start, name_);
     return 0;
 }
 
-ProgramRegisters X86Program::load_com(Cpu& cpu, std::uint16_t psp, std::uint16_t block) {
+namespace {
+
+ProgramRegisters load_com(Cpu& cpu, const LoadPlan& plan, std::uint16_t psp, std::uint16_t block) {
     const std::uint32_t available = std::uint32_t(block) * paragraph_bytes;
     const std::uint32_t room = std::min(available, segment_bytes) - com_origin - 2;
-    const auto image = plan_.module.first(std::min<std::size_t>(plan_.module.size(), room));
+    const auto image = plan.module.first(std::min<std::size_t>(plan.module.size(), room));
     cpu.memory().write_block(FarPtr{psp, com_origin}, image);
     ProgramRegisters start;
     start.cs = start.ds = start.es = start.ss = psp;
@@ -76,17 +73,17 @@ ProgramRegisters X86Program::load_com(Cpu& cpu, std::uint16_t psp, std::uint16_t
     return start;
 }
 
-ProgramRegisters X86Program::load_exe(Cpu& cpu, std::uint16_t psp, std::uint16_t block) {
+ProgramRegisters load_exe(Cpu& cpu, const LoadPlan& plan, std::uint16_t psp, std::uint16_t block) {
     Memory& memory = cpu.memory();
     const auto load_segment = std::uint16_t(psp + prefix::paragraphs);
-    memory.write_block(FarPtr{load_segment, 0}, plan_.module);
-    for (const Relocation& relocation : plan_.relocations) {
+    memory.write_block(FarPtr{load_segment, 0}, plan.module);
+    for (const Relocation& relocation : plan.relocations) {
         const FarPtr at{std::uint16_t(load_segment + relocation.segment), relocation.offset};
         memory.write16(at, std::uint16_t(memory.read16(at) + load_segment));
     }
     // DOS keeps for the program what its header asks at most, of what there is.
-    const std::uint32_t wanted = prefix::paragraphs + paragraphs_for(plan_.module.size()) +
-                                 std::uint32_t(plan_.maximum_paragraphs);
+    const std::uint32_t wanted = prefix::paragraphs + paragraphs_for(plan.module.size()) +
+                                 std::uint32_t(plan.maximum_paragraphs);
     const auto kept = std::uint16_t(std::min<std::uint32_t>(wanted, block));
     if (kept < block) {
         Registers registers;
@@ -98,11 +95,22 @@ ProgramRegisters X86Program::load_exe(Cpu& cpu, std::uint16_t psp, std::uint16_t
     }
     ProgramRegisters start;
     start.ds = start.es = psp;
-    start.ss = std::uint16_t(load_segment + plan_.ss);
-    start.sp = plan_.sp;
-    start.cs = std::uint16_t(load_segment + plan_.cs);
-    start.ip = plan_.ip;
+    start.ss = std::uint16_t(load_segment + plan.ss);
+    start.sp = plan.sp;
+    start.cs = std::uint16_t(load_segment + plan.cs);
+    start.ip = plan.ip;
     return start;
+}
+
+} // namespace
+
+Expected<ProgramRegisters> place_image(Cpu& cpu, const LoadPlan& plan, std::uint16_t psp) {
+    const std::uint16_t block = block_paragraphs_of(cpu.memory(), psp);
+    const std::uint32_t module_paragraphs = paragraphs_for(plan.module.size());
+    if (prefix::paragraphs + module_paragraphs + plan.minimum_paragraphs > block) {
+        return DosError::insufficient_memory;
+    }
+    return plan.exe ? load_exe(cpu, plan, psp, block) : load_com(cpu, plan, psp, block);
 }
 
 } // namespace pc::x86

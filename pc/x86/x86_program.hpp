@@ -6,6 +6,7 @@
 // a line on standard error. An .EXE whose module and minimum allocation do not fit is not
 // started: the load fails with error 8.
 #include "pc/dos/program_loader.hpp"
+#include "pc/drives/dos_error.hpp"
 #include "pc/x86/core.hpp"
 #include "pc/x86/executable.hpp"
 
@@ -13,6 +14,12 @@
 #include <vector>
 
 namespace pc::x86 {
+
+// Puts the plan's image into the block of the prefix at `psp` as DOS loads it (a .COM at 100h
+// with its stack at the segment's top, an .EXE relocated after the prefix, its block cut to what
+// the header asks at most) and gives the registers it starts with; error 8 when the module and
+// its minimum allocation do not fit the block.
+Expected<ProgramRegisters> place_image(Cpu& cpu, const LoadPlan& plan, std::uint16_t psp);
 
 class X86Program final : public Program {
   public:
@@ -24,9 +31,6 @@ class X86Program final : public Program {
   private:
     X86Program(Core& core, std::string name, std::vector<std::uint8_t> file, LoadPlan plan)
         : core_(core), name_(std::move(name)), file_(std::move(file)), plan_(std::move(plan)) {}
-
-    ProgramRegisters load_com(Cpu& cpu, std::uint16_t psp, std::uint16_t block_paragraphs);
-    ProgramRegisters load_exe(Cpu& cpu, std::uint16_t psp, std::uint16_t block_paragraphs);
 
     Core& core_;
     std::string name_;
