@@ -333,9 +333,11 @@ class Interpreter::Machine {
                 step = evaluate(*step_node);
             }
             const double by = numeric_of(step, step_node != nullptr ? *step_node : variable);
+            // Read in place where it can be: a conditional of a reference and a fresh value
+            // would copy the variable's value at every round.
             const Value* held = in_place(variable);
-            const double current =
-                numeric_of(held != nullptr ? *held : evaluate(variable), variable);
+            const double current = held != nullptr ? numeric_of(*held, variable)
+                                                   : numeric_of(evaluate(variable), variable);
             const double last = numeric_of(limit, limit_node);
             if (by >= 0 ? current > last : current < last) {
                 return Flow::normal;
