@@ -245,8 +245,10 @@ class Interpreter::Machine {
         switch (statement.kind) {
         case StatementKind::expression:
             for (const auto& node : statement.nodes) {
-                if (node->kind != NodeKind::assign || !assign_in_place(*node)) {
+                if (node->kind != NodeKind::assign) {
                     evaluate(*node);
+                } else if (!assign_in_place(*node)) {
+                    assign_statement(*node);
                 }
             }
             return Flow::normal;
@@ -821,6 +823,19 @@ class Interpreter::Machine {
         Numeric* target = number_in_local(*node.children[0]);
         return left != nullptr && right != nullptr && target != nullptr &&
                store_whole_number(*target, source.operation, *left, *right);
+    }
+
+    // An assignment whose value nobody uses, not made in place: the value is moved into the
+    // variable, not copied.
+    void assign_statement(const Node& node) {
+        try {
+            store(*node.children[0], evaluate(*node.children[1]));
+        } catch (RuntimeError& error) {
+            if (error.position == 0) {
+                error.position = node.position;
+            }
+            throw;
+        }
     }
 
     Value assign(const Node& node) {
