@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <optional>
 
 namespace runtime {
 
@@ -245,8 +244,10 @@ class Interpreter::Machine {
         switch (statement.kind) {
         case StatementKind::expression:
             for (const auto& node : statement.nodes) {
-                if (node->kind != NodeKind::assign || !assign_in_place(*node)) {
+                if (node->kind != NodeKind::assign) {
                     evaluate(*node);
+                } else if (!assign_in_place(*node)) {
+                    assign_statement(*node);
                 }
             }
             return Flow::normal;
@@ -333,9 +334,11 @@ class Interpreter::Machine {
                 step = evaluate(*step_node);
             }
             const double by = numeric_of(step, step_node != nullptr ? *step_node : variable);
+            // Read in place where it can be: a conditional of a reference and a fresh value
+            // would copy the variable's value at every round.
             const Value* held = in_place(variable);
-            const double current =
-                numeric_of(held != nullptr ? *held : evaluate(variable), variable);
+            const double current = held != nullptr ? numeric_of(*held, variable)
+                                                   : numeric_of(evaluate(variable), variable);
             const double last = numeric_of(limit, limit_node);
             if (by >= 0 ? current > last : current < last) {
                 return Flow::normal;
@@ -360,7 +363,7 @@ class Interpreter::Machine {
         if (variable.kind == NodeKind::local) {
             Value& slot = stack_[base_ + std::size_t(variable.slot)].target();
             if (auto result = whole_number_result(TokenKind::plus, slot, step)) {
-                slot = std::move(*result);
+                slot = result.value();
                 return;
             }
             if (slot.is_numeric()) {
@@ -702,33 +705,48 @@ class Interpreter::Machine {
         }
     }
 
+    // The result of whole-number arithmetic or a comparison, kept plain until it becomes a Value
+    // (an optional Value would be built, moved and destroyed on every operation).
+    struct WholeNumberResult {
+        enum class Kind { none, number, truth } kind = Kind::none;
+        double number = 0;
+        bool truth = false;
+
+        explicit operator bool() const { return kind != Kind::none; }
+        Value value() const {
+            return kind == Kind::truth ? Value::logical(truth)
+                                       : Value::integer(std::int64_t(number));
+        }
+    };
+
     // Whole numbers on both sides: the result without the general operators, the same as theirs.
-    static std::optional<Value> whole_number_result(TokenKind operation, const Value& left,
-                                                    const Value& right) {
+    static WholeNumberResult whole_number_result(TokenKind operation, const Value& left,
+                                                 const Value& right) {
         constexpr double largest_exact = 9007199254740992.0;
+        using Kind = WholeNumberResult::Kind;
         const auto* a = std::get_if<Numeric>(&left.storage());
         const auto* b = std::get_if<Numeric>(&right.storage());
         if (a == nullptr || b == nullptr || !a->integer || !b->integer) {
-            return std::nullopt;
+            return {};
         }
         double result = 0;
         switch (operation) {
         case TokenKind::plus: result = a->value + b->value; break;
         case TokenKind::minus: result = a->value - b->value; break;
         case TokenKind::times: result = a->value * b->value; break;
-        case TokenKind::less: return Value::logical(a->value < b->value);
-        case TokenKind::less_equal: return Value::logical(a->value <= b->value);
-        case TokenKind::greater: return Value::logical(a->value > b->value);
-        case TokenKind::greater_equal: return Value::logical(a->value >= b->value);
+        case TokenKind::less: return {Kind::truth, 0, a->value < b->value};
+        case TokenKind::less_equal: return {Kind::truth, 0, a->value <= b->value};
+        case TokenKind::greater: return {Kind::truth, 0, a->value > b->value};
+        case TokenKind::greater_equal: return {Kind::truth, 0, a->value >= b->value};
         case TokenKind::equal:
-        case TokenKind::exactly_equal: return Value::logical(a->value == b->value);
-        case TokenKind::not_equal: return Value::logical(a->value != b->value);
-        default: return std::nullopt;
+        case TokenKind::exactly_equal: return {Kind::truth, 0, a->value == b->value};
+        case TokenKind::not_equal: return {Kind::truth, 0, a->value != b->value};
+        default: return {};
         }
         if (!(std::fabs(result) <= largest_exact)) {
-            return std::nullopt;
+            return {};
         }
-        return Value::integer(std::int64_t(result));
+        return {Kind::number, result, false};
     }
 
     // Whole-number arithmetic stored into a variable that holds a number already: the number is
@@ -776,7 +794,7 @@ class Interpreter::Machine {
         if (left_in_place != nullptr && right_in_place != nullptr) {
             if (auto result =
                     whole_number_result(node.operation, *left_in_place, *right_in_place)) {
-                return std::move(*result);
+                return result.value();
             }
         }
         const Value left = evaluate(*node.children[0]);
@@ -785,7 +803,7 @@ class Interpreter::Machine {
         }
         const Value right = evaluate(*node.children[1]);
         if (auto result = whole_number_result(node.operation, left, right)) {
-            return std::move(*result);
+            return result.value();
         }
         return apply_binary(node.operation, left, right, owner_.runtime_.decimals(),
                             owner_.runtime_.settings().exact() ? StringComparison::exact
@@ -819,6 +837,19 @@ class Interpreter::Machine {
         Numeric* target = number_in_local(*node.children[0]);
         return left != nullptr && right != nullptr && target != nullptr &&
                store_whole_number(*target, source.operation, *left, *right);
+    }
+
+    // An assignment whose value nobody uses, not made in place: the value is moved into the
+    // variable, not copied.
+    void assign_statement(const Node& node) {
+        try {
+            store(*node.children[0], evaluate(*node.children[1]));
+        } catch (RuntimeError& error) {
+            if (error.position == 0) {
+                error.position = node.position;
+            }
+            throw;
+        }
     }
 
     Value assign(const Node& node) {
