@@ -260,9 +260,10 @@ void SystemServices::write_current_folders() {
         memory.fill(entry, 0, size);
         const char letter = char('A' + number);
         const drives::Drive* drive = context_.drives.drive(letter);
-        const std::string path =
+        const std::string folder_text =
             std::string{letter, ':'} + (drive ? drive->current_folder() : std::string("\\"));
-        memory.write_asciiz(entry.plus(current_folder::path), path.substr(0, path_length - 1));
+        memory.write_asciiz(entry.plus(current_folder::path),
+                            folder_text.substr(0, path_length - 1));
         memory.write16(entry.plus(flags), drive ? physical_drive : 0);
         memory.write_far(entry.plus(drive_parameters), FarPtr{});
         memory.write16(entry.plus(start_cluster), 0);

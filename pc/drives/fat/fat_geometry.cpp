@@ -41,7 +41,6 @@ constexpr std::size_t entry_bytes = 16;
 constexpr std::size_t entries = 4;
 constexpr std::size_t type = 4;
 constexpr std::size_t first_sector = 8;
-constexpr std::size_t sector_count = 12;
 constexpr std::array<std::uint8_t, 4> fat_types{0x01, 0x04, 0x06, 0x0E};
 } // namespace partition
 
