@@ -1,5 +1,8 @@
 // Archive extraction as the installer runs it: the input is A:\WENKME.EXE, run through the
-// command interpreter with -O into drive C:. Nothing outside C:'s folder may change.
+// command interpreter with -O into drive C:. Nothing outside C:'s folder may change. An input
+// with no archive's signature is no archive: DOS runs it as x86 code, which the x86 target
+// covers, so it is passed over here.
+#include "dos_programs/archive/extract.hpp"
 #include "dos_programs/shell/command_interpreter.hpp"
 #include "fuzz_support.hpp"
 
@@ -25,6 +28,10 @@ void require_untouched(const fuzz::ScratchFolder& scratch, std::string_view arch
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::span bytes(data, size);
+    if (!pc::archive::is_module_archive(bytes) && !pc::archive::holds_archive_signature(bytes)) {
+        return 0;
+    }
     const fuzz::ScratchFolder scratch;
     const std::string_view archive = fuzz::text_of(data, size);
     scratch.write("a/WENKME.EXE", archive);
