@@ -1,5 +1,6 @@
 #include "runtime/database/ntx_index.hpp"
 
+#include "runtime/database/little_endian.hpp"
 #include "runtime/interpreter.hpp"
 
 #include <algorithm>
@@ -31,27 +32,6 @@ constexpr std::uint32_t count_size = 2;
 constexpr std::uint32_t offset_size = 2;
 // No real index is this deep; a deeper descent is a loop among damaged pages.
 constexpr int deepest_tree = 64;
-constexpr std::uint32_t byte_bits = 8;
-constexpr std::uint32_t byte_mask = 0xFF;
-
-std::uint32_t read16(const std::uint8_t* at) {
-    return std::uint32_t(at[0]) | std::uint32_t(at[1]) << byte_bits;
-}
-
-std::uint32_t read32(const std::uint8_t* at) {
-    return read16(at) | read16(at + 2) << (2 * byte_bits);
-}
-
-void write16(std::uint8_t* at, std::uint32_t value) {
-    at[0] = std::uint8_t(value & byte_mask);
-    at[1] = std::uint8_t((value >> byte_bits) & byte_mask);
-}
-
-void write32(std::uint8_t* at, std::uint32_t value) {
-    write16(at, value & 0xFFFF);
-    write16(at + 2, value >> (2 * byte_bits));
-}
-
 // The items a page of the key length holds: count, offsets and items (one more than the keys,
 // for the last child) within the page, an even number so that a split halves it.
 std::uint16_t items_for(std::uint32_t key_length) {

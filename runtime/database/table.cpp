@@ -1,5 +1,6 @@
 #include "runtime/database/table.hpp"
 
+#include "runtime/database/little_endian.hpp"
 #include "runtime/interpreter.hpp"
 
 #include <algorithm>
@@ -25,27 +26,7 @@ constexpr std::uint8_t memo_end = 0x1A;
 constexpr std::uint8_t memo_file_version = 0x03;
 constexpr std::size_t memo_version_at = 16;
 constexpr std::size_t longest_memo = 0xFFFF;
-constexpr std::uint32_t byte_bits = 8;
-constexpr std::uint32_t byte_mask = 0xFF;
 constexpr std::uint32_t longest_numeric_field = 19;
-
-std::uint32_t read16(const std::uint8_t* at) {
-    return std::uint32_t(at[0]) | std::uint32_t(at[1]) << byte_bits;
-}
-
-std::uint32_t read32(const std::uint8_t* at) {
-    return read16(at) | read16(at + 2) << (2 * byte_bits);
-}
-
-void write16(std::uint8_t* at, std::uint32_t value) {
-    at[0] = std::uint8_t(value & byte_mask);
-    at[1] = std::uint8_t((value >> byte_bits) & byte_mask);
-}
-
-void write32(std::uint8_t* at, std::uint32_t value) {
-    write16(at, value & 0xFFFF);
-    write16(at + 2, value >> (2 * byte_bits));
-}
 
 std::span<const std::uint8_t> bytes_of(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};

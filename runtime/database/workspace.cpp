@@ -1,6 +1,7 @@
 #include "runtime/database/workspace.hpp"
 
 #include "runtime/database/keys.hpp"
+#include "runtime/database/little_endian.hpp"
 #include "runtime/extend.hpp"
 #include "runtime/format.hpp"
 #include "runtime/interpreter.hpp"
@@ -56,12 +57,6 @@ bool looks_like_index(DosFile& file) {
     std::array<std::uint8_t, 2> signature{};
     return file.read(0, signature) == 2 && signature[1] == 0 &&
            (signature[0] == ntx::signature || signature[0] == ntx::old_signature);
-}
-
-void write32(std::uint8_t* at, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) {
-        at[i] = std::uint8_t(value >> (8 * i));
-    }
 }
 
 std::span<const std::uint8_t> bytes_of(const std::string& text) {
