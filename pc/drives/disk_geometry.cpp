@@ -1,5 +1,7 @@
 #include "pc/drives/disk_geometry.hpp"
 
+#include "pc/drives/boot_sector.hpp"
+
 #include <algorithm>
 #include <cstring>
 
@@ -64,30 +66,10 @@ DiskFigures rounded_down(std::uint64_t bytes) {
     return make_figures(sectors, sector_bytes, std::min<std::uint64_t>(bytes / cluster, max_count));
 }
 
-// Boot sector fields (the FAT BIOS parameter block, "BPB").
+// The boot sector's fields, and the values a made-up boot sector gives them.
 namespace boot {
-constexpr std::size_t jump = 0x00;
-constexpr std::size_t oem_name = 0x03;
-constexpr std::size_t bytes_per_sector = 0x0B;
-constexpr std::size_t sectors_per_cluster = 0x0D;
-constexpr std::size_t reserved_sectors = 0x0E;
-constexpr std::size_t fat_count = 0x10;
-constexpr std::size_t root_entries = 0x11;
-constexpr std::size_t total_sectors_16 = 0x13;
-constexpr std::size_t media_byte = 0x15;
-constexpr std::size_t sectors_per_fat = 0x16;
-constexpr std::size_t sectors_per_track = 0x18;
-constexpr std::size_t heads = 0x1A;
-constexpr std::size_t hidden_sectors = 0x1C;
-constexpr std::size_t total_sectors_32 = 0x20;
-constexpr std::size_t drive_number = 0x24;
-constexpr std::size_t extended_signature = 0x26;
-constexpr std::size_t serial_number = 0x27;
-constexpr std::size_t volume_label = 0x2B;
-constexpr std::size_t file_system = 0x36;
-constexpr std::size_t signature = 0x1FE;
+using namespace boot_sector;
 constexpr std::uint8_t jump_bytes[] = {0xEB, 0x3C, 0x90};
-constexpr std::uint8_t extended_signature_value = 0x29;
 constexpr std::string_view oem_name_value = "MSDOS5.0";
 constexpr std::size_t oem_name_length = 8;
 constexpr std::size_t file_system_length = 8;

@@ -1,5 +1,7 @@
 #include "pc/drives/fat/fat_geometry.hpp"
 
+#include "pc/drives/boot_sector.hpp"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -8,29 +10,10 @@ namespace pc::drives::fat {
 
 namespace {
 
-// Offsets of the parameter block in the boot sector (DOS 2.0 and later; the extended block
-// from DOS 4.0).
+// The boot sector's fields, and where its code starts.
 namespace boot {
-constexpr std::size_t bytes_per_sector = 0x0B;
-constexpr std::size_t sectors_per_cluster = 0x0D;
-constexpr std::size_t reserved_sectors = 0x0E;
-constexpr std::size_t fat_count = 0x10;
-constexpr std::size_t root_entries = 0x11;
-constexpr std::size_t total_sectors_16 = 0x13;
-constexpr std::size_t media_byte = 0x15;
-constexpr std::size_t sectors_per_fat = 0x16;
-constexpr std::size_t sectors_per_track = 0x18;
-constexpr std::size_t heads = 0x1A;
-constexpr std::size_t hidden_sectors = 0x1C;
-constexpr std::size_t total_sectors_32 = 0x20;
-constexpr std::size_t drive_number = 0x24;
-constexpr std::size_t extended_signature = 0x26;
-constexpr std::size_t serial_number = 0x27;
-constexpr std::size_t volume_label = 0x2B;
-constexpr std::size_t file_system_type = 0x36;
+using namespace boot_sector;
 constexpr std::size_t boot_code = 0x3E;
-constexpr std::size_t signature = 0x1FE;
-constexpr std::uint8_t extended_block = 0x29;
 constexpr std::size_t smallest_sector = 512;
 } // namespace boot
 
@@ -264,12 +247,12 @@ std::string make_boot_sector(const FatGeometry& geometry, std::string_view label
     put_word(sector, boot::heads, geometry.heads);
     put_dword(sector, boot::hidden_sectors, geometry.hidden_sectors);
     sector[boot::drive_number] = char(geometry.media_byte == fixed_disk_media ? 0x80 : 0x00);
-    sector[boot::extended_signature] = char(boot::extended_block);
+    sector[boot::extended_signature] = char(boot::extended_signature_value);
     put_dword(sector, boot::serial_number, serial);
     std::string padded_label(label.substr(0, 11));
     padded_label.resize(11, ' ');
     sector.replace(boot::volume_label, 11, padded_label);
-    sector.replace(boot::file_system_type, 8, geometry.twelve_bit() ? "FAT12   " : "FAT16   ");
+    sector.replace(boot::file_system, 8, geometry.twelve_bit() ? "FAT12   " : "FAT16   ");
     sector.replace(boot::boot_code, 2, "\xCD\x18"); // INT 18h: no system on this disk
     sector[boot::signature] = char(0x55);
     sector[boot::signature + 1] = char(0xAA);
